@@ -1,0 +1,24 @@
+# Compiler flags shared by every target of the project.
+add_library(vesk_options INTERFACE)
+target_compile_options(vesk_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
+if(VESK_WERROR)
+  target_compile_options(vesk_options INTERFACE -Werror)
+endif()
+if(VESK_SANITIZE)
+  target_compile_options(vesk_options INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  target_link_options(vesk_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_include_directories(vesk_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
+
+# vesk_add_test(NAME sources... LIBS libs...) builds a GoogleTest program and registers it with CTest.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+function(vesk_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE vesk_options GTest::gtest GTest::gtest_main ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    VESK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VESK_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
+endfunction()
