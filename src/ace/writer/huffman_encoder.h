@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "ace/writer/bit_writer.h"
+
+namespace vesk::ace {
+
+// Widest code of the literal/copy and length tables, and of the small table
+// that codes the widths themselves.
+inline constexpr int kMaxSymbolWidth = 11;
+inline constexpr int kMaxWidthTableWidth = 7;
+
+// Code lengths for `freqs`: every symbol with a non-zero frequency gets one,
+// none is longer than `maxWidth`, and with two or more symbols the code is
+// complete. A single used symbol gets width 1 (callers avoid that case).
+std::vector<uint8_t> BuildLimitedWidths(std::span<const uint32_t> freqs, int maxWidth);
+
+// The codes a decoder assigns to a transmitted width list: widths sorted in
+// descending order by the archive's particular quicksort (its tie order is part
+// of the format), then slots handed out from the shortest width upwards.
+// Unused symbols get code 0. `widths` must be the list exactly as transmitted.
+std::vector<uint16_t> CodesFromWidths(std::span<const uint8_t> widths, int maxWidth);
+
+// A table ready for coding symbols: widths and MSB-first codes per symbol.
+struct HuffmanTable {
+    std::vector<uint8_t> widths;
+    std::vector<uint16_t> codes;
+
+    void Put(BitWriter& out, unsigned symbol) const { out.PutBits(codes[symbol], widths[symbol]); }
+};
+
+// Builds a table for `freqs` (at least two symbols get a code, adding dummies
+// when fewer are used), transmits its widths in the archive's delta/run form and
+// returns it. `freqs.size()` is the alphabet size; symbols above the last used
+// one are not transmitted.
+HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs);
+
+}  // namespace vesk::ace
