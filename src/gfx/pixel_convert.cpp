@@ -1,0 +1,2 @@
+#include "gfx/pixel_convert.h"
+void ConvertCopy(const TFastDIB&, TFastDIB&) {}
