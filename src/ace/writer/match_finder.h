@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vesk::ace {
+
+// A sliding window over the bytes seen so far with hash chains on 3-byte
+// prefixes. Positions are indexes into Data(); they shift down when the
+// window slides, so callers keep them only between calls to Append.
+class MatchFinder {
+public:
+    // `dictBits`: the farthest a match may reach back is 2^dictBits bytes.
+    explicit MatchFinder(int dictBits);
+
+    // Copies as much of `data` as fits without sliding away bytes at or after
+    // `keepFrom` (and the dictionary before it); returns the number of bytes
+    // taken. Positions move down by LastShift().
+    size_t Append(const uint8_t* data, size_t size, int keepFrom);
+    // How far positions moved down during the last Append.
+    int LastShift() const { return lastShift_; }
+
+    const uint8_t* Data() const { return window_.data(); }
+    int End() const { return end_; }
+    int DictSize() const { return dictSize_; }
+
+    // Adds the position to its hash chain; needs 3 bytes at `pos`.
+    void Insert(int pos)
+    {
+        const uint32_t h = Hash(pos);
+        prev_[static_cast<size_t>(pos) & dictMask_] = head_[h];
+        head_[h] = pos;
+    }
+
+    struct Candidate {
+        int length = 0;
+        int distance = 0;
+    };
+    // Walks the chain of `pos` (which must already be inserted) and reports
+    // every match that is longer than all nearer ones, nearest first, through
+    // `onMatch(length, distance)`. Matches reach no further back than `floor`
+    // and the dictionary, and no further forward than `maxLength`. Returns the
+    // longest found.
+    template <typename OnMatch>
+    Candidate Search(int pos, int floor, int maxLength, int chainLimit, int niceLength, OnMatch&& onMatch) const;
+
+    // Length of the common prefix of the bytes at `a` and `b`, at most `limit`.
+    int MatchLength(int a, int b, int limit) const
+    {
+        const uint8_t* p = window_.data() + a;
+        const uint8_t* q = window_.data() + b;
+        int n = 0;
+        while (n < limit && p[n] == q[n]) ++n;
+        return n;
+    }
+
+private:
+    static constexpr int kHashBits = 16;
+
+    uint32_t Hash(int pos) const
+    {
+        const uint8_t* p = window_.data() + pos;
+        const uint32_t v = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+        return (v * 2654435761u) >> (32 - kHashBits);
+    }
+    void Slide(int shift);
+
+    int dictSize_;
+    size_t dictMask_;
+    std::vector<uint8_t> window_;
+    std::vector<int32_t> head_;
+    std::vector<int32_t> prev_;
+    int end_ = 0;
+    int lastShift_ = 0;
+};
+
+template <typename OnMatch>
+MatchFinder::Candidate MatchFinder::Search(int pos, int floor, int maxLength, int chainLimit, int niceLength,
+                                           OnMatch&& onMatch) const
+{
+    Candidate best;
+    const int lowest = std::max(floor, pos - dictSize_);
+    const uint8_t* here = window_.data() + pos;
+    int candidate = prev_[static_cast<size_t>(pos) & dictMask_];
+    for (int steps = 0; steps < chainLimit && candidate >= lowest; ++steps) {
+        const uint8_t* there = window_.data() + candidate;
+        // Only a candidate that beats the best so far needs the full compare.
+        if (there[best.length] == here[best.length] && there[0] == here[0] && there[1] == here[1]) {
+            const int length = MatchLength(candidate, pos, maxLength);
+            if (length > best.length) {
+                best = {length, pos - candidate};
+                onMatch(length, best.distance);
+                if (length >= niceLength || length >= maxLength) break;
+            }
+        }
+        const int next = prev_[static_cast<size_t>(candidate) & dictMask_];
+        if (next >= candidate) break;  // a stale link from before a slide
+        candidate = next;
+    }
+    return best;
+}
+
+}  // namespace vesk::ace
