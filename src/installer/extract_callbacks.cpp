@@ -1,0 +1,218 @@
+#include "installer/extract_callbacks.h"
+
+#include <string>
+
+#include "app/state/package_password.h"
+#include "app/state/program_state.h"
+#include "installer/release_files.h"
+#include "ui/application.h"
+#include "ui/dialogs.h"
+
+int32_t VolumeCount = 0;
+
+namespace {
+
+namespace ace = vesk::ace;
+
+constexpr int32_t kGoOn = ace::kAnswerContinue;
+constexpr int32_t kCancel = ace::kAnswerCancel;
+
+struct CodeText {
+    uint32_t code;
+    const char* text;
+    int32_t result;
+};
+
+constexpr CodeText kGlobalErrors[] = {
+    {ace::kErrorMemory, "not enough memory", kGoOn},
+    {ace::kErrorSpaceUnknown, "could not detect available space on network drive", kGoOn},
+};
+
+constexpr CodeText kArchivePrompts[] = {
+    {ace::kErrorArchiveNotFound, "Archive: \"%s\" not found!\r\nPress OK to retry or Cancel to abort.", kGoOn},
+    {ace::kErrorArchiveRead, "Error reading from archive: \"%s\"!\r\nPress OK to retry or Cancel to abort.", kGoOn},
+    {ace::kErrorArchiveBroken, "Archive: \"%s\" is broken!\r\nPress OK to retry or Cancel to abort.", kGoOn},
+};
+
+constexpr CodeText kArchiveMessages[] = {
+    {ace::kErrorAdvert, "AV of archive %s invalid", kCancel},
+    {ace::kErrorNoFiles, "no files specified", kCancel},
+    {ace::kErrorNotAnArchive, "file is not an ACE archive", kCancel},
+    {ace::kErrorUnsupportedArchive, "this Dll version is not able to handle the archive", kCancel},
+};
+
+constexpr CodeText kFileErrors[] = {
+    {ace::kErrorNameUsedByDirectory, "could not extract %s: name used by directory", kGoOn},
+    {ace::kErrorWrite, "error writing %s", kGoOn},
+    {ace::kErrorOpenForWriting, "error opening %s for writing", kGoOn},
+    {ace::kErrorUnknownMethod, "compression method not known to this Dll version", kGoOn},
+    {ace::kErrorNoSpace, "not enough space to extract %s", kGoOn},
+    {ace::kErrorCreate, "creation of %s failed (write-protection?)", kGoOn},
+};
+
+constexpr CodeText kUnknown{0, "unknown", kCancel};
+
+template <size_t N>
+const CodeText& Lookup(const CodeText (&table)[N], uint32_t code)
+{
+    for (const CodeText& row : table)
+        if (row.code == code) return row;
+    return kUnknown;
+}
+
+template <size_t N>
+bool Contains(const CodeText (&table)[N], uint32_t code)
+{
+    return &Lookup(table, code) != &kUnknown;
+}
+
+std::string Text(const char* text) { return text != nullptr ? text : ""; }
+
+// The text with the name in place of its "%s"; texts without one are left as they are.
+std::string WithName(const std::string& text, const std::string& name)
+{
+    const size_t at = text.find("%s");
+    if (at == std::string::npos) return text;
+    return text.substr(0, at) + name + text.substr(at + 2);
+}
+
+std::string ArchiveName(const ace::AceCallbackRecord& record)
+{
+    return record.archiveData != nullptr ? Text(record.archiveData->archiveName) : std::string();
+}
+
+std::string FileName(const ace::AceCallbackRecord& record)
+{
+    return record.fileData != nullptr ? Text(record.fileData->sourceFileName) : std::string();
+}
+
+void ProcessPendingEvents() { ui::Application.ProcessMessages(); }
+
+int32_t GlobalError(const ace::AceCallbackRecord& record)
+{
+    const CodeText& row = Lookup(kGlobalErrors, record.code);
+    ui::ShowError(std::string("Error: ") + row.text);
+    return row.result;
+}
+
+// A retry prompt: OK retries (a missing archive only once its file exists), Cancel
+// gives up; a box closed without either button is shown again.
+bool PromptRetries(const CodeText& prompt, const std::string& archive)
+{
+    const std::string text = WithName(prompt.text, archive);
+    for (;;) {
+        const ui::ModalResult answer = ui::ErrorPrompt(text);
+        if (answer == ui::ModalResult::Cancel) return false;
+        if (answer != ui::ModalResult::OK) continue;
+        if (prompt.code != ace::kErrorArchiveNotFound) return true;
+        if (installer::FileExistsNoCase(archive)) {
+            VolumesTotal = VolumesTotal + 1;
+            return true;
+        }
+    }
+}
+
+// Every archive error that is not retried ends the extraction as a cancel.
+int32_t ArchiveError(const ace::AceCallbackRecord& record)
+{
+    const std::string archive = ArchiveName(record);
+    if (Contains(kArchivePrompts, record.code)) {
+        if (PromptRetries(Lookup(kArchivePrompts, record.code), archive)) return kGoOn;
+    } else if (!CancelInstall) {
+        ui::ShowError(WithName(Lookup(kArchiveMessages, record.code).text, archive));
+    }
+    CancelInstall = true;
+    return kCancel;
+}
+
+int32_t FileError(const ace::AceCallbackRecord& record)
+{
+    const CodeText& row = Lookup(kFileErrors, record.code);
+    ui::ShowError(WithName(row.text, FileName(record)));
+    return row.result;
+}
+
+int32_t DispatchError(const ace::AceCallbackRecord& record)
+{
+    switch (record.type) {
+    case ace::kRecordGlobal: return GlobalError(record);
+    case ace::kRecordArchive: return ArchiveError(record);
+    case ace::kRecordArchivedFile: return FileError(record);
+    case ace::kRecordRealFile:
+    case ace::kRecordSpace:
+    case ace::kRecordSfxFile: ui::ShowError("unknown" + Text(record.text)); return kCancel;
+    default: return kCancel;
+    }
+}
+
+int32_t DispatchRequest(ace::AceCallbackRecord& record)
+{
+    switch (record.type) {
+    case ace::kRecordGlobal: ui::ShowError("unknown request1"); return kCancel;
+    case ace::kRecordArchive:
+        if (record.code != ace::kRequestNextVolume) {
+            ui::ShowError("unknown request2");
+            return kCancel;
+        }
+        VolumeCount = VolumeCount + 1;
+        VolumesDone = VolumeCount;
+        ProcessPendingEvents();
+        return kGoOn;
+    case ace::kRecordArchivedFile:
+        // Existing files are overwritten without asking; encrypted entries get the
+        // package password.
+        if (record.code == ace::kRequestPassword && record.globalData != nullptr)
+            record.globalData->decryptPassword = kPackagePassword;
+        return kGoOn;
+    case ace::kRecordRealFile: ui::ShowError("unknown request4"); return kCancel;
+    default: return kCancel;
+    }
+}
+
+void ReportProgress(const ace::AceCallbackRecord& record)
+{
+    // Whatever a handler run from here throws stays here.
+    try {
+        ProcessPendingEvents();
+        if (record.progressData != nullptr) FileDone = record.progressData->processedSize;
+        ProcessPendingEvents();
+    } catch (...) {
+    }
+}
+
+int32_t DispatchState(const ace::AceCallbackRecord& record)
+{
+    if (CancelInstall) return kCancel;
+    if (record.type == ace::kRecordArchivedFile && record.code == ace::kStateStartFile) {
+        if (record.operation == ace::kOperationExtract) {
+            if (record.fileData != nullptr) FileSize = record.fileData->size;
+            ProcessPendingEvents();
+        }
+    } else if (record.type == ace::kRecordProgress && record.code == ace::kStateProgress) {
+        ReportProgress(record);
+    } else if (record.type == ace::kRecordCrcCheck && record.code == ace::kStateEndOfCrcCheck) {
+        if (record.crcOk == 0) ui::ShowError("CRC-check error");
+    }
+    return kGoOn;
+}
+
+// Nothing may escape into the engine: a failure inside a callback stops the extraction.
+template <typename Handler>
+int32_t Guarded(Handler handler, ace::AceCallbackRecord& record)
+{
+    try {
+        return handler(record);
+    } catch (...) {
+        return kCancel;
+    }
+}
+
+}  // namespace
+
+int32_t InfoCallback(ace::AceCallbackRecord&) { return kGoOn; }
+
+int32_t ErrorCallback(ace::AceCallbackRecord& Record) { return Guarded(DispatchError, Record); }
+
+int32_t RequestCallback(ace::AceCallbackRecord& Record) { return Guarded(DispatchRequest, Record); }
+
+int32_t StateCallback(ace::AceCallbackRecord& Record) { return Guarded(DispatchState, Record); }
