@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ace/format.h"
+
+namespace vesk::ace {
+
+// Compression levels as stored in a file header: 0 store, 1 fastest ... 5 best.
+inline constexpr int kQualityStore = 0;
+inline constexpr int kQualityFastest = 1;
+inline constexpr int kQualityNormal = 3;
+inline constexpr int kQualityBest = 5;
+
+// "store", "fastest", "fast", "normal", "good", "best" (or the digits 0..5).
+std::optional<int> ParseQuality(std::string_view text);
+
+struct WriterOptions {
+    int quality = kQualityNormal;
+    bool solid = false;
+    std::string password;      // empty: entries are not encrypted
+    uint64_t volumeSize = 0;   // 0: a single file; otherwise the largest size of a volume
+    std::string comment;       // archive comment, printable ASCII, empty for none
+    uint32_t time = 0;         // DOS date/time of the archive; 0 means now
+};
+
+// Smallest volume size accepted: room for the main header, a few entry headers
+// and their data.
+inline constexpr uint64_t kMinVolumeSize = 1024;
+
+// Turns a relative path ('/' or '\' separated) into a stored entry name with
+// '\' separators. Empty and "." components are dropped; absolute paths, drive
+// letters, ".." components, control characters and over-long names are
+// refused (nullopt, with the reason in `why`).
+std::optional<std::string> MakeEntryName(std::string_view path, std::string* why = nullptr);
+
+// DOS date/time (local time) of a point in time given as seconds since the
+// epoch; dates before 1980 become 1980-01-01.
+uint32_t DosTimeFromUnix(int64_t seconds);
+
+// Writes an archive, streaming: entries are added one at a time and file data
+// may arrive in any number of pieces; memory does not grow with the data.
+// Every call returns false once something failed; Error() says what. An
+// archive that was not closed successfully is removed from the disk.
+class ArchiveWriter {
+public:
+    ArchiveWriter();
+    ~ArchiveWriter();
+    ArchiveWriter(const ArchiveWriter&) = delete;
+    ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+
+    // `path` is the first volume; further volumes get .c00, .c01, ... names.
+    bool Create(const std::string& path, const WriterOptions& options);
+
+    bool AddFolder(std::string_view name, uint32_t time, uint32_t attributes = kAttrDirectory);
+    bool BeginFile(std::string_view name, uint32_t time, uint32_t attributes = kAttrArchive);
+    bool Write(const void* data, size_t size);
+    bool EndFile();
+
+    bool Close();
+
+    const std::string& Error() const;
+    // Paths of the volumes written so far, the first volume first.
+    const std::vector<std::string>& Volumes() const;
+    // Original bytes taken in so far (for progress displays).
+    uint64_t BytesIn() const;
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vesk::ace
