@@ -1,0 +1,286 @@
+// Writes the scene pictures and the main window's pictures:
+//  m00.bmp  422 x 384  intro: a steel slab with the raised VESK logo, a red
+//                      seal in its crown and a calm recessed band for the intro line
+//  m02.bmp  422 x 384  install and games: the same slab with one large calm
+//                      recessed panel for the destination, board and progress screens
+//  m01.bmp  650 x 450  behind the NFO text: a wide plate with a calm text field
+//                      and a scroll groove on the right
+//  viewport.bmp        436 x 406 shape picture of the main window (fuchsia is cut away)
+//  buttonN_up.bmp, buttonN_down.bmp  the four image buttons (fuchsia outside their shape)
+//
+// Each scene picture is also its own bumpmap (its grey levels are heights), so
+// the baked lighting stays gentle and the brightness follows the height: raised
+// parts are light, recesses dark, and the areas that carry text are flat.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "canvas.h"
+#include "slab.h"
+
+namespace {
+
+using namespace datagen;
+
+std::string gBoldFont;
+
+struct Scene {
+  Field height;     // 0..1
+  Picture albedo;   // base colour
+  Field gloss;      // 0..1: how polished (specular strength)
+  Scene(int w, int h) : height(w, h), albedo(w, h), gloss(w, h) {}
+};
+
+// Brushed steel: fine horizontal streaks with a faint large-scale cloudiness.
+Color BrushedSteel(int x, int y, Color tint) {
+  float streak = Fbm(101, x * 0.015f, y * 0.9f, 4);
+  float cloud = Fbm(103, x * 0.01f, y * 0.01f, 3);
+  return tint * (0.82f + 0.22f * streak + 0.12f * cloud);
+}
+
+// Raises (amount > 0) or sinks (amount < 0) the area of `mask` with a bevel of
+// the given width, writing colour where the mask covers.
+void Emboss(Scene& s, const Field& mask, float amount, float bevel) {
+  Field dist = InsideDistance(mask);
+  for (size_t i = 0; i < dist.values.size(); ++i) {
+    float t = std::min(dist.values[i], bevel) / bevel;
+    t = t * t * (3 - 2 * t);
+    s.height.values[i] += amount * t;
+  }
+}
+
+Field RectMask(int w, int h, float x0, float y0, float x1, float y1, float r) {
+  Field m(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) m.at(x, y) = RoundRectCoverage(x + 0.5f, y + 0.5f, x0, y0, x1, y1, r);
+  return m;
+}
+
+Field DiscMask(int w, int h, float cx, float cy, float radius) {
+  Field m(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) m.at(x, y) = Clamp01(radius - std::hypot(x + 0.5f - cx, y + 0.5f - cy) + 0.5f);
+  return m;
+}
+
+void Paint(Scene& s, const Field& mask, Color color, float gloss) {
+  for (size_t i = 0; i < mask.values.size(); ++i) {
+    float m = mask.values[i];
+    if (m <= 0) continue;
+    s.albedo.pixels[i] = Mix(s.albedo.pixels[i], color, m);
+    s.gloss.values[i] = s.gloss.values[i] + (gloss - s.gloss.values[i]) * m;
+  }
+}
+
+// A flat, recessed panel: its floor is one calm colour and one height, so the
+// text drawn on it stays readable under every light.
+void RecessedPanel(Scene& s, float x0, float y0, float x1, float y1, Color floor) {
+  Field m = RectMask(s.height.width, s.height.height, x0, y0, x1, y1, 6);
+  Emboss(s, m, -0.22f, 4);
+  Field inner = RectMask(s.height.width, s.height.height, x0 + 4, y0 + 4, x1 - 4, y1 - 4, 3);
+  Paint(s, inner, floor, 0.05f);
+}
+
+// Makes a rectangle perfectly level and of one colour: the floor of a panel
+// where text is drawn, guaranteed calm whatever surrounds it.
+void Level(Scene& s, int x0, int y0, int x1, int y1, float height, Color floor) {
+  for (int y = std::max(0, y0); y <= std::min(s.height.height - 1, y1); ++y)
+    for (int x = std::max(0, x0); x <= std::min(s.height.width - 1, x1); ++x) {
+      s.height.at(x, y) = height;
+      s.albedo.at(x, y) = floor;
+      s.gloss.at(x, y) = 0.05f;
+    }
+}
+
+void Rivet(Scene& s, float cx, float cy) {
+  const int w = s.height.width, h = s.height.height;
+  for (int y = std::max(0, static_cast<int>(cy) - 6); y < std::min(h, static_cast<int>(cy) + 7); ++y)
+    for (int x = std::max(0, static_cast<int>(cx) - 6); x < std::min(w, static_cast<int>(cx) + 7); ++x) {
+      float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+      if (d < 4.5f) {
+        s.height.at(x, y) += 0.16f * std::sqrt(std::max(0.0f, 1 - (d * d) / 20.25f));
+        s.gloss.at(x, y) = 0.9f;
+        s.albedo.at(x, y) = Rgb8(190, 195, 205);
+      }
+    }
+}
+
+// Raised letters with a chiselled bevel.
+void RaisedText(Scene& s, const std::string& text, int size, float x, float baseline, float tracking, float amount,
+                float bevel, Color color, float gloss) {
+  Field mask(s.height.width, s.height.height);
+  RenderText(mask, gBoldFont, text, size, x, baseline, tracking);
+  Emboss(s, mask, amount, bevel);
+  Paint(s, mask, color, gloss);
+}
+
+float TextWidth(const std::string& text, int size, float tracking) {
+  return MeasureText(gBoldFont, text, size, tracking) - tracking;
+}
+
+// The seal in the crown: a gold bezel holding a red gem with a star cut into it.
+void Seal(Scene& s, float cx, float cy) {
+  const int w = s.height.width, h = s.height.height;
+  Field bezel = DiscMask(w, h, cx, cy, 17);
+  Emboss(s, bezel, 0.16f, 3);
+  Paint(s, bezel, Rgb8(205, 165, 80), 0.8f);
+  Field gem = DiscMask(w, h, cx, cy, 12);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float g = gem.at(x, y);
+      if (g <= 0) continue;
+      float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy) / 12;
+      float a = std::atan2(y + 0.5f - cy, x + 0.5f - cx);
+      float star = std::pow(std::fabs(std::cos(a * 2.5f + 1.5708f)), 8.0f) * (1 - d);
+      s.height.at(x, y) += g * (0.12f * std::sqrt(std::max(0.0f, 1 - d * d)) + 0.06f * star);
+      s.albedo.at(x, y) = Mix(s.albedo.at(x, y), Mix(Rgb8(200, 30, 40), Rgb8(255, 150, 140), star), g);
+      s.gloss.at(x, y) = 1.0f;
+    }
+}
+
+Scene BaseSlab(int w, int h, const Slab& slab, Color steel) {
+  Scene s(w, h);
+  Field mask(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      mask.at(x, y) = slab.Coverage(x + 0.5f, y + 0.5f);
+      s.albedo.at(x, y) = BrushedSteel(x, y, steel);
+      s.gloss.at(x, y) = 0.35f;
+      s.height.at(x, y) = 0.45f;
+    }
+  // A rolled rim along the outline: up over the first pixels, then a small
+  // step down onto the plate.
+  Field dist = InsideDistance(mask);
+  for (size_t i = 0; i < dist.values.size(); ++i) {
+    float d = dist.values[i];
+    float rim = Smoothstep(0, 4, d) * 0.22f - Smoothstep(6, 9, d) * 0.14f;
+    s.height.values[i] += rim - 0.08f;
+    if (mask.values[i] < 0.5f) s.height.values[i] = 0, s.albedo.pixels[i] = Rgb8(20, 20, 24);
+  }
+  return s;
+}
+
+Picture Finish(const Scene& s) {
+  ShadeParams shade;
+  shade.relief = 14;
+  shade.ambient = 0.55f;
+  shade.diffuse = 0.55f;
+  shade.specular = 0;
+  Picture lit = Shade(s.height, s.albedo, shade);
+  ShadeParams gloss = shade;
+  gloss.ambient = 0;
+  gloss.diffuse = 0;
+  gloss.specular = 0.5f;
+  gloss.shininess = 30;
+  Picture hi = Shade(s.height, Picture(s.height.width, s.height.height, {1, 1, 1}), gloss);
+  Picture out(s.height.width, s.height.height);
+  for (size_t i = 0; i < out.pixels.size(); ++i) {
+    // Brightness follows height so that the picture also reads as relief.
+    float k = 0.55f + 0.9f * s.height.values[i];
+    out.pixels[i] = lit.pixels[i] * k + hi.pixels[i] * s.gloss.values[i];
+  }
+  return out;
+}
+
+const Color kSteel = Rgb8(150, 160, 178);
+const Color kPanelFloor = Rgb8(58, 64, 78);
+const Color kGold = Rgb8(210, 170, 90);
+
+Scene IntroScene(const Slab& slab) {
+  Scene s = BaseSlab(422, 384, slab, kSteel);
+  const float logoSize = 92, tracking = 4;
+  float lw = TextWidth("VESK", static_cast<int>(logoSize), tracking);
+  RaisedText(s, "VESK", static_cast<int>(logoSize), (300 - lw) / 2 + 12, 168, tracking, 0.3f, 6, kGold, 0.7f);
+  float sw = TextWidth("INSTALLER", 14, 9);
+  RaisedText(s, "INSTALLER", 14, (300 - sw) / 2 + 12, 205, 9, 0.1f, 1.5f, Rgb8(180, 190, 210), 0.4f);
+  Seal(s, 337.5f, 50.5f);
+  RecessedPanel(s, 24, 226, 398, 286, kPanelFloor);
+  for (auto [x, y] : {std::pair{16.f, 40.f}, {406.f, 80.f}, {16.f, 336.f}, {406.f, 336.f}}) Rivet(s, x, y);
+  return s;
+}
+
+Scene InstallScene(const Slab& slab) {
+  Scene s = BaseSlab(422, 384, slab, kSteel);
+  float lw = TextWidth("VESK", 36, 2);
+  RaisedText(s, "VESK", 36, 34, 58 - 6, 2, 0.22f, 3, kGold, 0.7f);
+  RaisedText(s, "INSTALLER", 12, 34 + lw + 12, 52, 5, 0.08f, 1.2f, Rgb8(180, 190, 210), 0.4f);
+  Seal(s, 337.5f, 50.5f);
+  RecessedPanel(s, 30, 64, 392, 326, kPanelFloor);
+  for (auto [x, y] : {std::pair{16.f, 40.f}, {16.f, 336.f}, {406.f, 336.f}}) Rivet(s, x, y);
+  return s;
+}
+
+Scene NfoScene() {
+  const int w = 650, h = 450;
+  Slab plate = Slab::Plate(w, h);
+  Scene s = BaseSlab(w, h, plate, kSteel);
+  RaisedText(s, "VESK", 28, 12, 32, 2, 0.2f, 2.5f, kGold, 0.7f);
+  RecessedPanel(s, -12, 41, 619, 449, kPanelFloor);
+  Level(s, 0, 43, 612, 447, 0.15f, kPanelFloor);
+  RecessedPanel(s, 613, 36, 647, 446, Rgb8(34, 36, 42));
+  return s;
+}
+
+Picture CutOut(const Picture& picture, const Slab& slab, int w, int h) {
+  Picture out(w, h, Rgb8(255, 0, 255));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (picture.Contains(x, y) && slab.Inside(x, y)) out.at(x, y) = picture.at(x, y);
+  return out;
+}
+
+struct ButtonSpec {
+  const char* label;
+  int x, y, w, h;
+};
+
+constexpr ButtonSpec kButtons[4] = {
+    {"INSTALL", 0, 352, 100, 33}, {"NFO", 127, 352, 101, 33}, {"MUSIC", 255, 352, 101, 33}, {"X", 382, 351, 37, 34}};
+
+// An image button: a raised steel key (up) or the same key pressed in and
+// lit a little warmer (down); fuchsia outside its rounded outline.
+Picture Button(const ButtonSpec& spec, bool down) {
+  const int w = spec.w, h = spec.h;
+  Slab shape = Slab::Key(w, h);
+  Scene s(w, h);
+  Field mask(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      mask.at(x, y) = shape.Coverage(x + 0.5f, y + 0.5f);
+      s.albedo.at(x, y) = BrushedSteel(spec.x + x, spec.y + y, down ? Rgb8(150, 140, 130) : kSteel);
+      s.gloss.at(x, y) = 0.4f;
+    }
+  Emboss(s, mask, down ? 0.25f : 0.45f, down ? 2.0f : 4.0f);
+  int size = spec.w < 50 ? 16 : 13;
+  float tw = TextWidth(spec.label, size, 2);
+  float tx = (w - tw) / 2 + (down ? 1 : 0), base = h / 2.0f + size * 0.36f + (down ? 1 : 0);
+  Field text(w, h);
+  RenderText(text, gBoldFont, spec.label, size, tx, base, 2);
+  Emboss(s, text, -0.12f, 1.2f);
+  Paint(s, text, down ? Rgb8(255, 90, 70) : Rgb8(40, 46, 60), 0.1f);
+  Picture lit = Finish(s);
+  return CutOut(lit, shape, w, h);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: %s OUTPUT_DIR BOLD_FONT\n", argv[0]);
+    return 2;
+  }
+  const std::string out = argv[1];
+  gBoldFont = argv[2];
+  const Slab slab = Slab::MainWindow();
+  const Picture intro = Finish(IntroScene(slab));
+  WriteBmp24(out + "/m00.bmp", intro);
+  WriteBmp24(out + "/m01.bmp", Finish(NfoScene()));
+  WriteBmp24(out + "/m02.bmp", Finish(InstallScene(slab)));
+  WriteBmp24(out + "/viewport.bmp", CutOut(intro, slab, 436, 406));
+  for (int i = 0; i < 4; ++i) {
+    WriteBmp24(out + "/button" + std::to_string(i + 1) + "_up.bmp", Button(kButtons[i], false));
+    WriteBmp24(out + "/button" + std::to_string(i + 1) + "_down.bmp", Button(kButtons[i], true));
+  }
+  return 0;
+}
