@@ -34,9 +34,11 @@ struct Scene {
 
 // Brushed steel: fine horizontal streaks with a faint large-scale cloudiness.
 Color BrushedSteel(int x, int y, Color tint) {
-  float streak = Fbm(101, x * 0.015f, y * 0.9f, 4);
-  float cloud = Fbm(103, x * 0.01f, y * 0.01f, 3);
-  return tint * (0.82f + 0.22f * streak + 0.12f * cloud);
+  // Kept faint: every grey step of the picture bends the light, and strong
+  // streaks would smear it into stripes.
+  float streak = Fbm(101, x * 0.012f, y * 0.45f, 3);
+  float cloud = Fbm(103, x * 0.008f, y * 0.008f, 3);
+  return tint * (0.9f + 0.08f * streak + 0.1f * cloud);
 }
 
 // Raises (amount > 0) or sinks (amount < 0) the area of `mask` with a bevel of
@@ -92,6 +94,8 @@ void Level(Scene& s, int x0, int y0, int x1, int y1, float height, Color floor) 
       s.gloss.at(x, y) = 0.05f;
     }
 }
+
+float LevelOf(const Scene& s, int x, int y) { return s.height.at(x, y); }
 
 void Rivet(Scene& s, float cx, float cy) {
   const int w = s.height.width, h = s.height.height;
@@ -161,6 +165,33 @@ Scene BaseSlab(int w, int h, const Slab& slab, Color steel) {
   return s;
 }
 
+// A thin groove cut into the plate along a rounded rectangle.
+void EngravedFrame(Scene& s, float x0, float y0, float x1, float y1, float r, float depth) {
+  for (int y = 0; y < s.height.height; ++y)
+    for (int x = 0; x < s.height.width; ++x) {
+      float d = std::fabs(RoundRectDistance(x + 0.5f, y + 0.5f, x0, y0, x1, y1, r));
+      if (d < 1.5f) s.height.at(x, y) -= depth * (1 - d / 1.5f);
+    }
+}
+
+// Raised horizontal ribs, like the grip of a machine's cover plate.
+void Ribs(Scene& s, int x0, int y0, int x1, int y1, int pitch, float amount) {
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
+      float t = static_cast<float>((y - y0) % pitch) / pitch;
+      float rib = std::sin(t * 3.14159265f);
+      float fade = Smoothstep(0, 6, static_cast<float>(std::min(x - x0, x1 - x)));
+      s.height.at(x, y) += amount * rib * fade;
+    }
+}
+
+// The dark rail along the bottom edge that the image buttons sit on.
+void ButtonRail(Scene& s) {
+  Field m = RectMask(s.height.width, s.height.height, 0, 346, 422, 400, 4);
+  Emboss(s, m, -0.18f, 3);
+  Paint(s, m, Rgb8(70, 74, 86), 0.1f);
+}
+
 Picture Finish(const Scene& s) {
   ShadeParams shade;
   shade.relief = 14;
@@ -184,30 +215,36 @@ Picture Finish(const Scene& s) {
 }
 
 const Color kSteel = Rgb8(150, 160, 178);
-const Color kPanelFloor = Rgb8(58, 64, 78);
+const Color kPanelFloor = Rgb8(118, 126, 146);
 const Color kGold = Rgb8(210, 170, 90);
 
 Scene IntroScene(const Slab& slab) {
   Scene s = BaseSlab(422, 384, slab, kSteel);
   const float logoSize = 92, tracking = 4;
   float lw = TextWidth("VESK", static_cast<int>(logoSize), tracking);
-  RaisedText(s, "VESK", static_cast<int>(logoSize), (300 - lw) / 2 + 12, 168, tracking, 0.3f, 6, kGold, 0.7f);
+  RaisedText(s, "VESK", static_cast<int>(logoSize), 211 - lw / 2, 174, tracking, 0.3f, 6, kGold, 0.7f);
   float sw = TextWidth("INSTALLER", 14, 9);
-  RaisedText(s, "INSTALLER", 14, (300 - sw) / 2 + 12, 205, 9, 0.1f, 1.5f, Rgb8(180, 190, 210), 0.4f);
+  RaisedText(s, "INSTALLER", 14, 211 - sw / 2, 207, 9, 0.1f, 1.5f, Rgb8(180, 190, 210), 0.4f);
   Seal(s, 337.5f, 50.5f);
+  EngravedFrame(s, 20, 86 - 4, 400, 220, 10, 0.12f);
   RecessedPanel(s, 24, 226, 398, 286, kPanelFloor);
-  for (auto [x, y] : {std::pair{16.f, 40.f}, {406.f, 80.f}, {16.f, 336.f}, {406.f, 336.f}}) Rivet(s, x, y);
+  Level(s, 30, 231, 392, 281, LevelOf(s, 211, 256), kPanelFloor);
+  Ribs(s, 40, 298, 382, 336, 6, 0.07f);
+  ButtonRail(s);
+  for (auto [x, y] : {std::pair{16.f, 40.f}, {406.f, 90.f}, {16.f, 334.f}, {406.f, 334.f}}) Rivet(s, x, y);
   return s;
 }
 
 Scene InstallScene(const Slab& slab) {
   Scene s = BaseSlab(422, 384, slab, kSteel);
-  float lw = TextWidth("VESK", 36, 2);
-  RaisedText(s, "VESK", 36, 34, 58 - 6, 2, 0.22f, 3, kGold, 0.7f);
-  RaisedText(s, "INSTALLER", 12, 34 + lw + 12, 52, 5, 0.08f, 1.2f, Rgb8(180, 190, 210), 0.4f);
+  float lw = TextWidth("VESK", 30, 2);
+  RaisedText(s, "VESK", 30, 36, 56, 2, 0.22f, 3, kGold, 0.7f);
+  RaisedText(s, "INSTALLER", 12, 36 + lw + 12, 55, 5, 0.08f, 1.2f, Rgb8(180, 190, 210), 0.4f);
   Seal(s, 337.5f, 50.5f);
   RecessedPanel(s, 30, 64, 392, 326, kPanelFloor);
-  for (auto [x, y] : {std::pair{16.f, 40.f}, {16.f, 336.f}, {406.f, 336.f}}) Rivet(s, x, y);
+  Level(s, 35, 69, 387, 321, LevelOf(s, 211, 200), kPanelFloor);
+  ButtonRail(s);
+  for (auto [x, y] : {std::pair{16.f, 40.f}, {16.f, 334.f}, {406.f, 334.f}}) Rivet(s, x, y);
   return s;
 }
 
