@@ -106,6 +106,30 @@ std::optional<int> ParseQuality(std::string_view text)
     return std::nullopt;
 }
 
+std::optional<uint64_t> ParseByteSize(std::string_view text)
+{
+    uint64_t value = 0;
+    size_t i = 0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        if (value > (std::numeric_limits<uint64_t>::max() - 9) / 10) return std::nullopt;
+        value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+    }
+    if (i == 0) return std::nullopt;
+    int shift = 0;
+    if (i < text.size()) {
+        switch (std::toupper(static_cast<unsigned char>(text[i]))) {
+        case 'K': shift = 10; break;
+        case 'M': shift = 20; break;
+        case 'G': shift = 30; break;
+        default: return std::nullopt;
+        }
+        ++i;
+        if (i < text.size() && std::toupper(static_cast<unsigned char>(text[i])) == 'B') ++i;
+    }
+    if (i != text.size() || value > (std::numeric_limits<uint64_t>::max() >> shift)) return std::nullopt;
+    return value << shift;
+}
+
 std::optional<std::string> MakeEntryName(std::string_view path, std::string* why)
 {
     auto refuse = [&](const char* reason) -> std::optional<std::string> {

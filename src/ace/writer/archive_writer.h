@@ -20,6 +20,9 @@ inline constexpr int kQualityBest = 5;
 // "store", "fastest", "fast", "normal", "good", "best" (or the digits 0..5).
 std::optional<int> ParseQuality(std::string_view text);
 
+// A byte count such as "1440000", "64K", "5M" or "1G" (binary multiples).
+std::optional<uint64_t> ParseByteSize(std::string_view text);
+
 struct WriterOptions {
     int quality = kQualityNormal;
     bool solid = false;

@@ -31,11 +31,11 @@ int RepLengthOffset(int slot) { return slot <= 1 ? 2 : 3; }
 Lz77Settings Lz77SettingsForQuality(int quality)
 {
     switch (std::clamp(quality, 1, 5)) {
-    case 1: return {16, 4, 24, 0, 16384};
-    case 2: return {18, 12, 32, 1, 16384};
-    case 3: return {20, 48, 96, 1, 16384};
-    case 4: return {20, 160, 160, 2, 16384};
-    default: return {22, 1024, kMaxCopyLength, 2, 16384};
+    case 1: return {16, 4, 8, 24, 0, 16384};
+    case 2: return {18, 12, 16, 32, 1, 16384};
+    case 3: return {20, 32, 24, 96, 1, 16384};
+    case 4: return {20, 128, 64, 160, 2, 16384};
+    default: return {22, 512, 128, kMaxCopyLength, 2, 16384};
     }
 }
 
@@ -169,7 +169,7 @@ Lz77Encoder::Choice Lz77Encoder::BestChoiceAt(int pos, int maxLength)
     }
 
     if (maxLength >= 3 && pos < finder_.End() - 2) {
-        finder_.Search(pos, floor_, maxLength, settings_.chainLimit, settings_.niceLength,
+        finder_.Search(pos, floor_, maxLength, settings_.chainLimit, settings_.goodLength, settings_.niceLength,
                        [&](int length, int distance) {
                            const uint32_t value = static_cast<uint32_t>(distance - 1);
                            const int offset = LengthOffsetFor(value);

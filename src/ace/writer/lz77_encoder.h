@@ -14,6 +14,7 @@ namespace vesk::ace {
 struct Lz77Settings {
     int dictBits = 19;      // dictionary of 2^dictBits bytes (10..22)
     int chainLimit = 32;    // hash-chain candidates examined per position
+    int goodLength = 32;    // after a match this long the chain walk is cut short
     int niceLength = 64;    // a match this long is taken without looking further
     int lazySteps = 1;      // later positions tried before a match is taken (0..2)
     int blockSymbols = 16384;  // main symbols per block (1..32767)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -44,7 +46,10 @@ public:
     // and the dictionary, and no further forward than `maxLength`. Returns the
     // longest found.
     template <typename OnMatch>
-    Candidate Search(int pos, int floor, int maxLength, int chainLimit, int niceLength, OnMatch&& onMatch) const;
+    // Once a match of `goodLength` is found only a quarter of the remaining
+    // chain is walked: a better one is unlikely and rarely worth the time.
+    Candidate Search(int pos, int floor, int maxLength, int chainLimit, int goodLength, int niceLength,
+                     OnMatch&& onMatch) const;
 
     // Length of the common prefix of the bytes at `a` and `b`, at most `limit`.
     int MatchLength(int a, int b, int limit) const
@@ -52,7 +57,24 @@ public:
         const uint8_t* p = window_.data() + a;
         const uint8_t* q = window_.data() + b;
         int n = 0;
+        // Eight bytes at a time; both ranges end within `limit` bytes, which
+        // callers keep inside the filled window.
+        while (n + 8 <= limit) {
+            uint64_t x, y;
+            std::memcpy(&x, p + n, 8);
+            std::memcpy(&y, q + n, 8);
+            if (const uint64_t diff = x ^ y) return n + std::countr_zero(diff) / 8;
+            n += 8;
+        }
         while (n < limit && p[n] == q[n]) ++n;
+        return n;
+    }
+
+    // Byte-at-a-time version of MatchLength, the reference it is tested against.
+    int MatchLengthReference(int a, int b, int limit) const
+    {
+        int n = 0;
+        while (n < limit && window_[static_cast<size_t>(a + n)] == window_[static_cast<size_t>(b + n)]) ++n;
         return n;
     }
 
@@ -77,8 +99,8 @@ private:
 };
 
 template <typename OnMatch>
-MatchFinder::Candidate MatchFinder::Search(int pos, int floor, int maxLength, int chainLimit, int niceLength,
-                                           OnMatch&& onMatch) const
+MatchFinder::Candidate MatchFinder::Search(int pos, int floor, int maxLength, int chainLimit, int goodLength,
+                                           int niceLength, OnMatch&& onMatch) const
 {
     Candidate best;
     const int lowest = std::max(floor, pos - dictSize_);
@@ -93,6 +115,10 @@ MatchFinder::Candidate MatchFinder::Search(int pos, int floor, int maxLength, in
                 best = {length, pos - candidate};
                 onMatch(length, best.distance);
                 if (length >= niceLength || length >= maxLength) break;
+                if (length >= goodLength && chainLimit > 4) {
+                    chainLimit = steps + (chainLimit - steps) / 4;
+                    goodLength = maxLength + 1;  // only once
+                }
             }
         }
         const int next = prev_[static_cast<size_t>(candidate) & dictMask_];

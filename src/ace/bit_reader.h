@@ -1,0 +1,112 @@
+#pragma once
+
+#include "ace/byte_source.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vesk::ace {
+
+// Reads the packed stream as 32-bit little-endian words, most significant bit
+// first. A 64-bit buffer keeps at least 32 bits ready after a refill, so any
+// field of the format (25 bits at most) needs one check. Past the end of the
+// data the reader supplies zero bits, as encoders pad the last word; a decoder
+// that keeps reading well past the end is reported by overrun().
+class BitReader {
+public:
+    explicit BitReader(ByteSource* source, size_t bufferSize = 64 * 1024)
+        : source_(source), input_(bufferSize + 8)
+    {
+    }
+
+    uint32_t Peek(int n)
+    {
+        if (count_ < n)
+            Refill();
+        return uint32_t(bits_ >> (64 - n));
+    }
+    void Skip(int n)
+    {
+        bits_ <<= n;
+        count_ -= n;
+    }
+    uint32_t Read(int n)
+    {
+        if (n == 0)
+            return 0;
+        const uint32_t v = Peek(n);
+        Skip(n);
+        return v;
+    }
+    uint32_t ReadBit() { return Read(1); }
+
+    // True once the decoder has consumed bits beyond the data (plus slack for
+    // look-ahead), which only malformed streams do.
+    bool overrun() const { return zeroWordsFed_ > 2; }
+
+private:
+    void Refill()
+    {
+        while (count_ <= 32) {
+            uint32_t word;
+            if (end_ - pos_ >= 4) {
+                word = uint32_t(pos_[0]) | uint32_t(pos_[1]) << 8 | uint32_t(pos_[2]) << 16 |
+                       uint32_t(pos_[3]) << 24;
+                pos_ += 4;
+            } else {
+                word = SlowWord();
+            }
+            bits_ |= uint64_t(word) << (32 - count_);
+            count_ += 32;
+        }
+    }
+
+    uint32_t SlowWord()
+    {
+        size_t left = size_t(end_ - pos_);
+        uint8_t tail[4] = {};
+        for (size_t i = 0; i < left; ++i)
+            tail[i] = pos_[i];
+        size_t have = left;
+        if (!sourceDone_) {
+            // Keep the partial word, then refill the buffer behind it.
+            for (size_t i = 0; i < have; ++i)
+                input_[i] = tail[i];
+            size_t got = 0;
+            while (have + got < input_.size() - 8) {
+                const size_t n = source_->Read(input_.data() + have + got, input_.size() - 8 - have - got);
+                if (n == 0) {
+                    sourceDone_ = true;
+                    break;
+                }
+                got += n;
+            }
+            pos_ = input_.data();
+            end_ = input_.data() + have + got;
+            if (end_ - pos_ >= 4) {
+                const uint32_t word = uint32_t(pos_[0]) | uint32_t(pos_[1]) << 8 | uint32_t(pos_[2]) << 16 |
+                                      uint32_t(pos_[3]) << 24;
+                pos_ += 4;
+                return word;
+            }
+            left = size_t(end_ - pos_);
+            for (size_t i = 0; i < 4; ++i)
+                tail[i] = i < left ? pos_[i] : 0;
+        }
+        pos_ = end_;
+        if (left == 0)
+            ++zeroWordsFed_;
+        return uint32_t(tail[0]) | uint32_t(tail[1]) << 8 | uint32_t(tail[2]) << 16 | uint32_t(tail[3]) << 24;
+    }
+
+    ByteSource* source_;
+    std::vector<uint8_t> input_;
+    const uint8_t* pos_ = nullptr;
+    const uint8_t* end_ = nullptr;
+    uint64_t bits_ = 0;
+    int count_ = 0;
+    unsigned zeroWordsFed_ = 0;
+    bool sourceDone_ = false;
+};
+
+}  // namespace vesk::ace

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "ace/bit_reader.h"
+#include "ace/error.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace vesk::ace {
+
+// Decoding table of the archive's Huffman codes: 2^W slots indexed by the next
+// W bits, each holding symbol and decoding width. The codes follow from the
+// transmitted widths through a specific quicksort whose tie order is part of
+// the format, so BuildFromWidths reproduces it exactly.
+class HuffmanTable {
+public:
+    static constexpr uint16_t kInvalidSlot = 0xFFFF;
+
+    // Builds from widths exactly as transmitted (trailing zeros included).
+    // Throws CorruptData for widths above maxWidth or oversubscribed codes.
+    void BuildFromWidths(const std::vector<uint8_t>& widths, int maxWidth);
+
+    // Reads a width table (count, base, modulus, auxiliary table, run-coded
+    // differences) and builds the codes. `cap` is the highest symbol index.
+    void Read(BitReader& in, int maxWidth, int cap);
+
+    int Decode(BitReader& in) const
+    {
+        const uint16_t slot = slots_[in.Peek(maxWidth_)];
+        if (slot == kInvalidSlot)
+            ThrowCorrupt("unassigned Huffman code");
+        in.Skip(slot >> 9);
+        return slot & 511;
+    }
+
+    // Bit-at-a-time decoding by searching the code list: the plain reference
+    // the slot table is tested against.
+    int DecodeReference(BitReader& in) const;
+
+    int maxWidth() const { return maxWidth_; }
+
+    struct Code {
+        int symbol;
+        int width;       // bits consumed
+        uint32_t bits;   // the code; for a forced code, its first slot
+        bool forced = false;   // lone code whose slots span its transmitted width
+        uint32_t slotSpan = 0;
+    };
+    const std::vector<Code>& codes() const { return codes_; }
+
+private:
+    std::vector<uint16_t> slots_;
+    std::vector<Code> codes_;
+    int maxWidth_ = 0;
+};
+
+// The format's descending quicksort of (width, symbol) pairs; exposed so the
+// writer derives the same codes.
+void SortWidthsDescending(std::vector<uint8_t>& keys, std::vector<uint16_t>& symbols);
+
+}  // namespace vesk::ace

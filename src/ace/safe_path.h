@@ -1,0 +1,27 @@
+#pragma once
+
+// Turning stored entry names into paths under the destination folder. Entry
+// names are outside input: anything that could lead out of the destination
+// is refused rather than repaired, so nothing is ever written elsewhere.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vesk::ace {
+
+// Splits a stored name on '\' and '/', drops empty and "." components, and
+// refuses absolute paths (leading separator, which covers UNC and device
+// namespaces), drive letters and stream names (any ':'), ".." components,
+// control characters and reserved device names (CON, NUL, COM1, ...).
+// Returns false with a reason when the name is refused.
+bool SanitizeEntryName(std::string_view stored, std::vector<std::string>& parts, std::string& why);
+
+// Joins `parts` under `destination`, creating missing parent folders when
+// `createParents` is set. Refuses a parent that is a symbolic link or not a
+// folder. On success `path` is the full target path.
+enum class ResolveResult { Ok, Refused, BlockedByFile, CannotCreate };
+ResolveResult ResolveUnder(const std::string& destination, const std::vector<std::string>& parts,
+                           bool createParents, std::string& path, std::string& why);
+
+}  // namespace vesk::ace

@@ -1,0 +1,95 @@
+#include "ace/extract.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace vesk::ace {
+namespace {
+
+namespace fs = std::filesystem;
+using test::FixtureDir;
+using test::TempDir;
+
+std::map<std::string, std::string> ExpectedFiles(const fs::path& list)
+{
+    std::map<std::string, std::string> files;
+    std::ifstream in(list);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.size() < 35)
+            continue;
+        files[line.substr(34)] = line.substr(0, 32);
+    }
+    return files;
+}
+
+std::set<std::string> ExpectedFolders(const fs::path& list)
+{
+    std::set<std::string> dirs;
+    std::ifstream in(list);
+    std::string line;
+    while (std::getline(in, line))
+        if (!line.empty())
+            dirs.insert(line);
+    return dirs;
+}
+
+// Answers nothing interactively; records what went wrong.
+struct RecordingCallbacks : ExtractCallbacks {
+    std::vector<std::string> errors;
+    Answer OnFileError(const Entry& e, ErrorKind kind, const std::string& message) override
+    {
+        errors.push_back(std::string(ErrorKindText(kind)) + ": " + message);
+        return Answer::Continue;
+    }
+    Answer OnFileEnd(const Entry& e, bool ok, ErrorKind kind) override
+    {
+        if (!ok)
+            errors.push_back(e.name + ": " + ErrorKindText(kind));
+        return Answer::Continue;
+    }
+};
+
+struct FixtureCase {
+    const char* archive;
+    const char* password;
+};
+
+class GoodFixture : public ::testing::TestWithParam<FixtureCase> {};
+
+TEST_P(GoodFixture, YieldsExactlyTheListedFilesAndFolders)
+{
+    const FixtureCase c = GetParam();
+    const fs::path archive = FixtureDir() / c.archive;
+    TempDir out;
+    ExtractOptions options;
+    options.destination = out.str();
+    if (c.password)
+        options.password = c.password;
+    RecordingCallbacks cb;
+    const ExtractSummary s = Extract(archive.string(), options, cb);
+    EXPECT_TRUE(s.ok()) << s.fatalMessage << (cb.errors.empty() ? "" : cb.errors.front());
+    EXPECT_EQ(test::FilesWithMd5(out.path()), ExpectedFiles(archive.string() + ".md5"));
+    const fs::path dirs = archive.string() + ".dirs";
+    if (fs::exists(dirs)) {
+        EXPECT_EQ(test::Folders(out.path()), ExpectedFolders(dirs));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AceFixtures, GoodFixture,
+                         ::testing::Values(FixtureCase{"v1/onefile.ace", nullptr}, FixtureCase{"v1/zdir.ace", nullptr},
+                                           FixtureCase{"v1/multivolume.ace", nullptr},
+                                           FixtureCase{"v2/dir2.ace", nullptr}, FixtureCase{"v2/passwd2.ace", "1234"}),
+                         [](const auto& info) {
+                             std::string n = info.param.archive;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch)))
+                                     ch = '_';
+                             return n;
+                         });
+
+}  // namespace
+}  // namespace vesk::ace

@@ -1,0 +1,54 @@
+#pragma once
+
+// Helpers shared by the archive tests: temporary folders, MD5 of files,
+// fixture paths and a small in-memory archive builder for crafted cases.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace vesk::ace::test {
+
+std::filesystem::path FixtureDir();  // .../testdata/ace
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return path_; }
+    std::string str() const { return path_.string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string Md5Hex(const std::vector<uint8_t>& data);
+std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& data);
+
+// Every regular file under `root` (relative path -> md5) and every folder.
+std::map<std::string, std::string> FilesWithMd5(const std::filesystem::path& root);
+std::set<std::string> Folders(const std::filesystem::path& root);
+
+// Builds archives of stored (optionally encrypted) members for crafted cases.
+struct CraftedMember {
+    std::string name;
+    std::vector<uint8_t> data;
+    bool directory = false;
+    bool encrypt = false;
+    uint16_t extraFlags = 0;
+    bool omitAddSize = false;
+    int method = 0;                // 0 stored; other values written as given (data used verbatim)
+    std::vector<uint8_t> packed;   // used instead of `data` when method != 0
+    uint64_t originalSize = 0;     // for method != 0
+    uint32_t crcOverride = 0;
+    bool useCrcOverride = false;
+    uint16_t params = 0x0A;
+};
+std::vector<uint8_t> BuildArchive(const std::vector<CraftedMember>& members, uint16_t mainFlags = 0,
+                                  const std::string& password = {});
+
+}  // namespace vesk::ace::test
