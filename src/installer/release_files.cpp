@@ -68,9 +68,28 @@ std::optional<std::string> FindPathNoCase(const std::string& folder, const std::
     return std::nullopt;
 }
 
-std::string ResolvePathNoCase(const std::string& folder, const std::string& name)
+std::string ResolvePathNoCase(const std::string& folder, const std::string& relative)
 {
-    return FindPathNoCase(folder, name).value_or(JoinPath(folder, name));
+    const std::string path = WithNativeSeparators(relative);
+    std::string resolved = folder;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = std::min(path.find(kPathSeparator, start), path.size());
+        const std::string part = path.substr(start, end - start);
+        if (!part.empty()) {
+            const auto entry = FindEntryNoCase(resolved, part);
+            if (!entry) return JoinPath(resolved, path.substr(start));
+            resolved = JoinPath(resolved, *entry);
+        }
+        start = end + 1;
+    }
+    return resolved;
+}
+
+std::string WithNativeSeparators(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', kPathSeparator);
+    return path;
 }
 
 bool FileExists(const std::string& path)

@@ -30,9 +30,14 @@ std::vector<std::string> ListFolder(const std::string& folder);
 std::optional<std::string> FindEntryNoCase(const std::string& folder, const std::string& name);
 // Full path of that entry, or nothing.
 std::optional<std::string> FindPathNoCase(const std::string& folder, const std::string& name);
-// Full path of the entry if one exists under any letter case; otherwise Folder + Name
-// as given (so a caller reporting "not found" shows the name it looked for).
-std::string ResolvePathNoCase(const std::string& folder, const std::string& name);
+// Folder + a relative path whose parts are matched regardless of case where an entry of
+// that name exists, and kept as given from the first part that does not exist (so a
+// caller reporting "not found" shows the name it looked for). Backslashes in the
+// relative path separate folders.
+std::string ResolvePathNoCase(const std::string& folder, const std::string& relative);
+
+// The text with every backslash turned into the platform separator.
+std::string WithNativeSeparators(std::string path);
 
 // Whether a regular file exists at Path (a folder does not count).
 bool FileExists(const std::string& path);
