@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+class TFastDIB;
+
 class TBitmap64 {
  public:
   TBitmap64(int32_t NewWidth, int32_t NewHeight, uint16_t NewBpp);
@@ -40,4 +42,5 @@ class TBitmap64 {
 
  private:
   void SetMasks();
+  bool TakePixels(const TFastDIB& Picture);
 };
