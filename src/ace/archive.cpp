@@ -145,9 +145,24 @@ void ArchiveReader::Open()
     }
 }
 
+bool ArchiveReader::RewindToLastHeader()
+{
+    if (!volume_.file || lastHeaderVolume_ != volumeIndex_)
+        return false;
+    if (fseeko(volume_.file, off_t(lastHeaderPos_), SEEK_SET) != 0)
+        return false;
+    volume_.pos = lastHeaderPos_;
+    inMember_ = false;
+    pieceLeft_ = 0;
+    pieceContinues_ = false;
+    return true;
+}
+
 bool ArchiveReader::ReadHeader(std::vector<uint8_t>& body, uint64_t& headerStart)
 {
     headerStart = volume_.pos;
+    lastHeaderPos_ = volume_.pos;
+    lastHeaderVolume_ = volumeIndex_;
     const uint64_t left = volume_.size - volume_.pos;
     if (left < kHeaderPrefixSize)
         return false;  // end of volume (a few stray bytes are ignored)

@@ -75,6 +75,10 @@ public:
     // (still encrypted). Valid until the next call of Next.
     ByteSource& PackedData();
 
+    // After a failed Next: goes back to the header that failed, for a retry.
+    // False when that position is no longer reachable (another volume).
+    bool RewindToLastHeader();
+
     // Skips the rest of the current member's data (following volumes too).
     void SkipData();
 
@@ -114,6 +118,8 @@ private:
     MainHeader main_;
     std::string mainComment_;
 
+    uint64_t lastHeaderPos_ = 0;
+    unsigned lastHeaderVolume_ = 0;
     bool inMember_ = false;
     std::string memberName_;
     uint64_t pieceLeft_ = 0;     // data bytes of the current piece still unread

@@ -140,6 +140,7 @@ public:
 
 private:
     void HandleEntry(Entry& entry);
+    bool NextEntry(Entry& entry);
     void ExtractDirectory(const Entry& entry, const std::vector<std::string>& parts);
     // Decodes the current member, writing it to `out` when given.
     void DecodeMember(Entry& entry, TempFile* out, const std::string& target);
@@ -152,7 +153,10 @@ private:
     }
     void FileError(const Entry& entry, ErrorKind kind, const std::string& message, bool failed)
     {
-        (failed ? summary_.filesFailed : summary_.filesSkipped)++;
+        if (kind == ErrorKind::UnsafeName)
+            summary_.unsafeNames++;
+        else
+            (failed ? summary_.filesFailed : summary_.filesSkipped)++;
         Check(cb_.OnFileError(entry, kind, message));
     }
 
@@ -167,13 +171,35 @@ private:
     ExtractSummary summary_;
     uint64_t totalDone_ = 0;
     bool solid_ = false;
+    bool reported_ = false;
 };
+
+// Damaged headers and read errors are offered for a retry: the header is read
+// again from where it started (the file may have been repaired or replaced).
+bool Extraction::NextEntry(Entry& entry)
+{
+    for (;;) {
+        try {
+            return reader_.Next(entry);
+        } catch (const AceError& e) {
+            if (e.kind() != ErrorKind::BrokenArchive && e.kind() != ErrorKind::ReadError)
+                throw;
+            const Answer a = cb_.OnArchiveError(e.kind(), reader_.currentVolumePath(), e.what());
+            if (a != Answer::Continue || !reader_.RewindToLastHeader()) {
+                reported_ = true;
+                throw;
+            }
+        }
+    }
+}
 
 ExtractSummary Extraction::Run()
 {
     try {
         reader_.Open();
         solid_ = reader_.mainHeader().IsSolid();
+        if (!reader_.mainComment().empty())
+            cb_.OnArchiveComment(reader_.mainComment());
         if (!options_.testOnly && !options_.destination.empty()) {
             struct stat st {};
             if (stat(options_.destination.c_str(), &st) != 0 && mkdir(options_.destination.c_str(), 0777) != 0)
@@ -181,7 +207,7 @@ ExtractSummary Extraction::Run()
         }
         for (;;) {
             Entry entry;
-            if (!reader_.Next(entry))
+            if (!NextEntry(entry))
                 break;
             HandleEntry(entry);
         }
@@ -193,7 +219,9 @@ ExtractSummary Extraction::Run()
         } else {
             summary_.fatal = e.kind();
             summary_.fatalMessage = e.what();
-            cb_.OnArchiveError(e.kind(), reader_.currentVolumePath(), e.what());
+            // A missing volume was already reported (and declined) through OnVolumeMissing.
+            if (e.kind() != ErrorKind::MissingVolume && !reported_)
+                cb_.OnArchiveError(e.kind(), reader_.currentVolumePath(), e.what());
         }
     } catch (const std::bad_alloc&) {
         summary_.fatal = ErrorKind::OutOfMemory;

@@ -24,6 +24,8 @@ public:
     virtual ~ExtractCallbacks() = default;
 
     virtual Answer OnVolumeOpened(unsigned index, const std::string& path) { return Answer::Continue; }
+    // The decoded main comment, once after the first volume was opened (only if there is one).
+    virtual void OnArchiveComment(const std::string& text) {}
     virtual Answer OnNextVolume(const std::string& path) { return Answer::Continue; }
     // The next volume is missing: Continue retries after it has appeared.
     virtual Answer OnVolumeMissing(const std::string& path) { return Answer::Cancel; }
@@ -64,14 +66,15 @@ struct ExtractOptions {
 struct ExtractSummary {
     unsigned filesOk = 0;
     unsigned filesFailed = 0;   // CRC errors, damaged data, wrong password, write errors
-    unsigned filesSkipped = 0;  // refused names, declined overwrites
+    unsigned filesSkipped = 0;  // declined overwrites
+    unsigned unsafeNames = 0;   // entries refused because of their names
     unsigned directories = 0;
     uint64_t bytesWritten = 0;
     bool cancelled = false;
     ErrorKind fatal = ErrorKind::Ok;  // what ended the run early, if anything
     std::string fatalMessage;
 
-    bool ok() const { return !cancelled && fatal == ErrorKind::Ok && filesFailed == 0 && filesSkipped == 0; }
+    bool ok() const { return !cancelled && fatal == ErrorKind::Ok && filesFailed == 0 && unsafeNames == 0; }
 };
 
 ExtractSummary Extract(const std::string& archivePath, const ExtractOptions& options, ExtractCallbacks& callbacks);

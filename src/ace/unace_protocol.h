@@ -66,6 +66,7 @@ inline constexpr int32_t kAnswerCancel = 2;
 inline constexpr int32_t kResultOk = 0;
 inline constexpr int32_t kResultCancelled = 255;
 inline constexpr int32_t kResultNotInitialised = 254;
+inline constexpr int32_t kResultFilesFailed = 253;  // CRC errors, damaged files or refused names
 
 struct AceCallbackRecord;
 using AceCallback = std::function<int32_t(AceCallbackRecord& record)>;

@@ -31,11 +31,12 @@ int RepLengthOffset(int slot) { return slot <= 1 ? 2 : 3; }
 Lz77Settings Lz77SettingsForQuality(int quality)
 {
     switch (std::clamp(quality, 1, 5)) {
-    case 1: return {16, 4, 8, 24, 0, 16384};
-    case 2: return {18, 12, 16, 32, 1, 16384};
-    case 3: return {20, 32, 24, 96, 1, 16384};
-    case 4: return {20, 128, 64, 160, 2, 16384};
-    default: return {22, 512, 128, kMaxCopyLength, 2, 16384};
+    //       dict chain good nice lazy lazyLen block
+    case 1: return {16, 4, 8, 24, 0, 0, 16384};
+    case 2: return {18, 8, 12, 32, 1, 16, 16384};
+    case 3: return {20, 16, 16, 64, 1, 32, 16384};
+    case 4: return {20, 96, 48, 160, 2, 128, 16384};
+    default: return {22, 512, 128, kMaxCopyLength, 2, kMaxCopyLength, 16384};
     }
 }
 
@@ -119,7 +120,7 @@ void Lz77Encoder::Encode(bool final)
             continue;
         }
         bool deferred = false;
-        if (current.length < settings_.niceLength) {
+        if (current.length < settings_.lazyLength) {
             for (int step = 1; step <= settings_.lazySteps && pos_ + step < end; ++step) {
                 const Choice later = choiceAt(pos_ + step, (pos_ + step) % 3);
                 if (later.gain > current.gain) {

@@ -17,6 +17,7 @@ struct Lz77Settings {
     int goodLength = 32;    // after a match this long the chain walk is cut short
     int niceLength = 64;    // a match this long is taken without looking further
     int lazySteps = 1;      // later positions tried before a match is taken (0..2)
+    int lazyLength = 32;    // matches this long are taken without trying later positions
     int blockSymbols = 16384;  // main symbols per block (1..32767)
 };
 
