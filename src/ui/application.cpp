@@ -12,6 +12,9 @@ class HeadlessBackend : public ApplicationBackend {
   void ProcessMessages() override {
     if (Application.HeadlessPump) Application.HeadlessPump();
   }
+  bool CursorPos(int& x, int& y) override {
+    return Application.HeadlessCursor ? Application.HeadlessCursor(x, y) : false;
+  }
   void Run() override {}
   void Terminate() override {}
 };
@@ -73,6 +76,8 @@ void TApplication::ShowException(const std::exception& e) {
   ShowError(e.what());
 }
 
+bool TApplication::CursorPos(int& x, int& y) const { return Backend().CursorPos(x, y); }
+
 void TApplication::SetBackend(ApplicationBackend* backend) { backend_ = backend; }
 
 ApplicationBackend& TApplication::Backend() const {
@@ -87,6 +92,7 @@ void TApplication::Reset() {
   pump_depth_ = 0;
   main_form_ = nullptr;
   HeadlessPump = nullptr;
+  HeadlessCursor = nullptr;
 }
 
 }  // namespace ui

@@ -30,6 +30,8 @@ class ApplicationBackend {
   // Runs the main loop until Terminate.
   virtual void Run() = 0;
   virtual void Terminate() = 0;
+  // The pointer's position on the screen; false when unknown.
+  virtual bool CursorPos(int& x, int& y) { return false; }
 };
 
 class TApplication : public TObject {
@@ -59,6 +61,10 @@ class TApplication : public TObject {
   // errors nobody caught.
   void ShowException(const std::exception& e);
 
+  // The pointer's position in screen coordinates; false when unknown (headless without
+  // HeadlessCursor).
+  bool CursorPos(int& x, int& y) const;
+
   // The main form: closing it terminates the application.
   void SetMainForm(TForm* form) { main_form_ = form; }
   TForm* MainForm() const { return main_form_; }
@@ -69,6 +75,8 @@ class TApplication : public TObject {
 
   // Headless hook: what ProcessMessages does without a real backend (tests).
   std::function<void()> HeadlessPump;
+  // Headless hook: where the pointer is (tests).
+  std::function<bool(int& x, int& y)> HeadlessCursor;
   // Clears title, handlers, main form and the terminated flag (tests).
   void Reset();
 

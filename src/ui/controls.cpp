@@ -286,6 +286,39 @@ void TScrollBox::SetVertPosition(int v) {
   Changed();
 }
 
+// ---- TImageButton -------------------------------------------------------------
+
+void TImageButton::SetPictures(Picture up, Picture down) {
+  up_ = std::move(up);
+  down_ = std::move(down);
+  SetBounds(Left(), Top(), up_.Width, up_.Height);
+  Changed();
+}
+
+void TImageButton::SetKeyColor(uint32_t rgb) {
+  rgb &= 0x00FFFFFFu;
+  if (rgb == key_) return;
+  key_ = rgb;
+  Changed();
+}
+
+void TImageButton::SetDown(bool v) {
+  if (v == down_state_) return;
+  down_state_ = v;
+  Changed();
+}
+
+bool TImageButton::HitTest(int x, int y) const {
+  if (x < 0 || y < 0 || x >= Width() || y >= Height()) return false;
+  if (up_.Empty()) return true;
+  return (up_.At(x, y) & 0x00FFFFFFu) != key_;
+}
+
+void TImageButton::Click() {
+  if (!Enabled()) return;
+  if (OnClick) OnClick(this);
+}
+
 // ---- captions ----------------------------------------------------------------
 
 std::string StripMnemonic(const std::string& caption) {

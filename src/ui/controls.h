@@ -41,7 +41,7 @@ class ControlView {
   virtual void ControlDestroyed(TControl& control) {}
 };
 
-enum class ControlKind { Label, Button, CheckBox, ComboBox, ScrollBar, Image, PageControl, TabSheet, ScrollBox, Form };
+enum class ControlKind { Label, Button, CheckBox, ComboBox, ScrollBar, Image, PageControl, TabSheet, ScrollBox, Form, ImageButton };
 
 class TControl : public TObject {
  public:
@@ -266,6 +266,37 @@ class TScrollBox : public TControl {
  private:
   int vert_range_ = 0;
   int vert_position_ = 0;
+};
+
+// A button drawn from pictures: the up picture normally, the down picture while pressed
+// (by the mouse, or held down by the program through SetDown). Pixels of KeyColor are
+// cut away: they neither show nor take clicks. Tag tells buttons apart in a shared
+// handler.
+class TImageButton : public TControl {
+ public:
+  using TControl::TControl;
+  ControlKind Kind() const override { return ControlKind::ImageButton; }
+  const Picture& UpPicture() const { return up_; }
+  const Picture& DownPicture() const { return down_; }
+  // The button's size follows the up picture.
+  void SetPictures(Picture up, Picture down);
+  uint32_t KeyColor() const { return key_; }  // 0x00RRGGBB
+  void SetKeyColor(uint32_t rgb);
+  // Shown pressed because the program says so (not the mouse).
+  bool Down() const { return down_state_; }
+  void SetDown(bool v);
+  // Whether a click inside the control at (x, y) hits the button's shape.
+  bool HitTest(int x, int y) const;
+  // Fires OnClick (when enabled).
+  void Click();
+  void UserClick() { Click(); }
+
+  TNotifyEvent OnClick;
+
+ private:
+  Picture up_, down_;
+  uint32_t key_ = 0xFF00FF;
+  bool down_state_ = false;
 };
 
 // Strips the mnemonic markers from a caption: "&Auto Pilot" -> "Auto Pilot", "&&" -> "&".

@@ -1,0 +1,167 @@
+#include "ui/gtk/gtk_ui.h"
+
+#include <glib.h>
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "ui/application.h"
+#include "ui/dialogs.h"
+#include "ui/form.h"
+#include "ui/gtk/gtk_dialogs.h"
+#include "ui/timer.h"
+
+namespace ui::gtk {
+
+namespace {
+
+// ---- idle, pump, run, terminate ------------------------------------------------
+
+class GtkApplicationBackend : public ApplicationBackend {
+ public:
+  void TitleChanged(const std::string& title) override { g_set_application_name(title.c_str()); }
+
+  void IdleHandlerChanged(bool installed) override {
+    if (installed)
+      Arm();
+    else
+      Disarm();
+  }
+
+  // Runs the events pending now. The idle handler is held off meanwhile (its source would
+  // always be pending and the loop would never end), and the number of rounds is capped
+  // so that a source that keeps itself ready cannot hold the caller.
+  void ProcessMessages() override {
+    Disarm();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    for (int round = 0; round < 1000 && g_main_context_pending(nullptr); ++round) {
+      g_main_context_iteration(nullptr, FALSE);
+      if (std::chrono::steady_clock::now() > deadline) break;
+    }
+    // Idle work resumes when control is back in the main loop; a nested pump disarms it
+    // again at once.
+    Arm();
+  }
+
+  void Run() override {
+    while (!Application.Terminated()) g_main_context_iteration(nullptr, TRUE);
+  }
+
+  void Terminate() override { g_main_context_wakeup(nullptr); }
+
+  bool CursorPos(int& x, int& y) override {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display) return false;
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return false;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    return true;
+  }
+
+  // An event arrived: the idle handler that had said Done waits no longer.
+  void EventSeen() {
+    if (Application.OnIdle() && Application.PumpDepth() == 0) Arm();
+  }
+
+ private:
+  static gboolean OnIdleSource(gpointer self) {
+    auto* backend = static_cast<GtkApplicationBackend*>(self);
+    const guint me = g_source_get_id(g_main_current_source());
+    if (me != backend->idle_id_) return G_SOURCE_REMOVE;  // a source left over from before a pump
+    if (Application.PumpDepth() > 0 || !Application.OnIdle() || Application.Terminated()) {
+      backend->idle_id_ = 0;
+      return G_SOURCE_REMOVE;
+    }
+    const bool done = Application.DoIdle();
+    // The handler may have pumped, which replaces this source by a fresh one.
+    if (backend->idle_id_ != me) return G_SOURCE_REMOVE;
+    if (done) {
+      backend->idle_id_ = 0;
+      return G_SOURCE_REMOVE;
+    }
+    return G_SOURCE_CONTINUE;
+  }
+
+  void Arm() {
+    if (idle_id_ != 0 || !Application.OnIdle()) return;
+    idle_id_ = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &OnIdleSource, this, nullptr);
+  }
+
+  void Disarm() {
+    if (idle_id_ == 0) return;
+    g_source_remove(idle_id_);
+    idle_id_ = 0;
+  }
+
+  guint idle_id_ = 0;
+};
+
+// ---- timers -----------------------------------------------------------------------
+
+class GlibTimerScheduler : public TimerScheduler {
+ public:
+  TimerId Start(unsigned interval_ms, std::function<void()> tick) override {
+    auto* data = new std::function<void()>(std::move(tick));
+    const guint id = g_timeout_add_full(G_PRIORITY_DEFAULT, interval_ms, &OnTimeout, data, &Free);
+    return id;
+  }
+  void Stop(TimerId id) override {
+    if (id != 0) g_source_remove(static_cast<guint>(id));
+  }
+
+ private:
+  static gboolean OnTimeout(gpointer data) {
+    (*static_cast<std::function<void()>*>(data))();
+    return G_SOURCE_CONTINUE;
+  }
+  static void Free(gpointer data) { delete static_cast<std::function<void()>*>(data); }
+};
+
+std::unique_ptr<GtkApplicationBackend> g_app;
+std::unique_ptr<GlibTimerScheduler> g_timers;
+std::unique_ptr<DialogBackend> g_dialogs;
+
+void OnGdkEvent(GdkEvent* event, gpointer) {
+  gtk_main_do_event(event);
+  if (g_app) g_app->EventSeen();
+}
+
+void PlainGdkEvent(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
+
+}  // namespace
+
+bool Initialize(int& argc, char**& argv) {
+  if (g_app) return true;
+  if (!gtk_init_check(&argc, &argv)) return false;
+  InitGtkmm();
+  g_app = std::make_unique<GtkApplicationBackend>();
+  g_timers = std::make_unique<GlibTimerScheduler>();
+  g_dialogs = MakeGtkDialogs();
+  gdk_event_handler_set(&OnGdkEvent, nullptr, nullptr);
+  Application.SetBackend(g_app.get());
+  SetTimerScheduler(g_timers.get());
+  SetDialogBackend(g_dialogs.get());
+  if (!Application.Title().empty()) g_app->TitleChanged(Application.Title());
+  if (Application.OnIdle()) g_app->IdleHandlerChanged(true);
+  return true;
+}
+
+void Shutdown() {
+  if (!g_app) return;
+  g_app->IdleHandlerChanged(false);
+  gdk_event_handler_set(&PlainGdkEvent, nullptr, nullptr);
+  Application.SetBackend(nullptr);
+  SetTimerScheduler(nullptr);
+  SetDialogBackend(nullptr);
+  g_app.reset();
+  g_timers.reset();
+  g_dialogs.reset();
+}
+
+bool Initialized() { return g_app != nullptr; }
+
+}  // namespace ui::gtk

@@ -1,0 +1,30 @@
+#include "ui/picture_dib.h"
+
+#include <algorithm>
+
+#include "gfx/fastdib.h"
+
+namespace ui {
+
+Picture PictureFromDib(const TFastDIB& dib) {
+  if (!dib.Sized() || dib.Width <= 0 || dib.AbsHeight <= 0) return Picture();
+  Picture p(dib.Width, dib.AbsHeight);
+  dib.ExportRgb32(p.Pixels.data(), dib.Width * 4);
+  return p;
+}
+
+void DrawDibOnto(Picture& into, const TFastDIB& dib, int x, int y) {
+  if (!dib.Sized() || dib.Width <= 0 || dib.AbsHeight <= 0) return;
+  // The whole surface in one go when it fits exactly, the common case of a frame.
+  if (x == 0 && y == 0 && dib.Width == into.Width && dib.AbsHeight == into.Height) {
+    dib.ExportRgb32(into.Pixels.data(), into.Width * 4);
+    return;
+  }
+  const Picture p = PictureFromDib(dib);
+  const int x0 = std::max(0, -x), y0 = std::max(0, -y);
+  const int x1 = std::min(p.Width, into.Width - x), y1 = std::min(p.Height, into.Height - y);
+  for (int row = y0; row < y1; ++row)
+    std::copy(p.Row(row) + x0, p.Row(row) + x1, into.Row(row + y) + x + x0);
+}
+
+}  // namespace ui
