@@ -181,6 +181,22 @@ std::set<std::string> Folders(const fs::path& root)
     return dirs;
 }
 
+CraftedMember StoredFile(const std::string& name, const std::string& text)
+{
+    CraftedMember m;
+    m.name = name;
+    m.data.assign(text.begin(), text.end());
+    return m;
+}
+
+CraftedMember Directory(const std::string& name)
+{
+    CraftedMember m;
+    m.name = name;
+    m.directory = true;
+    return m;
+}
+
 std::vector<uint8_t> BuildArchive(const std::vector<CraftedMember>& members, uint16_t mainFlags,
                                   const std::string& password)
 {

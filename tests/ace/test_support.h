@@ -48,6 +48,8 @@ struct CraftedMember {
     bool useCrcOverride = false;
     uint16_t params = 0x0A;
 };
+CraftedMember StoredFile(const std::string& name, const std::string& text);
+CraftedMember Directory(const std::string& name);
 std::vector<uint8_t> BuildArchive(const std::vector<CraftedMember>& members, uint16_t mainFlags = 0,
                                   const std::string& password = {});
 
