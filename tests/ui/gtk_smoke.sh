@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Runs ui_gtk_smoke on a private Xvfb display and checks it from outside: the window's
+# shape (pixels outside it show the root window), a body click, the image button, the
+# message box answered with a key, and a clean exit. Screenshots stay in OUT_DIR.
+# Exit 77 (skipped) when the X tools are missing.
+set -u
+prog=$1
+out_dir=$2
+for tool in Xvfb xdotool import; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+convert=/usr/bin/convert
+[[ -x $convert ]] || { echo "SKIP: ImageMagick convert is not installed"; exit 77; }
+
+mkdir -p "$out_dir"
+work=$(mktemp -d)
+xvfb_pid=
+prog_pid=
+cleanup() {
+  [[ -n $prog_pid ]] && kill "$prog_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -br 5>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [[ -s $work/display ]] && break
+  sleep 0.05
+done
+[[ -s $work/display ]] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GDK_BACKEND=x11
+
+"$prog" >"$work/log" 2>"$work/err" &
+prog_pid=$!
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- program output"; cat "$work/log"
+  echo "--- program errors"; cat "$work/err"
+  exit 1
+}
+wait_for() {  # wait_for PATTERN: a line of the program's output
+  for _ in $(seq 100); do
+    grep -q -- "$1" "$work/log" && return 0
+    kill -0 "$prog_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  grep -q -- "$1" "$work/log"
+}
+pixels() {  # pixels SHOT: the top-left 320 x 260 of a screenshot as text, one pixel a line
+  "$convert" "$1" -crop 320x260+0+0 +repage -depth 8 txt:- >"$work/pixels.txt"
+}
+pixel() {  # pixel X Y: #RRGGBB from the last pixels call
+  grep -m1 "^$1,$2:" "$work/pixels.txt" | grep -o '#[0-9A-F]\{6\}' | head -n1
+}
+
+wait_for '^ready' || fail "the window did not come up"
+grep -q '^timer' "$work/log" || fail "the timer did not fire"
+grep -q 'idle running' "$work/log" || fail "the idle handler did not run"
+sleep 0.2
+import -window root "$out_dir/smoke_root.png" || fail "no screenshot"
+pixels "$out_dir/smoke_root.png"
+
+# The window sits at (100, 100); its picture is a slab from (20, 20) to (180, 130) with a
+# notch at x 90..109, y 20..49, a button at (140, 90) whose corners are cut.
+check() {  # check X Y EXPECTED WHAT
+  local got
+  got=$(pixel "$1" "$2")
+  [[ $got == "$3" ]] || fail "$4: pixel ($1, $2) is $got, expected $3"
+}
+check 150 150 '#3366CC' "body"
+check 105 105 '#000000' "cut-away corner shows the root window"
+check 200 125 '#000000' "cut-away notch shows the root window"
+check 260 200 '#CC3333' "image button"
+check 240 190 '#3366CC' "scene around the button's cut corner"
+
+xdotool mousemove 150 160 click 1
+wait_for '^down 50 60 left' || fail "a click on the body did not arrive in client coordinates"
+xdotool mousemove 105 105 click 1
+sleep 0.2
+grep -q '^down 5 5' "$work/log" && fail "a click outside the shape reached the window"
+
+xdotool mousemove 260 200 mousedown 1
+sleep 0.15
+import -window root "$out_dir/smoke_pressed.png"
+xdotool mouseup 1
+pixels "$out_dir/smoke_pressed.png"
+check 260 200 '#33CC33' "the pressed button's down picture"
+wait_for '^click 7' || fail "the image button did not report its click"
+wait_for '^pump ticks ok idle 0$' || fail "pumping from a handler ran idle or missed timers"
+
+box=$(timeout 10 xdotool search --sync --onlyvisible --name 'Error' | head -n1)
+[[ -n $box ]] || fail "the message box did not appear"
+import -window root "$out_dir/smoke_box.png"
+xdotool windowfocus --sync "$box" key Return
+wait_for '^answer OK' || fail "the message box was not answered OK"
+for _ in $(seq 100); do
+  kill -0 "$prog_pid" 2>/dev/null || break
+  sleep 0.05
+done
+kill -0 "$prog_pid" 2>/dev/null && fail "the program did not end after its main form closed"
+wait "$prog_pid"
+rc=$?
+prog_pid=
+[[ $rc -eq 0 ]] || fail "exit code $rc"
+grep -q '^ended' "$work/log" || fail "the main loop did not return"
+echo "PASS: shape, clicks, image button, pump, timer, idle and message box"
