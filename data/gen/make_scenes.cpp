@@ -38,7 +38,7 @@ Color BrushedSteel(int x, int y, Color tint) {
   // streaks would smear it into stripes.
   float streak = Fbm(101, x * 0.012f, y * 0.45f, 3);
   float cloud = Fbm(103, x * 0.008f, y * 0.008f, 3);
-  return tint * (0.9f + 0.08f * streak + 0.1f * cloud);
+  return tint * (0.92f + 0.05f * streak + 0.08f * cloud);
 }
 
 // Raises (amount > 0) or sinks (amount < 0) the area of `mask` with a bevel of
