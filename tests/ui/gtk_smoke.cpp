@@ -71,12 +71,55 @@ int main(int argc, char** argv) {
   window.AttachControls();
   window.Present(shape, 0, 0);
 
+  // A window of ordinary controls, as the settings window has them.
+  ui::TForm settings("settings");
+  settings.SetCaption("vesk-smoke-settings");
+  settings.SetBounds(400, 100, 240, 160);
+  ui::TPageControl pages("pages");
+  pages.SetParent(&settings);
+  pages.SetBounds(0, 40, 240, 120);
+  ui::TTabSheet image_sheet("image"), light_sheet("light");
+  image_sheet.SetCaption("Image");
+  light_sheet.SetCaption("Lightmap");
+  image_sheet.SetParent(&pages);
+  light_sheet.SetParent(&pages);
+  ui::TCheckBox autopilot("autopilot");
+  autopilot.SetCaption("&Auto Pilot");
+  autopilot.SetParent(&settings);
+  autopilot.SetBounds(10, 8, 120, 24);
+  ui::TComboBox blend("blend");
+  blend.SetItems({"Multiply", "Average", "Add"});
+  blend.SetItemIndex(0);
+  blend.SetParent(&image_sheet);
+  blend.SetBounds(5, 5, 120, 28);
+  ui::TScrollBar bar("bar");
+  bar.SetParams(0, -255, 255);
+  bar.SetParent(&light_sheet);
+  bar.SetBounds(5, 5, 200, 16);
+  ui::TButton hidden("hidden");
+  hidden.SetCaption("&Load...");
+  hidden.SetVisible(false);
+  hidden.SetParent(&image_sheet);
+  int bar_changes = 0;
+  bar.OnChange = [&](ui::TObject*) { ++bar_changes; };
+  autopilot.OnClick = [&](ui::TObject*) {
+    Say(std::string("autopilot ") + (autopilot.Checked() ? "1" : "0"));
+    // State set from code reaches the widgets without echoing back as user actions.
+    bar.SetPosition(100);
+    blend.SetItemIndex(2);
+    pages.SetActivePageIndex(1);
+    Say("bar changes " + std::to_string(bar_changes));
+  };
+  ui::gtk::FormWindow settings_window(settings, ui::gtk::WindowStyle{false, false, true, false});
+  settings_window.AttachControls();
+
   long idle_calls = 0;
   ui::Application.SetOnIdle([&](ui::TObject*, bool& done) {
     ++idle_calls;
     done = false;
   });
 
+  form.OnKeyDown = [&](ui::TObject*, uint16_t& key, ui::TShiftState) { Say("key " + std::to_string(key)); };
   form.OnMouseDown = [&](ui::TObject*, ui::TMouseButton b, ui::TShiftState s, int x, int y) {
     Say("down " + std::to_string(x) + " " + std::to_string(y) + (b == ui::TMouseButton::mbLeft ? " left" : " other") +
         ((s & ui::ssCtrl) ? " ctrl" : ""));
@@ -111,6 +154,7 @@ int main(int argc, char** argv) {
   });
 
   form.Show();
+  settings.Show();
   ui::Application.Run();
   Say("ended");
   ui::gtk::Shutdown();

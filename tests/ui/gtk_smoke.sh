@@ -82,9 +82,17 @@ check 240 190 '#3366CC' "scene around the button's cut corner"
 
 xdotool mousemove 150 160 click 1
 wait_for '^down 50 60 left' || fail "a click on the body did not arrive in client coordinates"
+wid=$(grep '^ready' "$work/log" | cut -d' ' -f2)
+xdotool windowfocus --sync "$wid" key Left
+wait_for '^key 37' || fail "the left arrow did not arrive as key 37"
 xdotool mousemove 105 105 click 1
 sleep 0.2
 grep -q '^down 5 5' "$work/log" && fail "a click outside the shape reached the window"
+
+# The check box of the controls window at (400, 100) + (10, 8).
+xdotool mousemove 420 120 click 1
+wait_for '^autopilot 1' || fail "a click on the check box did not fire its handler"
+wait_for '^bar changes 1$' || fail "a position set from code fired the bar's handler other than once"
 
 xdotool mousemove 260 200 mousedown 1
 sleep 0.15

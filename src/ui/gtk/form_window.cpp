@@ -93,6 +93,8 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
   bool held_inside = false;
   int applied_left = 0, applied_top = 0;
   bool position_applied = false;
+  // The form went away before its window: the window only waits to be destroyed.
+  bool form_gone = false;
 
   Impl(TForm& f, WindowStyle s) : form(f), style(s) {
     set_decorated(style.Decorated);
@@ -109,7 +111,7 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
   }
 
   ~Impl() override {
-    form.SetFormView(nullptr);
+    if (!form_gone) form.SetFormView(nullptr);
     // Widgets inside containers go before their containers.
     for (auto& v : views) v.reset();
     views.clear();
@@ -118,9 +120,14 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
   // ---- state from the form ----
 
   void StateChanged(TControl&) override { Sync(); }
-  void ControlDestroyed(TControl&) override {}
+  void ControlDestroyed(TControl&) override {
+    form_gone = true;
+    held_button = nullptr;
+    hide();
+  }
 
   void Sync() {
+    if (form_gone) return;
     set_title(DisplayText(form.Caption()));
     if (!position_applied || applied_left != form.Left() || applied_top != form.Top()) {
       move(form.Left(), form.Top());
@@ -167,6 +174,7 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
   }
 
   bool on_draw(const Cairo::RefPtr<Cairo::Context>& cr) override {
+    if (form_gone) return true;
     in_paint = true;
     try {
       form.DoPaint();
@@ -210,7 +218,7 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
 
   // ---- events to the form ----
 
-  bool OwnWindow(GdkWindow* w) { return get_window() && w == get_window()->gobj(); }
+  bool OwnWindow(GdkWindow* w) { return !form_gone && get_window() && w == get_window()->gobj(); }
 
   TImageButton* ButtonAt(int x, int y) {
     const auto& kids = form.Children();
@@ -317,6 +325,7 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
   }
 
   bool on_key_press_event(GdkEventKey* e) override {
+    if (form_gone) return true;
     uint16_t key = KeyFromGdk(e->keyval);
     if (key != 0) {
       Guarded([&] { form.DoKeyDown(key, ShiftFromGdk(e->state)); });
@@ -326,6 +335,7 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
   }
 
   bool on_delete_event(GdkEventAny*) override {
+    if (form_gone) return true;
     Guarded([&] { form.Close(); });
     return true;  // the form decides; hiding follows its state
   }

@@ -88,7 +88,9 @@ class GtkApplicationBackend : public ApplicationBackend {
 
   void Arm() {
     if (idle_id_ != 0 || !Application.OnIdle()) return;
-    idle_id_ = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, &OnIdleSource, this, nullptr);
+    // Below every source GTK uses, so that drawing, layout and the file chooser's own
+    // background work are never starved by continuous rendering.
+    idle_id_ = g_idle_add_full(G_PRIORITY_LOW, &OnIdleSource, this, nullptr);
   }
 
   void Disarm() {
