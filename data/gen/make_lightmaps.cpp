@@ -57,12 +57,19 @@ int main(int argc, char** argv) {
     return Color{255 * (core * 0.9f + 0.35f * ring * Spot(r, 0.95f)), 255 * (core + 0.25f * ring * Spot(r, 0.9f)),
                  255 * (core * 0.8f + 0.55f * ring * Spot(r, 0.95f))};
   }));
-  // _tmp2: a tall warm lamp, amber at the top fading to a cool blue foot.
+  // _tmp2: light falling through a tall arched window of four panes: warm
+  // amber at the top, cooler towards the sill, the glazing bars in shadow.
   WriteBmp24(out + "/_tmp2.bmp", MakeMap(379, 418, [](float, float, float u, float v) {
-    float e = std::sqrt(u * u * 1.3f + v * v * 0.8f);
-    float base = Spot(e, 0.9f);
-    float t = 0.5f + 0.5f * v;
-    return Color{255 * base * (0.6f + 0.5f * t), 255 * base * 0.8f, 255 * base * (1.0f - 0.5f * t)};
+    const float halfWidth = 0.45f, top = 0.3f, bottom = -0.7f;
+    float side = v > top ? std::hypot(u, v - top) : std::fabs(u);  // straight sides, round arch
+    float inside = Smoothstep(halfWidth + 0.05f, halfWidth - 0.05f, side);
+    inside *= Smoothstep(bottom - 0.05f, bottom + 0.05f, v);
+    float bars = Smoothstep(0.02f, 0.05f, std::fabs(u)) * Smoothstep(0.02f, 0.05f, std::fabs(v + 0.15f));
+    float glow = Spot(std::hypot(u * 1.2f, (v + 0.1f) * 0.8f), 1.0f) * 0.35f;
+    float pane = inside * (0.35f + 0.65f * bars) + glow;
+    float t = Clamp01(0.5f + 0.6f * v);
+    return Color{255 * std::min(1.0f, pane * (0.75f + 0.35f * t)), 255 * std::min(1.0f, pane * 0.85f),
+                 255 * std::min(1.0f, pane * (1.0f - 0.45f * t))};
   }));
   // _tmp3: a four-ray flare around a hot core.
   WriteBmp24(out + "/_tmp3.bmp", MakeMap(349, 304, [](float r, float a, float, float) {

@@ -174,6 +174,16 @@ void EngravedFrame(Scene& s, float x0, float y0, float x1, float y1, float r, fl
     }
 }
 
+// A row of engraved vent slots, each a short rounded groove.
+void Vents(Scene& s, float x0, float y0, int count, float length, float pitch) {
+  for (int i = 0; i < count; ++i) {
+    float y = y0 + i * pitch;
+    Field m = RectMask(s.height.width, s.height.height, x0, y, x0 + length, y + 4, 2);
+    Emboss(s, m, -0.14f, 1.5f);
+    Paint(s, m, Rgb8(40, 44, 54), 0.0f);
+  }
+}
+
 // Raised horizontal ribs, like the grip of a machine's cover plate.
 void Ribs(Scene& s, int x0, int y0, int x1, int y1, int pitch, float amount) {
   for (int y = y0; y <= y1; ++y)
@@ -227,6 +237,7 @@ Scene IntroScene(const Slab& slab) {
   RaisedText(s, "INSTALLER", 14, 211 - sw / 2, 207, 9, 0.1f, 1.5f, Rgb8(180, 190, 210), 0.4f);
   Seal(s, 337.5f, 50.5f);
   EngravedFrame(s, 20, 86 - 4, 400, 220, 10, 0.12f);
+  Vents(s, 34, 36, 4, 70, 9);
   RecessedPanel(s, 24, 226, 398, 286, kPanelFloor);
   Level(s, 30, 231, 392, 281, LevelOf(s, 211, 256), kPanelFloor);
   Ribs(s, 40, 298, 382, 336, 6, 0.07f);
@@ -275,8 +286,9 @@ struct ButtonSpec {
 constexpr ButtonSpec kButtons[4] = {
     {"INSTALL", 0, 352, 100, 33}, {"NFO", 127, 352, 101, 33}, {"MUSIC", 255, 352, 101, 33}, {"X", 382, 351, 37, 34}};
 
-// An image button: a raised steel key (up) or the same key pressed in and
-// lit a little warmer (down); fuchsia outside its rounded outline.
+// An image button: a raised steel key with its label cut in (up), or the same
+// key pushed into the slab, its label lit amber from behind (down); fuchsia
+// outside its rounded outline.
 Picture Button(const ButtonSpec& spec, bool down) {
   const int w = spec.w, h = spec.h;
   Slab shape = Slab::Key(w, h);
@@ -285,18 +297,29 @@ Picture Button(const ButtonSpec& spec, bool down) {
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       mask.at(x, y) = shape.Coverage(x + 0.5f, y + 0.5f);
-      s.albedo.at(x, y) = BrushedSteel(spec.x + x, spec.y + y, down ? Rgb8(150, 140, 130) : kSteel);
-      s.gloss.at(x, y) = 0.4f;
+      s.albedo.at(x, y) = BrushedSteel(spec.x + x, spec.y + y, down ? kSteel * 0.78f : kSteel);
+      s.gloss.at(x, y) = down ? 0.15f : 0.4f;
+      s.height.at(x, y) = down ? 0.25f : 0.0f;
     }
-  Emboss(s, mask, down ? 0.25f : 0.45f, down ? 2.0f : 4.0f);
-  int size = spec.w < 50 ? 16 : 13;
-  float tw = TextWidth(spec.label, size, 2);
-  float tx = (w - tw) / 2 + (down ? 1 : 0), base = h / 2.0f + size * 0.36f + (down ? 1 : 0);
+  // Up: a domed key. Down: a dish, its rim high and its middle low.
+  Emboss(s, mask, down ? -0.2f : 0.45f, down ? 3.0f : 4.0f);
+  if (down)
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) s.height.at(x, y) += 0.2f * (1 - mask.at(x, y));
+  const int size = spec.w < 50 ? 16 : 13;
+  const float tw = TextWidth(spec.label, size, 2);
+  const float shift = down ? 1.0f : 0.0f;
+  const float tx = (w - tw) / 2 + shift, base = h / 2.0f + size * 0.36f + shift;
   Field text(w, h);
   RenderText(text, gBoldFont, spec.label, size, tx, base, 2);
-  Emboss(s, text, -0.12f, 1.2f);
-  Paint(s, text, down ? Rgb8(255, 90, 70) : Rgb8(40, 46, 60), 0.1f);
+  Emboss(s, text, down ? 0.05f : -0.12f, 1.2f);
+  Paint(s, text, down ? Rgb8(255, 196, 90) : Rgb8(40, 46, 60), down ? 0.6f : 0.1f);
   Picture lit = Finish(s);
+  if (down) {  // the lit label glows a little beyond its strokes
+    const Field glow = Blur(text, 2, 2);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) lit.at(x, y) = lit.at(x, y) + Rgb8(90, 55, 10) * glow.at(x, y);
+  }
   return CutOut(lit, shape, w, h);
 }
 
