@@ -1,10 +1,10 @@
 # Compiler flags shared by every target of the project.
 add_library(vesk_options INTERFACE)
 target_compile_options(vesk_options INTERFACE -Wall -Wextra -Wpedantic -Wno-unused-parameter)
-# GCC 12 reports false -Wrestrict/-Wstringop-overflow errors inside libstdc++'s
+# GCC 12 reports false -Wrestrict and -Wmaybe-uninitialized errors inside libstdc++'s
 # std::string at -O2/-O3 (GCC bug 105329); they point into the library, not our code.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  target_compile_options(vesk_options INTERFACE -Wno-restrict)
+  target_compile_options(vesk_options INTERFACE -Wno-restrict -Wno-maybe-uninitialized)
 endif()
 if(VESK_WERROR)
   target_compile_options(vesk_options INTERFACE -Werror)
