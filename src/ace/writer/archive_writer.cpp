@@ -179,6 +179,7 @@ public:
     ~Impl()
     {
         if (file_) std::fclose(file_);
+        file_ = nullptr;
         if (!closed_) RemoveVolumes();
     }
 

@@ -14,7 +14,9 @@ namespace vesk::ace {
 // Compression levels as stored in a file header: 0 store, 1 fastest ... 5 best.
 inline constexpr int kQualityStore = 0;
 inline constexpr int kQualityFastest = 1;
+inline constexpr int kQualityFast = 2;
 inline constexpr int kQualityNormal = 3;
+inline constexpr int kQualityGood = 4;
 inline constexpr int kQualityBest = 5;
 
 // "store", "fastest", "fast", "normal", "good", "best" (or the digits 0..5).

@@ -35,8 +35,8 @@ Lz77Settings Lz77SettingsForQuality(int quality)
     case 1: return {16, 4, 8, 24, 0, 0, 16384};
     case 2: return {18, 8, 12, 32, 1, 16, 16384};
     case 3: return {20, 16, 16, 64, 1, 32, 16384};
-    case 4: return {20, 96, 48, 160, 2, 128, 16384};
-    default: return {22, 512, 128, kMaxCopyLength, 2, kMaxCopyLength, 16384};
+    case 4: return {20, 64, 32, 128, 2, 64, 16384};
+    default: return {22, 256, 64, kMaxCopyLength, 2, kMaxCopyLength, 16384};
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,7 +25,7 @@ public:
     // How far positions moved down during the last Append.
     int LastShift() const { return lastShift_; }
 
-    const uint8_t* Data() const { return window_.data(); }
+    const uint8_t* Data() const { return window_.get(); }
     int End() const { return end_; }
     int DictSize() const { return dictSize_; }
 
@@ -54,8 +55,8 @@ public:
     // Length of the common prefix of the bytes at `a` and `b`, at most `limit`.
     int MatchLength(int a, int b, int limit) const
     {
-        const uint8_t* p = window_.data() + a;
-        const uint8_t* q = window_.data() + b;
+        const uint8_t* p = window_.get() + a;
+        const uint8_t* q = window_.get() + b;
         int n = 0;
         // Eight bytes at a time; both ranges end within `limit` bytes, which
         // callers keep inside the filled window.
@@ -83,7 +84,7 @@ private:
 
     uint32_t Hash(int pos) const
     {
-        const uint8_t* p = window_.data() + pos;
+        const uint8_t* p = window_.get() + pos;
         const uint32_t v = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
         return (v * 2654435761u) >> (32 - kHashBits);
     }
@@ -91,9 +92,13 @@ private:
 
     int dictSize_;
     size_t dictMask_;
-    std::vector<uint8_t> window_;
+    // The window and the chain links are left uninitialised: a link is only
+    // read after its position was inserted, and untouched pages of a large
+    // dictionary then cost nothing for small inputs.
+    size_t windowSize_;
+    std::unique_ptr<uint8_t[]> window_;
     std::vector<int32_t> head_;
-    std::vector<int32_t> prev_;
+    std::unique_ptr<int32_t[]> prev_;
     int end_ = 0;
     int lastShift_ = 0;
 };
@@ -104,10 +109,10 @@ MatchFinder::Candidate MatchFinder::Search(int pos, int floor, int maxLength, in
 {
     Candidate best;
     const int lowest = std::max(floor, pos - dictSize_);
-    const uint8_t* here = window_.data() + pos;
+    const uint8_t* here = window_.get() + pos;
     int candidate = prev_[static_cast<size_t>(pos) & dictMask_];
     for (int steps = 0; steps < chainLimit && candidate >= lowest; ++steps) {
-        const uint8_t* there = window_.data() + candidate;
+        const uint8_t* there = window_.get() + candidate;
         // Only a candidate that beats the best so far needs the full compare.
         if (there[best.length] == here[best.length] && there[0] == here[0] && there[1] == here[1]) {
             const int length = MatchLength(candidate, pos, maxLength);
