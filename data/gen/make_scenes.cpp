@@ -17,6 +17,7 @@
 #include <string>
 
 #include "canvas.h"
+#include "palette.h"
 #include "slab.h"
 
 namespace {
@@ -263,11 +264,30 @@ Scene NfoScene() {
   const int w = 650, h = 450;
   Slab plate = Slab::Plate(w, h);
   Scene s = BaseSlab(w, h, plate, kSteel);
-  RaisedText(s, "VESK", 28, 12, 32, 2, 0.2f, 2.5f, kGold, 0.7f);
+  RaisedText(s, "VESK", 26, 12, 33, 2, 0.2f, 2.5f, kGold, 0.7f);
+  RaisedText(s, "RELEASE  INFORMATION", 10, 110, 30, 3, -0.08f, 1.0f, Rgb8(70, 76, 92), 0.1f);
   RecessedPanel(s, -12, 41, 619, 449, kPanelFloor);
   Level(s, 0, 43, 612, 447, 0.15f, kPanelFloor);
-  RecessedPanel(s, 613, 36, 647, 446, Rgb8(34, 36, 42));
+  RecessedPanel(s, 613, 36, 647, 446, kScrollGroove);
   return s;
+}
+
+// The scroll groove's floor in its exact colour (the thumb's corners match it),
+// with a raised arrow at each end where the arrows are clicked.
+void FinishScrollGroove(Picture& p) {
+  for (int y = 40; y <= 442; ++y)
+    for (int x = 617; x <= 641; ++x) p.at(x, y) = kScrollGroove;
+  auto arrow = [&](float tipY, float baseY) {
+    for (int y = 40; y <= 442; ++y)
+      for (int x = 617; x <= 641; ++x) {
+        float t = (y + 0.5f - tipY) / (baseY - tipY);  // 0 at the tip, 1 at the base
+        if (t < 0 || t > 1) continue;
+        float cover = Clamp01(t * 7 + 0.5f - std::fabs(x + 0.5f - 629.5f));
+        p.at(x, y) = Mix(p.at(x, y), Rgb8(96, 102, 118), cover);
+      }
+  };
+  arrow(47, 59);
+  arrow(435, 423);
 }
 
 Picture CutOut(const Picture& picture, const Slab& slab, int w, int h) {
@@ -335,7 +355,9 @@ int main(int argc, char** argv) {
   const Slab slab = Slab::MainWindow();
   const Picture intro = Finish(IntroScene(slab));
   WriteBmp24(out + "/m00.bmp", intro);
-  WriteBmp24(out + "/m01.bmp", Finish(NfoScene()));
+  Picture nfo = Finish(NfoScene());
+  FinishScrollGroove(nfo);
+  WriteBmp24(out + "/m01.bmp", nfo);
   WriteBmp24(out + "/m02.bmp", Finish(InstallScene(slab)));
   WriteBmp24(out + "/viewport.bmp", CutOut(intro, slab, 436, 406));
   for (int i = 0; i < 4; ++i) {

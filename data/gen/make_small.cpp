@@ -6,6 +6,7 @@
 #include <string>
 
 #include "canvas.h"
+#include "palette.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ Picture ScrollThumb() {
   ShadeParams shade;
   shade.relief = 3.0f;
   Picture lit = Shade(height, albedo, shade);
-  const Color groove = Rgb8(34, 36, 42);
+  const Color groove = kScrollGroove;
   for (int y = 0; y < n; ++y)
     for (int x = 0; x < n; ++x) lit.at(x, y) = Mix(groove, lit.at(x, y), mask.at(x, y));
   return lit;

@@ -404,6 +404,17 @@ TEST(SmallPictures, ArrowsAreColouredMirrorPairsOnBlack) {
   EXPECT_LT(width(top), width(18));
 }
 
+// The thumb is copied onto the NFO picture's scroll groove: its corners must
+// be the groove's own colour or a frame would show around it.
+TEST(SmallPictures, ScrollThumbCornersMatchTheGroove) {
+  Bmp thumb = LoadBmp("scroll.bmp"), nfo = LoadBmp("m01.bmp");
+  for (int y : {65, 200, 394})
+    for (auto [cx, cy] : {std::pair{0, 0}, {22, 0}, {0, 22}, {22, 22}}) {
+      EXPECT_EQ(thumb.at(cx, cy), nfo.at(617 + cx, y + cy)) << cx << "," << cy << " at thumb y " << y;
+    }
+  EXPECT_NE(thumb.at(11, 11), nfo.at(628, 200)) << "the thumb itself stands out";
+}
+
 TEST(SmallPictures, TilesAreGreenAndBlueStone) {
   auto mean = [](const Bmp& b) {
     Rgb m{0, 0, 0};
