@@ -27,7 +27,7 @@ uint32_t AttributesOf(const fs::path& path, bool folder)
 }
 
 bool AddTree(ArchiveWriter& writer, const fs::path& folder, const std::string& storedName, std::string* error,
-             const EntryCallback& onEntry)
+             const EntryCallback& onEntry, const DataCallback& onData)
 {
     if (onEntry) onEntry(storedName);
     if (!writer.AddFolder(storedName, DosTimeOf(folder), AttributesOf(folder, true))) {
@@ -48,9 +48,9 @@ bool AddTree(ArchiveWriter& writer, const fs::path& folder, const std::string& s
         const bool isLink = child.is_symlink(ec);
         if (child.is_directory(ec)) {
             if (isLink) continue;
-            if (!AddTree(writer, child.path(), childName, error, onEntry)) return false;
+            if (!AddTree(writer, child.path(), childName, error, onEntry, onData)) return false;
         } else if (child.is_regular_file(ec)) {
-            if (!AddDiskFile(writer, child.path(), childName, error, onEntry)) return false;
+            if (!AddDiskFile(writer, child.path(), childName, error, onEntry, onData)) return false;
         }
     }
     return true;
@@ -59,7 +59,7 @@ bool AddTree(ArchiveWriter& writer, const fs::path& folder, const std::string& s
 }  // namespace
 
 bool AddDiskFile(ArchiveWriter& writer, const fs::path& source, std::string_view storedName, std::string* error,
-                 const EntryCallback& onEntry)
+                 const EntryCallback& onEntry, const DataCallback& onData)
 {
     auto fail = [&](const std::string& message) {
         if (error) *error = message;
@@ -74,13 +74,26 @@ bool AddDiskFile(ArchiveWriter& writer, const fs::path& source, std::string_view
         in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
         const auto got = static_cast<size_t>(in.gcount());
         if (got > 0 && !writer.Write(buffer.data(), got)) return fail(writer.Error());
+        if (got > 0 && onData) onData(got);
     }
     if (in.bad()) return fail("cannot read " + source.string());
     if (!writer.EndFile()) return fail(writer.Error());
     return true;
 }
 
-bool AddDiskPath(ArchiveWriter& writer, const fs::path& path, std::string* error, const EntryCallback& onEntry)
+uint64_t DiskPathSize(const fs::path& path)
+{
+    std::error_code ec;
+    if (fs::is_regular_file(path, ec)) return fs::file_size(path, ec);
+    uint64_t total = 0;
+    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_regular_file(ec)) total += it->file_size(ec);
+    }
+    return total;
+}
+
+bool AddDiskPath(ArchiveWriter& writer, const fs::path& path, std::string* error, const EntryCallback& onEntry,
+                 const DataCallback& onData)
 {
     std::error_code ec;
     fs::path absolute = fs::absolute(path, ec).lexically_normal();
@@ -90,8 +103,8 @@ bool AddDiskPath(ArchiveWriter& writer, const fs::path& path, std::string* error
         if (error) *error = "cannot name an entry after " + path.string();
         return false;
     }
-    if (fs::is_directory(absolute, ec)) return AddTree(writer, absolute, name, error, onEntry);
-    if (fs::is_regular_file(absolute, ec)) return AddDiskFile(writer, absolute, name, error, onEntry);
+    if (fs::is_directory(absolute, ec)) return AddTree(writer, absolute, name, error, onEntry, onData);
+    if (fs::is_regular_file(absolute, ec)) return AddDiskFile(writer, absolute, name, error, onEntry, onData);
     if (error) *error = path.string() + ": no such file or folder";
     return false;
 }

@@ -1,0 +1,57 @@
+#pragma once
+
+// Builds a release folder for the installer: the main archive (optionally in
+// volumes), an optional crack archive, the installer's private package
+// "Install.bin" (install.ini and the music module, encrypted with the package
+// password), the NFO and the installer program. Every archive is read back
+// with the extraction engine before the release counts as built.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesk::pack {
+
+struct PackOptions {
+    std::filesystem::path outDir;
+    std::string archiveName;    // base name of the main archive: "rel" writes rel.ace
+    std::string releaseName;    // install.ini AppName
+    std::string defaultFolder;  // install.ini DefFolder
+    std::string introText;      // install.ini IntroText
+    std::filesystem::path nfo;  // copied as vesk.nfo; empty: none
+    std::filesystem::path music;  // tracker module put into Install.bin; empty: none
+    uint64_t volumeSize = 0;    // 0: one file
+    int quality = 3;
+    bool solid = false;
+    std::vector<std::filesystem::path> crackFiles;  // crack.ace; empty: none
+    std::vector<std::filesystem::path> files;       // the release itself
+    std::filesystem::path installer;  // the installer program to copy; empty: none
+    std::string packagePassword;
+};
+
+// What the packer reports while it works.
+class PackProgress {
+public:
+    virtual ~PackProgress() = default;
+    virtual void Stage(const std::string& text) {}
+    // Bytes of the current archive's input done so far, of `total`.
+    virtual void Bytes(uint64_t done, uint64_t total) {}
+};
+
+struct PackResult {
+    bool ok = false;
+    std::string error;
+    std::vector<std::filesystem::path> written;  // every file put into outDir
+    int disks = 0;                               // volumes of the main archive
+};
+
+PackResult PackRelease(const PackOptions& options, PackProgress& progress);
+
+// The text of install.ini: section "Vesk" with AceName, IntroText, AppName,
+// DefFolder and Disks, one key per line.
+std::string MakeInstallIni(const std::string& aceName, const std::string& introText, const std::string& appName,
+                           const std::string& defFolder, int disks);
+
+}  // namespace vesk::pack
