@@ -12,7 +12,10 @@ struct EmbeddedFile {
 };
 
 // Every embedded file, in the order in which they are unpacked at start,
-// followed by the main window's shape picture and the image buttons' pictures.
+// followed by the main window's shape picture ("viewport.bmp"), the image
+// buttons' pictures ("button1_up.bmp", "button1_down.bmp" .. "button4_down.bmp"),
+// the NFO viewer's shape picture ("nfoview.bmp") and its close button
+// ("nfo_close_up.bmp", "nfo_close_down.bmp").
 std::span<const EmbeddedFile> EmbeddedFiles();
 
 // The file of that name, compared without regard to letter case; nullptr when

@@ -7,6 +7,8 @@
 //                      and a scroll groove on the right
 //  viewport.bmp        436 x 406 shape picture of the main window (fuchsia is cut away)
 //  buttonN_up.bmp, buttonN_down.bmp  the four image buttons (fuchsia outside their shape)
+//  nfoview.bmp         655 x 456 shape picture of the NFO viewer (yellow is cut away)
+//  nfo_close_up.bmp, nfo_close_down.bmp  the NFO viewer's close button (yellow outside)
 //
 // Each scene picture is also its own bumpmap (its grey levels are heights), so
 // the baked lighting stays gentle and the brightness follows the height: raised
@@ -290,8 +292,11 @@ void FinishScrollGroove(Picture& p) {
   arrow(435, 423);
 }
 
-Picture CutOut(const Picture& picture, const Slab& slab, int w, int h) {
-  Picture out(w, h, Rgb8(255, 0, 255));
+const Color kFuchsiaKey = Rgb8(255, 0, 255);  // the main window's cut-away colour
+const Color kYellowKey = Rgb8(255, 255, 0);   // the NFO viewer's cut-away colour
+
+Picture CutOut(const Picture& picture, const Slab& slab, int w, int h, Color key = kFuchsiaKey) {
+  Picture out(w, h, key);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
       if (picture.Contains(x, y) && slab.Inside(x, y)) out.at(x, y) = picture.at(x, y);
@@ -309,7 +314,7 @@ constexpr ButtonSpec kButtons[4] = {
 // An image button: a raised steel key with its label cut in (up), or the same
 // key pushed into the slab, its label lit amber from behind (down); fuchsia
 // outside its rounded outline.
-Picture Button(const ButtonSpec& spec, bool down) {
+Picture Button(const ButtonSpec& spec, bool down, Color key = kFuchsiaKey) {
   const int w = spec.w, h = spec.h;
   Slab shape = Slab::Key(w, h);
   Scene s(w, h);
@@ -340,7 +345,7 @@ Picture Button(const ButtonSpec& spec, bool down) {
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) lit.at(x, y) = lit.at(x, y) + Rgb8(90, 55, 10) * glow.at(x, y);
   }
-  return CutOut(lit, shape, w, h);
+  return CutOut(lit, shape, w, h, key);
 }
 
 }  // namespace
@@ -358,6 +363,12 @@ int main(int argc, char** argv) {
   Picture nfo = Finish(NfoScene());
   FinishScrollGroove(nfo);
   WriteBmp24(out + "/m01.bmp", nfo);
+  // The NFO viewer's window: its shape picture (client 655 x 456, yellow cut
+  // away; the scene covers its 650 x 450 plate) and its close button.
+  WriteBmp24(out + "/nfoview.bmp", CutOut(nfo, Slab::Plate(650, 450), 655, 456, kYellowKey));
+  const ButtonSpec close = {"X", 610, 5, 35, 34};
+  WriteBmp24(out + "/nfo_close_up.bmp", Button(close, false, kYellowKey));
+  WriteBmp24(out + "/nfo_close_down.bmp", Button(close, true, kYellowKey));
   WriteBmp24(out + "/m02.bmp", Finish(InstallScene(slab)));
   WriteBmp24(out + "/viewport.bmp", CutOut(intro, slab, 436, 406));
   for (int i = 0; i < 4; ++i) {

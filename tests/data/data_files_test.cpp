@@ -119,7 +119,8 @@ constexpr Expected kFiles[] = {
     {"rgb_light.jpg", 321, 298, 3}, {"star_light.jpg", 370, 367, 3}, {"viewport.bmp", 436, 406, 0},
     {"button1_up.bmp", 100, 33, 0}, {"button1_down.bmp", 100, 33, 0}, {"button2_up.bmp", 101, 33, 0},
     {"button2_down.bmp", 101, 33, 0}, {"button3_up.bmp", 101, 33, 0}, {"button3_down.bmp", 101, 33, 0},
-    {"button4_up.bmp", 37, 34, 0},  {"button4_down.bmp", 37, 34, 0},
+    {"button4_up.bmp", 37, 34, 0},  {"button4_down.bmp", 37, 34, 0},  {"nfoview.bmp", 655, 456, 0},
+    {"nfo_close_up.bmp", 35, 34, 0}, {"nfo_close_down.bmp", 35, 34, 0},
 };
 
 TEST(EmbeddedFiles, AllPresentInOrderWithTheirSizesAndFormats) {
@@ -317,18 +318,32 @@ TEST(ShapePictures, KeyColourOnlyOutsideTheOutline) {
 }
 
 TEST(ShapePictures, ButtonsAreCutToRoundedKeys) {
+  const Rgb kYellow{255, 255, 0};
+  std::vector<std::pair<std::string, Rgb>> buttons;
   for (int i = 1; i <= 4; ++i)
-    for (const char* state : {"_up", "_down"}) {
-      std::string name = "button" + std::to_string(i) + state + ".bmp";
-      SCOPED_TRACE(name);
-      Bmp b = LoadBmp(name);
-      EXPECT_EQ(b.at(0, 0), kFuchsia);
-      EXPECT_EQ(b.at(b.width - 1, b.height - 1), kFuchsia);
-      EXPECT_NE(b.at(b.width / 2, b.height / 2), kFuchsia);
-      EXPECT_NE(b.at(b.width / 2, 1), kFuchsia);
-    }
+    for (const char* state : {"_up", "_down"}) buttons.push_back({"button" + std::to_string(i) + state + ".bmp", kFuchsia});
+  buttons.push_back({"nfo_close_up.bmp", kYellow});
+  buttons.push_back({"nfo_close_down.bmp", kYellow});
+  for (const auto& [name, key] : buttons) {
+    SCOPED_TRACE(name);
+    Bmp b = LoadBmp(name);
+    EXPECT_EQ(b.at(0, 0), key);
+    EXPECT_EQ(b.at(b.width - 1, b.height - 1), key);
+    EXPECT_NE(b.at(b.width / 2, b.height / 2), key);
+    EXPECT_NE(b.at(b.width / 2, 1), key);
+  }
   // Pressed and released pictures differ.
   EXPECT_NE(LoadBmp("button1_up.bmp").pixels, LoadBmp("button1_down.bmp").pixels);
+}
+
+TEST(ShapePictures, NfoViewerShapeIsThePlateWithYellowAround) {
+  const Rgb kYellow{255, 255, 0};
+  Bmp shape = LoadBmp("nfoview.bmp"), scene = LoadBmp("m01.bmp");
+  EXPECT_EQ(shape.at(0, 0), kYellow);
+  EXPECT_EQ(shape.at(652, 200), kYellow);
+  EXPECT_EQ(shape.at(300, 453), kYellow);
+  // Inside the plate the shape picture shows the scene itself.
+  for (auto [x, y] : {std::pair{5, 5}, {325, 225}, {640, 440}, {630, 100}}) EXPECT_EQ(shape.at(x, y), scene.at(x, y));
 }
 
 // Where the screens draw text the picture is calm: no relief that would break
