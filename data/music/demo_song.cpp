@@ -166,7 +166,7 @@ std::vector<TModSample> MakeInstruments() {
   samples[SmpChord - 1] = {"arpeggio", std::move(chord), 22, 0, 0, chordLength};
   std::vector<int8_t> lead = MakeLead();
   const uint32_t leadLength = static_cast<uint32_t>(lead.size());
-  samples[SmpLead - 1] = {"pulse lead", std::move(lead), 36, 0, 0, leadLength};
+  samples[SmpLead - 1] = {"pulse lead", std::move(lead), 44, 0, 0, leadLength};
   return samples;
 }
 
