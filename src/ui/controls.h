@@ -81,6 +81,9 @@ class TControl : public TObject {
  protected:
   // Tells the view that something it may show has changed.
   void Changed();
+  // Sets Visible without telling the view yet (a form shows its window only after its
+  // show handler ran).
+  void SetVisibleQuietly(bool v) { visible_ = v; }
 
  private:
   std::string name_;

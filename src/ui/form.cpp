@@ -18,11 +18,15 @@ void TForm::SetCaption(std::string caption) {
 
 void TForm::SetClientSize(int w, int h) { SetBounds(Left(), Top(), w, h); }
 
+// As in the framework, the show handler runs with Visible already true but before the
+// window appears, so whatever it draws is there at the first sight of the window, and a
+// handler that closes the form keeps it from ever appearing.
 void TForm::Show() {
   if (Visible()) return;
   closing_ = false;
-  SetVisible(true);
+  SetVisibleQuietly(true);
   if (OnShow) OnShow(this);
+  if (Visible() && !closing_) Changed();
 }
 
 void TForm::Hide() {
@@ -45,8 +49,10 @@ void TForm::Close() {
 int TForm::ShowModal() {
   modal_result_ = 0;
   closing_ = false;
-  SetVisible(true);
+  SetVisibleQuietly(true);
   if (OnShow) OnShow(this);
+  if (!Visible() || closing_) return modal_result_;
+  Changed();
   if (form_view_) {
     form_view_->RunModal(*this);
   } else if (ModalRunner) {

@@ -1,5 +1,8 @@
 #include "ui/inifile.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -69,6 +72,12 @@ std::string SectionName(const std::string& trimmed) {
 std::string RawValue(const std::string& raw) {
   const size_t eq = raw.find('=');
   return eq == std::string::npos ? std::string() : raw.substr(eq + 1);
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
 }
 
 }  // namespace
@@ -265,12 +274,30 @@ std::string TIniFile::Text() const {
   return out;
 }
 
+// The new text goes to a temporary file beside the old one, which it replaces only once
+// written completely: a full disk or a crash never leaves a half-written file.
 void TIniFile::Save() {
-  std::ofstream out(file_name_, std::ios::binary | std::ios::trunc);
   const std::string text = Text();
-  if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
-  if (out) out.close();
-  if (!out) throw IniFileError("Unable to write to " + file_name_);
+  std::string temp = file_name_ + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) throw IniFileError("Unable to write to " + file_name_);
+  struct stat old {};
+  if (::stat(file_name_.c_str(), &old) == 0)
+    ::fchmod(fd, old.st_mode & 07777);
+  else
+    ::fchmod(fd, 0644 & ~CurrentUmask());
+  bool ok = true;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ::close(fd) == 0 && ok;
+  if (!ok || ::rename(temp.c_str(), file_name_.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    throw IniFileError("Unable to write to " + file_name_);
+  }
 }
 
 }  // namespace ui

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -141,6 +142,45 @@ TEST(Form, ShowHideModalAndEvents) {
   EXPECT_EQ(downs, 1);
   EXPECT_TRUE(seen & ssCtrl);
   EXPECT_FALSE(form.DoMouseWheel(0, 120, 1, 1));  // no handler: not handled
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ui;
+
+// Records what a window would have shown.
+struct RecordingWindow : FormView {
+  std::vector<bool> shown;
+  void StateChanged(TControl& c) override { shown.push_back(c.Visible()); }
+  void RunModal(TForm& f) override { f.Close(); }
+  void Invalidate(TForm&) override {}
+};
+
+TEST(Form, ShowHandlerRunsBeforeTheWindowAppears) {
+  TForm form("main");
+  RecordingWindow window;
+  form.SetFormView(&window);
+  form.OnShow = [&](TObject*) {
+    EXPECT_TRUE(form.Visible());
+    EXPECT_TRUE(window.shown.empty());  // nothing on screen yet
+  };
+  form.Show();
+  EXPECT_EQ(window.shown, std::vector<bool>{true});
+
+  // A show handler that closes the form (nothing to install) keeps it off the screen.
+  TForm refused("refused");
+  RecordingWindow refused_window;
+  refused.SetFormView(&refused_window);
+  refused.OnShow = [&](TObject*) { refused.Close(); };
+  refused.Show();
+  EXPECT_FALSE(refused.Visible());
+  for (bool visible : refused_window.shown) EXPECT_FALSE(visible);
+  EXPECT_EQ(refused.ShowModal(), 2);
+  for (bool visible : refused_window.shown) EXPECT_FALSE(visible);
+  form.SetFormView(nullptr);
+  refused.SetFormView(nullptr);
 }
 
 }  // namespace

@@ -146,8 +146,9 @@ int main(int argc, char** argv) {
   ui::TTimer timer(true, 100);
   int timer_ticks = 0;
   timer.SetOnTimer([&](ui::TObject*) {
-    if (++timer_ticks == 1) {
-      Say("timer");
+    if (++timer_ticks == 1) Say("timer");
+    // Ready once the idle handler has had its first idle moment (or after 5 s without).
+    if (idle_calls > 0 || timer_ticks == 50) {
       Say("ready " + std::to_string(window.NativeId()) + " idle " + std::string(idle_calls > 0 ? "running" : "stopped"));
       timer.SetEnabled(false);
     }

@@ -46,7 +46,7 @@ fail() {
   exit 1
 }
 wait_for() {  # wait_for PATTERN: a line of the program's output
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     grep -q -- "$1" "$work/log" && return 0
     kill -0 "$prog_pid" 2>/dev/null || break
     sleep 0.05

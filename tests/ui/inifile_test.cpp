@@ -93,6 +93,10 @@ TEST_F(IniTest, WritesInPlaceAppendsAndKeepsTheRest) {
   EXPECT_EQ(Read(),
             "; keep me\n[vesk_1]\nBlendMode=6\nautopilot=0\nhighlights=1\n\n[vesk_2]\nrotate=10\nmononoise=0\n"
             "[my preset]\nlightfile=rgb_light.jpg\n");
+  // Each write replaced the file whole: no temporary file is left beside it.
+  int files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir)) ++files;
+  EXPECT_EQ(files, 1);
   TIniFile again(path);
   EXPECT_EQ(again.ReadInteger("vesk_1", "blendmode", -1), 6);
   EXPECT_EQ(again.ReadSections(), (std::vector<std::string>{"vesk_1", "vesk_2", "my preset"}));

@@ -116,10 +116,7 @@ class GlibTimerScheduler : public TimerScheduler {
   }
 
  private:
-  static gboolean OnTimeout(gpointer data) {
-    (*static_cast<std::function<void()>*>(data))();
-    return G_SOURCE_CONTINUE;
-  }
+  static gboolean OnTimeout(gpointer data);
   static void Free(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 };
 
@@ -130,6 +127,13 @@ std::unique_ptr<DialogBackend> g_dialogs;
 void OnGdkEvent(GdkEvent* event, gpointer) {
   gtk_main_do_event(event);
   if (g_app) g_app->EventSeen();
+}
+
+// A tick is an event too: an idle handler that had said Done runs again after it.
+gboolean GlibTimerScheduler::OnTimeout(gpointer data) {
+  (*static_cast<std::function<void()>*>(data))();
+  if (g_app) g_app->EventSeen();
+  return G_SOURCE_CONTINUE;
 }
 
 void PlainGdkEvent(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
