@@ -1,6 +1,9 @@
 #include "music/module_player.h"
 
 #include <SDL.h>
+#ifdef VESK_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -24,6 +27,18 @@ std::ostream& QuietLog() {
   return log;
 }
 
+#ifdef VESK_HAVE_ALSA
+// On a machine without a sound card the ALSA library prints its failed look-ups
+// to stderr while SDL probes it. No device simply means no music.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+void SilenceSoundSystemErrors() {
+#ifdef VESK_HAVE_ALSA
+  snd_lib_error_set_handler(&QuietAlsa);
+#endif
+}
+
 constexpr int kChannels = 2;
 constexpr uint16_t kCallbackFrames = 2048;
 
@@ -41,6 +56,7 @@ bool TModulePlayer::Init(int /*DeviceIndex*/, int Rate, uint32_t /*Flags*/) {
   // SDL would otherwise take over SIGINT and SIGTERM, and the program would no
   // longer end when asked to.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SilenceSoundSystemErrors();
   if (!SubsystemUp) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
       return false;

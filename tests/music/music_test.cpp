@@ -107,18 +107,34 @@ TEST_F(MusicFrontEnd, NoMusicIsSilentAndQuiet) {
   }
 }
 
+// Without a usable device (an unknown driver, or a sound system that finds no
+// such device and would like to complain about it) the player stays silent.
 TEST_F(MusicFrontEnd, NoSoundDeviceMeansSilenceAndTheProgramGoesOn) {
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  WriteModFile(musictest::ToneModule());
-  testing::internal::CaptureStderr();
-  StartMusic();
-  ToggleMusic();
-  EXPECT_EQ(MusicOn, 0);
-  ToggleMusic();
-  EXPECT_EQ(MusicOn, -1);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-  EXPECT_TRUE(MusicAvailable);
-  EXPECT_FALSE(MusicPlayer().HasOutput());
+  const struct {
+    const char* Driver;
+    const char* Device;
+  } table[] = {
+      {"no-such-driver", nullptr},
+      {"alsa", "vesk-no-such-device"},
+  };
+  for (const auto& row : table) {
+    SetUp();
+    setenv("SDL_AUDIODRIVER", row.Driver, 1);
+    if (row.Device)
+      setenv("AUDIODEV", row.Device, 1);
+    WriteModFile(musictest::ToneModule());
+    testing::internal::CaptureStderr();
+    StartMusic();
+    ToggleMusic();
+    EXPECT_EQ(MusicOn, 0);
+    ToggleMusic();
+    EXPECT_EQ(MusicOn, -1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << row.Driver;
+    EXPECT_TRUE(MusicAvailable);
+    EXPECT_FALSE(MusicPlayer().HasOutput()) << row.Driver;
+    unsetenv("AUDIODEV");
+    TearDown();
+  }
 }
 
 TEST_F(MusicFrontEnd, ShutdownFreesTheMusicAndLaterPressesCallNothing) {
