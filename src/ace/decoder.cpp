@@ -125,6 +125,7 @@ void Decoder::StartFile(ByteSource& packed, uint8_t method, unsigned dictionaryB
     deltaFilled_ = deltaLength_ = deltaDistance_ = 0;
     sound_.reset();
     pic_.reset();
+    modesSeen_ = method == uint8_t(Method::Blocked) ? 1u : 0u;
 }
 
 void Decoder::CheckOverrun() const

@@ -46,7 +46,7 @@ public:
     // unoptimised copies) instead of the table and block-copy fast paths.
     void SetReferencePath(bool on) { reference_ = on; }
 
-    // Bit i set when BlockMode i occurred in the current archive (diagnostics).
+    // Bit i set when BlockMode i occurred in the current file (diagnostics).
     unsigned modesSeen() const { return modesSeen_; }
     size_t windowBytes() const { return window_.size(); }
 

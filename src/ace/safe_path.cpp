@@ -3,10 +3,20 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <initializer_list>
 #include <sys/stat.h>
 
 namespace vesk::ace {
 namespace {
+
+// Builds a message by appending (GCC 12 at -O3 misreports `literal + string`).
+std::string Message(std::initializer_list<std::string_view> parts)
+{
+    std::string text;
+    for (std::string_view p : parts)
+        text.append(p);
+    return text;
+}
 
 bool IsDeviceName(std::string_view part)
 {
@@ -89,7 +99,7 @@ ResolveResult ResolveUnder(const std::string& destination, const std::vector<std
                 return ResolveResult::Refused;
             }
             if (!S_ISDIR(st.st_mode)) {
-                why = "a file blocks the folder " + path;
+                why = Message({"a file blocks the folder ", path});
                 return ResolveResult::BlockedByFile;
             }
             continue;
@@ -97,11 +107,11 @@ ResolveResult ResolveUnder(const std::string& destination, const std::vector<std
         if (!createParents)
             continue;
         if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-            why = path + ": " + std::strerror(errno);
+            why = Message({path, ": ", std::strerror(errno)});
             return ResolveResult::CannotCreate;
         }
         if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-            why = "folder " + path + " could not be made";
+            why = Message({"folder ", path, " could not be made"});
             return ResolveResult::CannotCreate;
         }
     }

@@ -14,7 +14,7 @@ constexpr int kFirstRepSymbol = 256;
 constexpr int kFirstDistanceSymbol = 260;
 constexpr int kMaxCopyLength = 259;
 // Bytes that must be buffered past the coding position so that a copy, the
-// lazy look at the following positions and the 3-byte hash all see full data.
+// lazy look at the following positions and the hash all see full data.
 constexpr int kLookahead = kMaxCopyLength + 8;
 constexpr int kPriceScale = 16;
 constexpr int kUnusedWidth = 12;
@@ -31,17 +31,17 @@ int RepLengthOffset(int slot) { return slot <= 1 ? 2 : 3; }
 Lz77Settings Lz77SettingsForQuality(int quality)
 {
     switch (std::clamp(quality, 1, 5)) {
-    //       dict chain good nice lazy lazyLen block
-    case 1: return {16, 4, 8, 24, 0, 0, 16384};
-    case 2: return {18, 8, 12, 32, 1, 16, 16384};
-    case 3: return {20, 16, 16, 64, 1, 32, 16384};
-    case 4: return {20, 64, 32, 128, 2, 64, 16384};
-    default: return {22, 256, 64, kMaxCopyLength, 2, kMaxCopyLength, 16384};
+    //       dict chain good nice lazy lazyLen block hash
+    case 1: return {16, 4, 8, 24, 0, 0, 16384, 4};
+    case 2: return {18, 8, 12, 32, 1, 16, 16384, 4};
+    case 3: return {20, 16, 16, 64, 1, 32, 16384, 4};
+    case 4: return {20, 64, 32, 128, 2, 64, 16384, 3};
+    default: return {22, 256, 64, kMaxCopyLength, 2, kMaxCopyLength, 16384, 3};
     }
 }
 
 Lz77Encoder::Lz77Encoder(const Lz77Settings& settings)
-    : settings_(settings), finder_(settings.dictBits)
+    : settings_(settings), finder_(settings.dictBits, settings.hashBytes)
 {
     settings_.blockSymbols = std::clamp(settings_.blockSymbols, 1, 32767);
     settings_.lazySteps = std::clamp(settings_.lazySteps, 0, 2);
@@ -93,7 +93,7 @@ void Lz77Encoder::EndFile()
 void Lz77Encoder::Skip(int count)
 {
     pos_ += count;
-    const int last = std::min(pos_, finder_.End() - 2);
+    const int last = std::min(pos_, finder_.End() - (finder_.HashBytes() - 1));
     for (; inserted_ < last; ++inserted_) finder_.Insert(inserted_);
 }
 
@@ -151,7 +151,7 @@ int Lz77Encoder::CopyCost(int distanceValue, int length, int repSlot) const
 Lz77Encoder::Choice Lz77Encoder::BestChoiceAt(int pos, int maxLength)
 {
     // The position itself must be in the chains before its own search.
-    const int insertLimit = std::min(pos + 1, finder_.End() - 2);
+    const int insertLimit = std::min(pos + 1, finder_.End() - (finder_.HashBytes() - 1));
     for (; inserted_ < insertLimit; ++inserted_) finder_.Insert(inserted_);
 
     Choice best;
@@ -169,7 +169,7 @@ Lz77Encoder::Choice Lz77Encoder::BestChoiceAt(int pos, int maxLength)
         if (length >= RepLengthOffset(slot)) consider(length, distance, slot);
     }
 
-    if (maxLength >= 3 && pos < finder_.End() - 2) {
+    if (maxLength >= finder_.HashBytes() && pos < finder_.End() - (finder_.HashBytes() - 1)) {
         finder_.Search(pos, floor_, maxLength, settings_.chainLimit, settings_.goodLength, settings_.niceLength,
                        [&](int length, int distance) {
                            const uint32_t value = static_cast<uint32_t>(distance - 1);

@@ -19,6 +19,7 @@ struct Lz77Settings {
     int lazySteps = 1;      // later positions tried before a match is taken (0..2)
     int lazyLength = 32;    // matches this long are taken without trying later positions
     int blockSymbols = 16384;  // main symbols per block (1..32767)
+    int hashBytes = 4;      // prefix length the match finder hashes (3 or 4)
 };
 
 Lz77Settings Lz77SettingsForQuality(int quality);

@@ -5,8 +5,9 @@
 
 namespace vesk::ace {
 
-MatchFinder::MatchFinder(int dictBits)
+MatchFinder::MatchFinder(int dictBits, int hashBytes)
     : dictSize_(1 << dictBits),
+      hashBytes_(hashBytes == 3 ? 3 : 4),
       dictMask_(static_cast<size_t>(dictSize_) - 1),
       windowSize_(static_cast<size_t>(dictSize_) * 2 + 4096),
       window_(new uint8_t[windowSize_]),

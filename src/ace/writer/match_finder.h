@@ -10,13 +10,16 @@
 
 namespace vesk::ace {
 
-// A sliding window over the bytes seen so far with hash chains on 3-byte
-// prefixes. Positions are indexes into Data(); they shift down when the
+// A sliding window over the bytes seen so far with hash chains on 3- or
+// 4-byte prefixes. Chains on 4 bytes are shorter and skip matches that are
+// mostly too short to pay for their distance (fast levels); 3 bytes find a
+// few more worthwhile short matches (best levels). Positions are indexes into Data(); they shift down when the
 // window slides, so callers keep them only between calls to Append.
 class MatchFinder {
 public:
     // `dictBits`: the farthest a match may reach back is 2^dictBits bytes.
-    explicit MatchFinder(int dictBits);
+    // `hashBytes`: 3 or 4.
+    MatchFinder(int dictBits, int hashBytes);
 
     // Copies as much of `data` as fits without sliding away bytes at or after
     // `keepFrom` (and the dictionary before it); returns the number of bytes
@@ -29,7 +32,9 @@ public:
     int End() const { return end_; }
     int DictSize() const { return dictSize_; }
 
-    // Adds the position to its hash chain; needs 3 bytes at `pos`.
+    int HashBytes() const { return hashBytes_; }
+
+    // Adds the position to its hash chain; needs HashBytes() bytes at `pos`.
     void Insert(int pos)
     {
         const uint32_t h = Hash(pos);
@@ -85,12 +90,14 @@ private:
     uint32_t Hash(int pos) const
     {
         const uint8_t* p = window_.get() + pos;
-        const uint32_t v = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+        uint32_t v = uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16;
+        if (hashBytes_ == 4) v |= uint32_t{p[3]} << 24;
         return (v * 2654435761u) >> (32 - kHashBits);
     }
     void Slide(int shift);
 
     int dictSize_;
+    int hashBytes_;
     size_t dictMask_;
     // The window and the chain links are left uninitialised: a link is only
     // read after its position was inserted, and untouched pages of a large

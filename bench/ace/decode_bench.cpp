@@ -1,0 +1,134 @@
+// Decoding speed per compression mode, in memory, on the fixture archives.
+// Every member of an archive is decoded in order (solid archives need it);
+// the time of each member is booked to the mode it uses. Rounds repeat until
+// the figures are stable; the median round is printed (CPU time) per mode as
+// `ace-decode <mode>: <MB/s>` (MB = 10^6 bytes of output).
+
+#include "ace/archive.h"
+#include "ace/decoder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace vesk::ace;
+
+namespace {
+
+struct Member {
+    uint8_t method;
+    unsigned dictionaryBits;
+    uint64_t originalSize;
+    std::vector<uint8_t> packed;
+};
+
+struct Archive {
+    bool solid;
+    std::vector<Member> members;
+};
+
+Archive Load(const std::string& path)
+{
+    ArchiveReader reader(path);
+    reader.Open();
+    Archive a{reader.mainHeader().IsSolid(), {}};
+    Entry e;
+    while (reader.Next(e)) {
+        if (e.IsDirectory() || e.IsEncrypted())
+            continue;
+        Member m{e.method, e.dictionaryBits, e.originalSize, {}};
+        uint8_t buffer[65536];
+        while (size_t n = reader.PackedData().Read(buffer, sizeof buffer))
+            m.packed.insert(m.packed.end(), buffer, buffer + n);
+        a.members.push_back(std::move(m));
+    }
+    return a;
+}
+
+std::string Category(const Member& m, unsigned modes)
+{
+    if (m.method == 1)
+        return "lz77-v1";
+    if (modes & (1u << unsigned(BlockMode::Exe)))
+        return "exe";
+    if (modes & 0x78u)
+        return "sound";
+    if (modes & (1u << unsigned(BlockMode::Delta)))
+        return "delta";
+    if (modes & (1u << unsigned(BlockMode::Pic)))
+        return "pic";
+    return "blocked-lz77";
+}
+
+// CPU time of this thread: the machine is shared, wall-clock time would
+// count the moments other processes run.
+double CpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+struct Tally {
+    double seconds = 0;
+    uint64_t bytes = 0;
+};
+
+void DecodeOnce(const Archive& a, Decoder& decoder, std::vector<uint8_t>& out, std::map<std::string, Tally>& tally)
+{
+    for (const Member& m : a.members) {
+        MemorySource source(m.packed);
+        const double start = CpuSeconds();
+        decoder.StartFile(source, m.method, m.dictionaryBits, m.originalSize, a.solid);
+        uint64_t total = 0;
+        while (size_t n = decoder.Read(out.data(), out.size()))
+            total += n;
+        const double s = CpuSeconds() - start;
+        if (m.method == 0)
+            continue;
+        Tally& t = tally[Category(m, decoder.modesSeen())];
+        t.seconds += s;
+        t.bytes += total;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string root = std::string(VESK_TESTDATA_DIR) + "/ace/";
+    std::vector<Archive> archives;
+    for (const char* name : {"v1/onefile.ace", "v1/zdir.ace", "v1/multivolume.ace", "v2/dir2.ace"})
+        archives.push_back(Load(root + name));
+
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const double minSeconds = 0.25;  // per round and archive
+    std::map<std::string, std::vector<double>> rates;
+    std::vector<uint8_t> out(64 * 1024);
+    Decoder decoder;
+    for (int r = 0; r < rounds; ++r) {
+        std::map<std::string, Tally> tally;
+        for (const Archive& a : archives) {
+            const double start = CpuSeconds();
+            do {
+                DecodeOnce(a, decoder, out, tally);
+            } while (CpuSeconds() - start < minSeconds);
+        }
+        for (const auto& [mode, t] : tally)
+            rates[mode].push_back(double(t.bytes) / t.seconds / 1e6);
+    }
+    for (auto& [mode, list] : rates) {
+        std::sort(list.begin(), list.end());
+        std::printf("%-14s rounds %zu  min %.1f  max %.1f MB/s\n", mode.c_str(), list.size(), list.front(), list.back());
+    }
+    for (const char* mode : {"lz77-v1", "blocked-lz77", "exe", "sound"}) {
+        const auto it = rates.find(mode);
+        if (it != rates.end())
+            std::printf("ace-decode %s: %.1f\n", mode, it->second[it->second.size() / 2]);
+    }
+    return 0;
+}
