@@ -37,11 +37,13 @@ TFieldLayout LayoutOf(const TFastDIB& Dst) {
 
 namespace {
 
+// Written without data-dependent branches, as any per-channel loop would be.
 inline uint32_t Channel(TBlendOp op, uint32_t a, uint32_t b, uint32_t max, uint8_t width) {
+  const int32_t difference = int32_t(a) - int32_t(b);
   switch (op) {
     case TBlendOp::Avg: return (a + b) >> 1;
-    case TBlendOp::Dif: return a > b ? a - b : b - a;
-    case TBlendOp::Sub: return a > b ? a - b : 0;
+    case TBlendOp::Dif: return uint32_t(std::abs(difference));
+    case TBlendOp::Sub: return uint32_t(std::max(difference, 0));
     case TBlendOp::Add: return std::min(a + b, max);
     case TBlendOp::Mul: return (a * b) >> width;
   }

@@ -6,9 +6,7 @@
 
 namespace {
 
-// Largest pixel block a surface accepts. Bitmap headers are outside input; a
-// width or height from a damaged file must not turn into a gigantic allocation.
-constexpr int64_t kMaxSurfaceBytes = int64_t(256) << 20;
+int64_t maxSurfaceBytes = int64_t(256) << 20;
 constexpr int64_t kMaxSide = 65536;
 
 bool SupportedBpp(uint8_t bpp) {
@@ -38,6 +36,9 @@ int64_t PixelBytesOfRow(int64_t width, uint8_t bpp) {
 void StoreMask(TRGBQuad& entry, uint32_t mask) { std::memcpy(&entry, &mask, 4); }
 
 }  // namespace
+
+void SetSurfaceSizeLimit(int64_t Bytes) { maxSurfaceBytes = Bytes; }
+int64_t SurfaceSizeLimit() { return maxSurfaceBytes; }
 
 uint8_t ReplicateBits(uint32_t v, uint8_t w) {
   switch (w) {
@@ -143,7 +144,7 @@ void TFastDIB::SetFormat(int32_t NewWidth, int32_t NewHeight, uint8_t NewBpp, ui
   int64_t width = NewWidth;
   int64_t stride = width > 0 && SupportedBpp(NewBpp) ? RowBytes(width, NewBpp) : 0;
   bool usable = SupportedBpp(NewBpp) && width >= 0 && width <= kMaxSide && absHeight <= kMaxSide &&
-                stride * absHeight <= kMaxSurfaceBytes;
+                stride * absHeight <= maxSurfaceBytes;
   if (!usable) {
     // An impossible request leaves an empty surface of that format: every
     // operation on it finds no rows and does nothing.

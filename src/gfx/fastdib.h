@@ -235,5 +235,11 @@ class TFastDIB {
   bool sized_ = false;
 };
 
+// Largest pixel block a surface accepts (256 MiB unless changed); a sizing beyond
+// it, or with a side above 65536, leaves an empty surface. Bitmap headers are
+// outside input, and a damaged one must not become a gigantic allocation.
+void SetSurfaceSizeLimit(int64_t Bytes);
+int64_t SurfaceSizeLimit();
+
 // Channel field v of width w widened to 8 bits by repeating its bits.
 uint8_t ReplicateBits(uint32_t v, uint8_t w);

@@ -193,3 +193,15 @@ void TFastDIB::TextOut(int32_t X, int32_t Y, const std::string& Text) {
     penX += int32_t(slot->advance.x >> 6);
   }
 }
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) && !defined(__SANITIZE_ADDRESS__)
+#define __SANITIZE_ADDRESS__ 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+// Fontconfig keeps a few blocks from its initialisation until the process ends;
+// they are not ours to free (other users of fontconfig in the process may still
+// need them), so the leak checker is told to ignore them.
+extern "C" __attribute__((weak, used)) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

@@ -219,7 +219,7 @@ TEST(BitmapFile, ShortFileLeavesTheRestOfTheBlock) {
   b.bitCount = 32;
   b.pixels.assign(32, 0xEE);
   std::vector<uint8_t> file = b.Build();
-  file.resize(file.size() - 20);  // the top row and part of the bottom one are missing
+  file.erase(file.end() - 20, file.end());  // the top row and part of the bottom one are missing
   TFastDIB d;
   ASSERT_TRUE(d.LoadFromMemory(file.data(), file.size()));
   EXPECT_EQ(d.Pixels32[0][0], 0xEEEEEEEEu);
