@@ -36,6 +36,31 @@ void CopyTestArchive(const std::string& relative, const fs::path& to)
     fs::copy_file(TestArchivePath(relative), to, fs::copy_options::overwrite_existing);
 }
 
+std::string NoiseBytes(size_t size, uint32_t seed)
+{
+    std::string bytes(size, '\0');
+    uint32_t state = seed * 2654435761u + 1;
+    for (char& b : bytes) {
+        state = state * 134775813u + 1;
+        b = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+std::vector<std::string> BuildArchive(const fs::path& path, const std::vector<ArchiveEntry>& entries,
+                                      const vesk::ace::WriterOptions& options)
+{
+    vesk::ace::ArchiveWriter writer;
+    const uint32_t time = vesk::ace::DosTimeFromUnix(1700000000);
+    bool ok = writer.Create(path.string(), options);
+    for (const ArchiveEntry& e : entries) {
+        ok = ok && writer.BeginFile(e.name, time) && writer.Write(e.bytes.data(), e.bytes.size()) && writer.EndFile();
+    }
+    ok = ok && writer.Close();
+    if (!ok) throw std::runtime_error("cannot write " + path.string() + ": " + writer.Error());
+    return writer.Volumes();
+}
+
 void InstallerTest::SetUp()
 {
     ResetProgramState();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ace/writer/archive_writer.h"
 #include "app/state/program_state.h"
 #include "installer/installer.h"
 #include "ui/application.h"
@@ -44,6 +45,18 @@ std::string ReadFile(const fs::path& path);
 // Copies a file from the shared ACE test archives (VESK_TESTDATA_DIR/ace/<relative>).
 void CopyTestArchive(const std::string& relative, const fs::path& to);
 std::string TestArchivePath(const std::string& relative);
+
+// Bytes that do not compress, the same for the same seed.
+std::string NoiseBytes(size_t size, uint32_t seed);
+
+struct ArchiveEntry {
+    std::string name;   // stored name, '/' between folders
+    std::string bytes;
+};
+// Writes an archive of the entries (volumes when options.volumeSize is set) and returns
+// the paths of its volumes, the first one first.
+std::vector<std::string> BuildArchive(const fs::path& path, const std::vector<ArchiveEntry>& entries,
+                                      const vesk::ace::WriterOptions& options = {});
 
 class InstallerTest : public ::testing::Test {
 protected:

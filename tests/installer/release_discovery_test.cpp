@@ -1,4 +1,5 @@
 // Finding the release in the program folder: archive, volumes, NFO name, refusal.
+#include "installer/release_files.h"
 #include "installer_fixture.h"
 
 namespace installer_test {
@@ -127,6 +128,28 @@ TEST_F(DiscoveryTest, EarlierValuesAreForgottenButIntroTextKept)
     EXPECT_EQ(DefFolder, "new");
     EXPECT_EQ(Disks, 1);
     EXPECT_EQ(IntroText, "kept");
+}
+
+}  // namespace
+}  // namespace installer_test
+
+namespace installer_test {
+namespace {
+
+TEST_F(DiscoveryTest, ArchiveNamesResolveRegardlessOfCaseAndSeparator)
+{
+    Touch("game.ace");
+    Touch("DISK1/Game.C00");
+    const struct {
+        const char* given;
+        std::string resolved;
+    } cases[] = {
+        {"GAME.ACE", release + "/game.ace"},
+        {"disk1\\game.c00", release + "/DISK1/Game.C00"},
+        {"disk1/missing\\x.ace", release + "/DISK1/missing/x.ace"},
+        {"nothing.ace", release + "/nothing.ace"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(installer::ResolvePathNoCase(release, c.given), c.resolved) << c.given;
 }
 
 }  // namespace
