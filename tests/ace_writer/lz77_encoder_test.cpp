@@ -127,7 +127,7 @@ TEST(Lz77Encoder, StoredHistoryFeedsLaterSolidFiles)
 TEST(MatchFinder, WordCompareEqualsByteCompare)
 {
     std::mt19937 rng(17);
-    MatchFinder finder(16);
+    MatchFinder finder(16, 4);
     std::vector<uint8_t> data(60000);
     for (size_t i = 0; i < data.size(); ++i) data[i] = i > 300 && rng() % 8 ? data[i - 300] : static_cast<uint8_t>(rng() % 3);
     ASSERT_EQ(finder.Append(data.data(), data.size(), 0), data.size());

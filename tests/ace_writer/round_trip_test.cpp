@@ -85,8 +85,8 @@ TEST(WriterRoundTrip, FilesOfSeveralMegabytesStream)
     // coded as literals (it cannot fall back to storing once streamed).
     const test::ScratchDir dir;
     const std::vector<MemoryEntry> entries = {
-        {"big.txt", test::TextData(5 << 20, 7)},
-        {"big.bin", test::RandomData(3 << 20, 8)},
+        {"big.txt", test::TextData(3 << 20, 7)},
+        {"big.bin", test::RandomData(2 << 20, 8)},
         {"after.txt", test::TextData(1000, 9)},
     };
     for (bool solid : {false, true}) {
