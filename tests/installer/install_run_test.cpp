@@ -1,4 +1,6 @@
 // Whole install runs over releases made with the archive writer.
+#include <cstdlib>
+
 #include "app/state/package_password.h"
 #include "installer/release_files.h"
 #include "release_fixture.h"
@@ -46,6 +48,23 @@ TEST_F(InstallRunTest, InstallsMultiVolumeReleaseThenCrack)
     EXPECT_EQ(box.Text, "Install complete");
     EXPECT_EQ(box.Caption, "Vesk Installer");
     EXPECT_EQ(box.Buttons, ui::MsgButtons::OK);
+}
+
+TEST_F(InstallRunTest, InstallsGenuineThreeVolumeArchive)
+{
+    for (const char* name : {"multivolume.ace", "multivolume.c00", "multivolume.c01"})
+        CopyTestArchive(std::string("v1/") + name, fs::path(release) / name);
+    PrepareInstaller();
+    EXPECT_EQ(AceName, "multivolume.ace");
+    EXPECT_EQ(Disks, 3);
+    const int32_t firstVolume = VolumeCount;
+    RunInstall(dest);
+    EXPECT_EQ(InstallState, 2);
+    EXPECT_EQ(VolumeCount, firstVolume + 2);
+    EXPECT_EQ(VolumesDone, 3);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Install complete"});
+    const std::string check = "cd '" + dest + "' && md5sum --quiet -c '" + TestArchivePath("v1/multivolume.ace.md5") + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0) << "every file has its recorded checksum";
 }
 
 TEST_F(InstallRunTest, CancelStopsTheExtractionAndSkipsTheCrack)

@@ -98,7 +98,11 @@ TEST_F(PackageTest, BrokenPackageFallsBackToTheFolderAndDoesNotCancelTheInstall)
                         "another password");
         }
         PrepareInstaller();
-        EXPECT_FALSE(Shown().empty()) << "the engine's complaint is shown";
+        // The archive error (which cancels that extraction) or one CRC error per entry.
+        const std::vector<std::string> complaints =
+            garbage ? std::vector<std::string>{"file is not an ACE archive"}
+                    : std::vector<std::string>{"CRC-check error", "CRC-check error"};
+        EXPECT_EQ(Shown(), complaints);
         EXPECT_EQ(AceName, "game.ace");
         EXPECT_EQ(AppName, "Name From Nfo");
         EXPECT_EQ(Disks, 3);
