@@ -67,6 +67,26 @@ TEST_F(InstallRunTest, InstallsGenuineThreeVolumeArchive)
     EXPECT_EQ(std::system(check.c_str()), 0) << "every file has its recorded checksum";
 }
 
+TEST_F(InstallRunTest, HostileEntryNamesStayInsideTheDestination)
+{
+    // The archive's entry climbs seven folders up, then into tmp/unace-dir-traversal.
+    const fs::path target = "/tmp/unace-dir-traversal";
+    const bool wasThere = fs::exists(target);
+    CopyTestArchive("v1/dirtraversal1.ace", fs::path(release) / "evil.ace");
+    PrepareInstaller();
+    const std::string inner = scratch + "/a/b/dest";
+    RunInstall(inner);
+    EXPECT_FALSE(Shown().empty()) << "the refused entries are reported";
+    for (const auto& entry : fs::recursive_directory_iterator(scratch)) {
+        const std::string path = entry.path().string();
+        const bool inside = path.rfind(inner, 0) == 0 || fs::path(inner).string().rfind(path, 0) == 0;
+        EXPECT_TRUE(inside) << path << " was written outside the destination";
+    }
+    if (!wasThere) EXPECT_FALSE(fs::exists(target));
+    for (const auto& entry : fs::recursive_directory_iterator(release))
+        EXPECT_EQ(entry.path().filename(), "evil.ace") << entry.path();
+}
+
 TEST_F(InstallRunTest, CancelStopsTheExtractionAndSkipsTheCrack)
 {
     MakeRelease(true);
