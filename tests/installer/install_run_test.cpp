@@ -82,7 +82,9 @@ TEST_F(InstallRunTest, HostileEntryNamesStayInsideTheDestination)
         const bool inside = path.rfind(inner, 0) == 0 || fs::path(inner).string().rfind(path, 0) == 0;
         EXPECT_TRUE(inside) << path << " was written outside the destination";
     }
-    if (!wasThere) EXPECT_FALSE(fs::exists(target));
+    if (!wasThere) {
+        EXPECT_FALSE(fs::exists(target));
+    }
     for (const auto& entry : fs::recursive_directory_iterator(release))
         EXPECT_EQ(entry.path().filename(), "evil.ace") << entry.path();
 }
