@@ -79,26 +79,71 @@ inline uint16_t Mix16(uint32_t i, uint32_t l) {
   }
 }
 
-template <int Mode>
-inline uint32_t Mix32(uint32_t i, uint32_t l) {
-  if constexpr (Mode == bmNone) {
-    return l;
-  } else if constexpr (Mode == bmAverage) {
-    return (i & l) + (((i ^ l) >> 1) & 0x7F7F7F7Fu);
+// ---- fused kernels: one pass over the rows, row pointers once per row, no
+// allocation. Each row first takes the displaced light into the frame row, then
+// blends that row with the picture's row while it is still in the cache; the
+// blend loops are plain enough for the compiler to vectorise.
+
+// Light pixel for the frame: same layout as the frame, or grey spread over the
+// channels. `old` is the frame pixel being replaced (a grey light keeps the
+// 32-bit fourth byte, as the plain lookup does).
+struct SameLight16 {
+  uint16_t operator()(const uint8_t* row, int32_t lx, uint16_t) const { return reinterpret_cast<const uint16_t*>(row)[lx]; }
+};
+struct GreyLight16 {
+  const uint16_t* table;
+  uint16_t operator()(const uint8_t* row, int32_t lx, uint16_t) const { return table[row[lx]]; }
+};
+struct SameLight24 {
+  TFColor operator()(const uint8_t* row, int32_t lx, TFColor) const { return reinterpret_cast<const TFColor*>(row)[lx]; }
+};
+struct GreyLight24 {
+  TFColor operator()(const uint8_t* row, int32_t lx, TFColor) const { return TFColor{row[lx], row[lx], row[lx]}; }
+};
+struct SameLight32 {
+  uint32_t operator()(const uint8_t* row, int32_t lx, uint32_t) const { return reinterpret_cast<const uint32_t*>(row)[lx]; }
+};
+struct GreyLight32 {
+  uint32_t operator()(const uint8_t* row, int32_t lx, uint32_t old) const {
+    return (old & 0xFF000000u) | (uint32_t(row[lx]) * 0x010101u);
+  }
+};
+
+// The displaced light of one frame row; black where the lookup leaves the map.
+template <class Px, class Fetch>
+inline void GatherRow(Px* out, const uint16_t* slope, int32_t covered, int32_t w, int32_t lx0, int32_t ly0,
+                      const LightSpan& span, uint8_t* const* lightRows, const Fetch& fetch) {
+  int32_t x = 0;
+  for (; x < covered; ++x) {
+    const uint16_t s = slope[x];
+    const int32_t lx = lx0 + x + int8_t(s & 0xFF);
+    const int32_t ly = ly0 + int8_t(s >> 8);
+    out[x] = span.Inside(lx, ly) ? fetch(lightRows[ly], lx, out[x]) : Px{};
+  }
+  if (uint32_t(ly0 - 1) < span.h1) {
+    const uint8_t* row = lightRows[ly0];
+    for (; x < w; ++x) {
+      const int32_t lx = lx0 + x;
+      out[x] = uint32_t(lx - 1) < span.w1 ? fetch(row, lx, out[x]) : Px{};
+    }
   } else {
-    return uint32_t(Mix8<Mode>(i & 255, l & 255)) | (uint32_t(Mix8<Mode>((i >> 8) & 255, (l >> 8) & 255)) << 8) |
-           (uint32_t(Mix8<Mode>((i >> 16) & 255, (l >> 16) & 255)) << 16) |
-           (uint32_t(Mix8<Mode>(i >> 24, l >> 24)) << 24);
+    for (; x < w; ++x) out[x] = Px{};
   }
 }
 
-// ---- fused kernels: one pass, row pointers once per row, no allocation ----
+template <int Mode>
+inline void BlendBytes(uint8_t* frame, const uint8_t* image, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) frame[i] = Mix8<Mode>(image[i], frame[i]);
+}
 
-// Walks the frame row by row; Pixel(frameRow, imageRow, x, lightRow or null, lx)
-// does the format's work. Columns the bumpmap covers take its slopes.
-template <class PixelFn>
-void WalkFrame(TFastDIB& Frame, const TFastDIB& Bump, const TFastDIB& Light, int32_t X, int32_t Y,
-               PixelFn&& Pixel) {
+template <int Mode, int GBits>
+inline void BlendWords16(uint16_t* frame, const uint16_t* image, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) frame[i] = Mix16<Mode, GBits>(image[i], frame[i]);
+}
+
+template <class Px, class Fetch, class BlendRowFn>
+void ComposeRows(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump, const TFastDIB& Light, int32_t X,
+                 int32_t Y, const Fetch& fetch, BlendRowFn&& blendRow) {
   const LightSpan span(Light);
   const int32_t w = Frame.Width;
   const int32_t h = Frame.AbsHeight;
@@ -108,87 +153,29 @@ void WalkFrame(TFastDIB& Frame, const TFastDIB& Bump, const TFastDIB& Light, int
   uint8_t* const* lightRows = Light.Rows.data();
   const int32_t lx0 = span.cx - X;
   for (int32_t r = 0; r < h; ++r) {
+    Px* out = reinterpret_cast<Px*>(Frame.Rows[size_t(r)]);
     const uint16_t* slope = r < bh ? Bump.Pixels16[r] : nullptr;
-    const int32_t ly0 = span.cy + r - Y;
-    const int32_t covered = slope ? bw : 0;
-    int32_t x = 0;
-    for (; x < covered; ++x) {
-      const uint16_t s = slope[x];
-      const int32_t lx = lx0 + x + int8_t(s & 0xFF);
-      const int32_t ly = ly0 + int8_t(s >> 8);
-      Pixel(r, x, span.Inside(lx, ly) ? lightRows[ly] : nullptr, lx);
-    }
-    const bool rowInside = uint32_t(ly0 - 1) < span.h1;
-    for (; x < w; ++x) {
-      const int32_t lx = lx0 + x;
-      Pixel(r, x, rowInside && span.Inside(lx, ly0) ? lightRows[ly0] : nullptr, lx);
-    }
+    GatherRow(out, slope, slope ? bw : 0, w, lx0, span.cy + r - Y, span, lightRows, fetch);
+    blendRow(Frame.Rows[size_t(r)], Image.Rows[size_t(r)]);
   }
 }
 
-template <int Mode, int GBits, bool Light8>
+template <int Mode, int GBits, class Fetch>
 void Compose16(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump, const TFastDIB& Light, int32_t X,
-               int32_t Y, const uint16_t* grey) {
-  uint16_t* frameRow = nullptr;
-  const uint16_t* imageRow = nullptr;
-  int32_t current = -1;
-  WalkFrame(Frame, Bump, Light, X, Y, [&](int32_t r, int32_t x, const uint8_t* lightRow, int32_t lx) {
-    if (r != current) {
-      current = r;
-      frameRow = Frame.Pixels16[r];
-      imageRow = Image.Pixels16[r];
-    }
-    uint32_t l = 0;
-    if (lightRow) l = Light8 ? grey[lightRow[lx]] : reinterpret_cast<const uint16_t*>(lightRow)[lx];
-    frameRow[x] = Mix16<Mode, GBits>(imageRow[x], l);
+               int32_t Y, const Fetch& fetch) {
+  const int32_t w = Frame.Width;
+  ComposeRows<uint16_t>(Frame, Image, Bump, Light, X, Y, fetch, [w](uint8_t* frame, const uint8_t* image) {
+    if constexpr (Mode != bmNone)
+      BlendWords16<Mode, GBits>(reinterpret_cast<uint16_t*>(frame), reinterpret_cast<const uint16_t*>(image), w);
   });
 }
 
-template <int Mode, bool Light8>
-void Compose24(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump, const TFastDIB& Light, int32_t X,
-               int32_t Y) {
-  TFColor* frameRow = nullptr;
-  const TFColor* imageRow = nullptr;
-  int32_t current = -1;
-  WalkFrame(Frame, Bump, Light, X, Y, [&](int32_t r, int32_t x, const uint8_t* lightRow, int32_t lx) {
-    if (r != current) {
-      current = r;
-      frameRow = Frame.Pixels24[r];
-      imageRow = Image.Pixels24[r];
-    }
-    TFColor l{0, 0, 0};
-    if (lightRow) {
-      if constexpr (Light8) {
-        const uint8_t g = lightRow[lx];
-        l = {g, g, g};
-      } else {
-        l = reinterpret_cast<const TFColor*>(lightRow)[lx];
-      }
-    }
-    const TFColor i = imageRow[x];
-    frameRow[x] = {Mix8<Mode>(i.b, l.b), Mix8<Mode>(i.g, l.g), Mix8<Mode>(i.r, l.r)};
-  });
-}
-
-template <int Mode, bool Light8>
-void Compose32(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump, const TFastDIB& Light, int32_t X,
-               int32_t Y) {
-  uint32_t* frameRow = nullptr;
-  const uint32_t* imageRow = nullptr;
-  int32_t current = -1;
-  WalkFrame(Frame, Bump, Light, X, Y, [&](int32_t r, int32_t x, const uint8_t* lightRow, int32_t lx) {
-    if (r != current) {
-      current = r;
-      frameRow = Frame.Pixels32[r];
-      imageRow = Image.Pixels32[r];
-    }
-    uint32_t l = 0;
-    if (lightRow) {
-      // A grey light keeps the frame's fourth byte, as the plain lookup does.
-      if constexpr (Light8) l = (frameRow[x] & 0xFF000000u) | (uint32_t(lightRow[lx]) * 0x010101u);
-      else l = reinterpret_cast<const uint32_t*>(lightRow)[lx];
-    }
-    frameRow[x] = Mix32<Mode>(imageRow[x], l);
+template <int Mode, class Px, class Fetch>
+void ComposeBytes(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump, const TFastDIB& Light, int32_t X,
+                  int32_t Y, const Fetch& fetch) {
+  const int32_t n = Frame.Width * int32_t(sizeof(Px));
+  ComposeRows<Px>(Frame, Image, Bump, Light, X, Y, fetch, [n](uint8_t* frame, const uint8_t* image) {
+    if constexpr (Mode != bmNone) BlendBytes<Mode>(frame, image, n);
   });
 }
 
@@ -202,21 +189,21 @@ bool ComposeMode(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump, c
       uint16_t grey[256];
       BuildGreyTable16(Frame, grey);
       if (Frame.GBits == 6) {
-        if (light8) Compose16<Mode, 6, true>(Frame, Image, Bump, Light, X, Y, grey);
-        else Compose16<Mode, 6, false>(Frame, Image, Bump, Light, X, Y, grey);
+        if (light8) Compose16<Mode, 6>(Frame, Image, Bump, Light, X, Y, GreyLight16{grey});
+        else Compose16<Mode, 6>(Frame, Image, Bump, Light, X, Y, SameLight16{});
       } else {
-        if (light8) Compose16<Mode, 5, true>(Frame, Image, Bump, Light, X, Y, grey);
-        else Compose16<Mode, 5, false>(Frame, Image, Bump, Light, X, Y, grey);
+        if (light8) Compose16<Mode, 5>(Frame, Image, Bump, Light, X, Y, GreyLight16{grey});
+        else Compose16<Mode, 5>(Frame, Image, Bump, Light, X, Y, SameLight16{});
       }
       return true;
     }
     case 24:
-      if (light8) Compose24<Mode, true>(Frame, Image, Bump, Light, X, Y);
-      else Compose24<Mode, false>(Frame, Image, Bump, Light, X, Y);
+      if (light8) ComposeBytes<Mode, TFColor>(Frame, Image, Bump, Light, X, Y, GreyLight24{});
+      else ComposeBytes<Mode, TFColor>(Frame, Image, Bump, Light, X, Y, SameLight24{});
       return true;
     case 32:
-      if (light8) Compose32<Mode, true>(Frame, Image, Bump, Light, X, Y);
-      else Compose32<Mode, false>(Frame, Image, Bump, Light, X, Y);
+      if (light8) ComposeBytes<Mode, uint32_t>(Frame, Image, Bump, Light, X, Y, GreyLight32{});
+      else ComposeBytes<Mode, uint32_t>(Frame, Image, Bump, Light, X, Y, SameLight32{});
       return true;
     default:
       return false;
@@ -228,36 +215,14 @@ bool FusedKernelFits(const TFastDIB& Frame, const TFastDIB& Image, const TFastDI
   return Light.Bpp == 8 || SameLayout(Frame, Light);
 }
 
-// The floor: picture xor light, the least work that still touches every input.
-inline uint16_t Combine(uint16_t i, uint16_t l) { return uint16_t(i ^ l); }
-inline uint32_t Combine(uint32_t i, uint32_t l) { return i ^ l; }
-inline TFColor Combine(TFColor i, TFColor l) {
-  return {uint8_t(i.b ^ l.b), uint8_t(i.g ^ l.g), uint8_t(i.r ^ l.r)};
-}
-template <class Px>
-inline Px Spread(uint8_t g) {
-  if constexpr (std::is_same_v<Px, TFColor>) return TFColor{g, g, g};
-  else return Px(g);
-}
-
-template <class Px, bool Light8>
+// The floor: the same displaced light gathered into the row, then the picture's
+// row folded in with xor, the least work that still touches every input.
+template <class Px, class Fetch>
 void FloorKernel(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump, const TFastDIB& Light, int32_t X,
-                 int32_t Y) {
-  Px* frameRow = nullptr;
-  const Px* imageRow = nullptr;
-  int32_t current = -1;
-  WalkFrame(Frame, Bump, Light, X, Y, [&](int32_t r, int32_t x, const uint8_t* lightRow, int32_t lx) {
-    if (r != current) {
-      current = r;
-      frameRow = reinterpret_cast<Px*>(Frame.Rows[size_t(r)]);
-      imageRow = reinterpret_cast<const Px*>(Image.Rows[size_t(r)]);
-    }
-    Px l{};
-    if (lightRow) {
-      if constexpr (Light8) l = Spread<Px>(lightRow[lx]);
-      else l = reinterpret_cast<const Px*>(lightRow)[lx];
-    }
-    frameRow[x] = Combine(imageRow[x], l);
+                 int32_t Y, const Fetch& fetch) {
+  const int32_t n = Frame.Width * int32_t(sizeof(Px));
+  ComposeRows<Px>(Frame, Image, Bump, Light, X, Y, fetch, [n](uint8_t* frame, const uint8_t* image) {
+    for (int32_t i = 0; i < n; ++i) frame[i] ^= image[i];
   });
 }
 
@@ -390,17 +355,20 @@ void CopyFloorFrame(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump
   if (!FusedKernelFits(Frame, Image, Light)) return;
   const bool light8 = Light.Bpp == 8;
   switch (Frame.Bpp) {
-    case 16:
-      if (light8) FloorKernel<uint16_t, true>(Frame, Image, Bump, Light, X, Y);
-      else FloorKernel<uint16_t, false>(Frame, Image, Bump, Light, X, Y);
+    case 16: {
+      uint16_t grey[256];
+      BuildGreyTable16(Frame, grey);
+      if (light8) FloorKernel<uint16_t>(Frame, Image, Bump, Light, X, Y, GreyLight16{grey});
+      else FloorKernel<uint16_t>(Frame, Image, Bump, Light, X, Y, SameLight16{});
       break;
+    }
     case 24:
-      if (light8) FloorKernel<TFColor, true>(Frame, Image, Bump, Light, X, Y);
-      else FloorKernel<TFColor, false>(Frame, Image, Bump, Light, X, Y);
+      if (light8) FloorKernel<TFColor>(Frame, Image, Bump, Light, X, Y, GreyLight24{});
+      else FloorKernel<TFColor>(Frame, Image, Bump, Light, X, Y, SameLight24{});
       break;
     case 32:
-      if (light8) FloorKernel<uint32_t, true>(Frame, Image, Bump, Light, X, Y);
-      else FloorKernel<uint32_t, false>(Frame, Image, Bump, Light, X, Y);
+      if (light8) FloorKernel<uint32_t>(Frame, Image, Bump, Light, X, Y, GreyLight32{});
+      else FloorKernel<uint32_t>(Frame, Image, Bump, Light, X, Y, SameLight32{});
       break;
     default:
       break;
