@@ -54,7 +54,7 @@ std::string Trimmed(const std::string& text)
 bool UnpackPackage()
 {
     const auto package = FindPathNoCase(ProgramDir, kPackageName);
-    if (!package) return true;
+    if (!package || !FileExists(*package)) return true;
     const bool cancel_before = CancelInstall;
     const int32_t result = ExtractArchive(*package, WorkDir, kPackagePassword, false);
     CancelInstall = cancel_before;
