@@ -153,9 +153,11 @@ void DrawDestination(TBumpForm& Form) {
 }
 
 void DrawGameChoice(TBumpForm& Form) {
-  // A 2-pixel frame round the game board, drawn with the picture's current pen,
-  // and the line between the two games' halves.
+  // A 2-pixel frame round the game board and the line between the two games'
+  // halves. The pen is chosen here rather than inherited from whatever was drawn
+  // last, so the frame never takes the colour of a pressed button.
   TFastDIB& picture = Form.ImageDib;
+  picture.SetPen(PS_SOLID, 1, kDarkGrey);
   Outline(picture, 40, 72, 222, 314);
   Outline(picture, 39, 71, 223, 315);
   picture.MoveTo(39, 194);

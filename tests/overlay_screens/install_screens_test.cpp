@@ -235,8 +235,9 @@ TEST_F(InstallScreensTest, SceneButtonsFollowTheMouse) {
 }
 
 TEST_F(InstallScreensTest, GameChoiceFramesTheBoardAndInvites) {
-  form.ImageDib.SetPen(PS_SOLID, 1, MakeColorRef(0, 200, 0));
-  const TPixelColor line = MakePixelColor(0, 200, 0);
+  // A pen left red by a pressed button must not colour the frame.
+  form.ImageDib.SetPen(PS_SOLID, 1, MakeColorRef(255, 0, 0));
+  const TPixelColor line = MakePixelColor(32, 32, 32);
   DrawGameChoice(form);
   const TFastDIB& p = form.ImageDib;
   const std::pair<int, int> onFrame[] = {{40, 72},  {40, 314}, {222, 314}, {222, 72}, {39, 71},  {223, 315},
