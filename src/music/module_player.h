@@ -29,10 +29,10 @@ public:
 
   uint32_t GetVersion() const { return Version; }
 
-  // Opens the default output device (Device -1) at Rate, stereo 16 bits, paused.
+  // Opens the default output device (DeviceIndex -1) at Rate, stereo 16 bits, paused.
   // False when there is no usable sound system or device; the player then stays
   // silent. True at once when the output is open already.
-  bool Init(int Device, int Rate, uint32_t Flags);
+  bool Init(int DeviceIndex, int Rate, uint32_t Flags);
   // Closes the output device and SDL's audio subsystem; keeps the loaded module.
   void Free();
   bool HasOutput() const { return Device != 0; }
