@@ -2,6 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sys/wait.h>
 #include <numbers>
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
@@ -219,4 +223,21 @@ TEST(MusicDemoSong, LoopsBackToTheFirstPhraseForEver) {
   EXPECT_GT(Rms(Render(*module, 2.0)), 0.05);
   Render(*module, 2 * once);
   EXPECT_GT(Rms(Render(*module, 1.0)), 0.05) << "silent after several passes";
+}
+
+TEST(MusicModgenTool, WritesTheDemoModuleOrSaysWhyNot) {
+  const std::string tool = VESK_MODGEN_TOOL;
+  const std::string out = testing::TempDir() + "vesk-modgen-test.mod";
+  ASSERT_EQ(std::system((tool + " " + out).c_str()), 0);
+  std::ifstream file(out, std::ios::binary);
+  const std::vector<uint8_t> written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, BuildDemoModule());
+  std::remove(out.c_str());
+
+  const auto exitCode = [](const std::string& Command) {
+    const int status = std::system((Command + " 2>/dev/null").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  EXPECT_EQ(exitCode(tool), 2) << "usage";
+  EXPECT_EQ(exitCode(tool + " /nonexistent-folder/demo.mod"), 1) << "unwritable output";
 }
