@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "ui/application.h"
@@ -140,6 +141,16 @@ int main(int argc, char** argv) {
     Say("pump ticks " + std::string(ticks >= 5 ? "ok" : "missing") + " idle " + std::to_string(idle_calls - before));
     const ui::ModalResult r = ui::ErrorPrompt("vesk smoke question");
     Say(std::string("answer ") + (r == ui::ModalResult::OK ? "OK" : r == ui::ModalResult::Cancel ? "Cancel" : "none"));
+    // The folder browser with its new-folder prompt, when the script gives a folder.
+    if (const char* dir = std::getenv("SMOKE_DIR")) {
+      ui::FolderRequest request;
+      request.Title = "vesk-smoke-folder";
+      request.Label = "Destination folder:";
+      request.InitialFolder = dir;
+      request.NewFolderName = "Release Name";
+      const auto chosen = ui::CurrentDialogs().BrowseFolder(request);
+      Say("folder " + chosen.value_or("(cancelled)"));
+    }
     form.Close();  // the main form: ends the run
   };
 

@@ -36,7 +36,8 @@ done
 export DISPLAY=":$(head -n1 "$work/display")"
 export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GDK_BACKEND=x11
 
-"$prog" >"$work/log" 2>"$work/err" &
+mkdir -p "$work/dest"
+SMOKE_DIR="$work/dest" "$prog" >"$work/log" 2>"$work/err" &
 prog_pid=$!
 
 fail() {
@@ -108,7 +109,22 @@ box=$(timeout 10 xdotool search --sync --onlyvisible --name 'Error' | head -n1)
 import -window root "$out_dir/smoke_box.png"
 xdotool windowfocus --sync "$box" key Return
 wait_for '^answer OK' || fail "the message box was not answered OK"
-for _ in $(seq 100); do
+
+# The folder browser: "New folder" asks for a name offering the release's folder name;
+# Return takes it, the browser moves into the new folder, and OK returns it.
+chooser=$(timeout 10 xdotool search --sync --onlyvisible --name 'vesk-smoke-folder' | head -n1)
+[[ -n $chooser ]] || fail "the folder browser did not appear"
+xdotool windowfocus --sync "$chooser" key alt+n
+prompt=$(timeout 10 xdotool search --sync --onlyvisible --name '^New folder$' | head -n1)
+[[ -n $prompt ]] || fail "the new-folder prompt did not appear"
+import -window root "$out_dir/smoke_folder_prompt.png"
+xdotool windowfocus --sync "$prompt" key Return
+for _ in $(seq 100); do [[ -d "$work/dest/Release Name" ]] && break; sleep 0.05; done
+[[ -d "$work/dest/Release Name" ]] || fail "the new folder was not made with the offered name"
+sleep 0.3
+xdotool windowfocus --sync "$chooser" key alt+o
+wait_for "^folder $work/dest/Release Name\$" || fail "the browser did not return the new folder"
+for _ in $(seq 300); do
   kill -0 "$prog_pid" 2>/dev/null || break
   sleep 0.05
 done
@@ -118,4 +134,4 @@ rc=$?
 prog_pid=
 [[ $rc -eq 0 ]] || fail "exit code $rc"
 grep -q '^ended' "$work/log" || fail "the main loop did not return"
-echo "PASS: shape, clicks, image button, pump, timer, idle and message box"
+echo "PASS: shape, clicks, keys, controls, image button, pump, timer, idle, message box and folder browser"

@@ -152,9 +152,9 @@ class GtkDialogs : public DialogBackend {
     label->show();
     dialog.set_extra_widget(*label);
     constexpr int kNewFolder = 1;
-    dialog.add_button("New folder", kNewFolder);
-    dialog.add_button("Cancel", Gtk::RESPONSE_CANCEL);
-    dialog.add_button("OK", Gtk::RESPONSE_OK);
+    dialog.add_button("_New folder", kNewFolder);
+    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+    dialog.add_button("_OK", Gtk::RESPONSE_OK);
     dialog.set_default_response(Gtk::RESPONSE_OK);
     dialog.set_current_folder(StartFolder(r.InitialFolder));
     Prepare(dialog);
@@ -175,8 +175,8 @@ class GtkDialogs : public DialogBackend {
   std::optional<std::string> OpenFile(const OpenFileRequest& r) override {
     Gtk::FileChooserDialog dialog(DisplayText(r.Title.empty() ? std::string("Open") : r.Title),
                                   Gtk::FILE_CHOOSER_ACTION_OPEN);
-    dialog.add_button("Cancel", Gtk::RESPONSE_CANCEL);
-    dialog.add_button("Open", Gtk::RESPONSE_OK);
+    dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+    dialog.add_button("_Open", Gtk::RESPONSE_OK);
     dialog.set_default_response(Gtk::RESPONSE_OK);
     for (const auto& f : ParseFilter(r.Filter)) {
       auto filter = Gtk::FileFilter::create();
@@ -217,9 +217,10 @@ class GtkDialogs : public DialogBackend {
     dialog.set_default_response(Gtk::RESPONSE_OK);
     dialog.set_default_size(320, -1);
     dialog.show_all();
-    if (parent)
+    if (parent) {
       dialog.set_transient_for(*parent);
-    else
+      dialog.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
+    } else
       Prepare(dialog);
     if (dialog.run() != Gtk::RESPONSE_OK) return std::nullopt;
     return std::string(entry->get_text());
