@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -201,9 +202,10 @@ ExtractSummary Extraction::Run()
         if (!reader_.mainComment().empty())
             cb_.OnArchiveComment(reader_.mainComment());
         if (!options_.testOnly && !options_.destination.empty()) {
-            struct stat st {};
-            if (stat(options_.destination.c_str(), &st) != 0 && mkdir(options_.destination.c_str(), 0777) != 0)
-                throw AceError(ErrorKind::OpenForWriting, options_.destination + ": " + std::strerror(errno));
+            std::error_code ec;
+            std::filesystem::create_directories(options_.destination, ec);
+            if (!std::filesystem::is_directory(options_.destination))
+                throw AceError(ErrorKind::OpenForWriting, options_.destination + ": cannot create the folder");
         }
         for (;;) {
             Entry entry;
