@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "ui/application.h"
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
     blend.SetItemIndex(2);
     pages.SetActivePageIndex(1);
     Say("bar changes " + std::to_string(bar_changes));
+    // A handler that fails: the error is shown and the program goes on.
+    throw std::runtime_error("vesk smoke handler failure");
   };
   ui::gtk::FormWindow settings_window(settings, ui::gtk::WindowStyle{false, false, true, false});
   settings_window.AttachControls();

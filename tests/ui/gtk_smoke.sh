@@ -94,6 +94,14 @@ grep -q '^down 5 5' "$work/log" && fail "a click outside the shape reached the w
 xdotool mousemove 420 120 click 1
 wait_for '^autopilot 1' || fail "a click on the check box did not fire its handler"
 wait_for '^bar changes 1$' || fail "a position set from code fired the bar's handler other than once"
+failure=$(timeout 10 xdotool search --sync --onlyvisible --name 'Error' | head -n1)
+[[ -n $failure ]] || fail "a failing handler did not show the error box"
+xdotool windowfocus --sync "$failure" key Return
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --name 'Error' >/dev/null 2>&1 || break
+  sleep 0.05
+done
+kill -0 "$prog_pid" 2>/dev/null || fail "a failing handler ended the program"
 
 xdotool mousemove 260 200 mousedown 1
 sleep 0.15

@@ -1,6 +1,7 @@
 #include "ui/gtk/gtk_ui.h"
 
 #include <glib.h>
+#include <glibmm/exceptionhandler.h>
 #include <gtk/gtk.h>
 
 #include <chrono>
@@ -17,6 +18,27 @@
 namespace ui::gtk {
 
 namespace {
+
+// An error nobody caught in a handler is shown in the standard error box and the
+// program goes on, as the framework did; it must never unwind through GLib's C code.
+void ShowCurrentException() {
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    Application.ShowException(e);
+  } catch (...) {
+    ShowError("Unknown error");
+  }
+}
+
+template <class F>
+void ShowingErrors(F&& f) {
+  try {
+    f();
+  } catch (...) {
+    ShowCurrentException();
+  }
+}
 
 // ---- idle, pump, run, terminate ------------------------------------------------
 
@@ -76,7 +98,8 @@ class GtkApplicationBackend : public ApplicationBackend {
       backend->idle_id_ = 0;
       return G_SOURCE_REMOVE;
     }
-    const bool done = Application.DoIdle();
+    bool done = true;
+    ShowingErrors([&] { done = Application.DoIdle(); });
     // The handler may have pumped, which replaces this source by a fresh one.
     if (backend->idle_id_ != me) return G_SOURCE_REMOVE;
     if (done) {
@@ -131,7 +154,7 @@ void OnGdkEvent(GdkEvent* event, gpointer) {
 
 // A tick is an event too: an idle handler that had said Done runs again after it.
 gboolean GlibTimerScheduler::OnTimeout(gpointer data) {
-  (*static_cast<std::function<void()>*>(data))();
+  ShowingErrors([&] { (*static_cast<std::function<void()>*>(data))(); });
   if (g_app) g_app->EventSeen();
   return G_SOURCE_CONTINUE;
 }
@@ -144,6 +167,8 @@ bool Initialize(int& argc, char**& argv) {
   if (g_app) return true;
   if (!gtk_init_check(&argc, &argv)) return false;
   InitGtkmm();
+  // Errors escaping gtkmm signal handlers (control widgets, dialogs).
+  Glib::add_exception_handler(&ShowCurrentException);
   g_app = std::make_unique<GtkApplicationBackend>();
   g_timers = std::make_unique<GlibTimerScheduler>();
   g_dialogs = MakeGtkDialogs();
