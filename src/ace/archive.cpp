@@ -2,6 +2,7 @@
 
 #include "ace/crc.h"
 #include "ace/decoder.h"
+#include "ace/safe_path.h"
 
 #include <algorithm>
 #include <cctype>
@@ -253,7 +254,8 @@ bool ArchiveReader::Next(Entry& entry)
             }
             entry = Entry{};
             const size_t nul = fh.name.find('\0');
-            entry.name = nul == std::string::npos ? fh.name : fh.name.substr(0, nul);
+            // Cut at a NUL: the cut name is what is shown and what is created.
+            entry.name = OemNameToUtf8(nul == std::string::npos ? fh.name : fh.name.substr(0, nul));
             entry.originalSize = fh.originalSize;
             entry.packedSize = fh.packedSize;
             entry.crc32 = fh.crc32;

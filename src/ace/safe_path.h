@@ -17,6 +17,11 @@ namespace vesk::ace {
 // Returns false with a reason when the name is refused.
 bool SanitizeEntryName(std::string_view stored, std::vector<std::string>& parts, std::string& why);
 
+// Stored names are in the creating system's OEM code page (850 here). A name
+// that already is valid UTF-8 (as modern writers store it) is kept; anything
+// else is read as code page 850 and converted to UTF-8.
+std::string OemNameToUtf8(std::string_view stored);
+
 // Joins `parts` under `destination`, creating missing parent folders when
 // `createParents` is set. Refuses a parent that is a symbolic link or not a
 // folder. On success `path` is the full target path.

@@ -52,6 +52,15 @@ TEST(AceSafeNames, NormalisesHarmlessNames)
     }
 }
 
+TEST(AceSafeNames, OemNamesBecomeUtf8AndUtf8NamesStay)
+{
+    EXPECT_EQ(OemNameToUtf8("plain\\name.txt"), "plain\\name.txt");
+    EXPECT_EQ(OemNameToUtf8("M\x81ller\\\x84\xE1.txt"), "M\u00fcller\\\u00e4\u00df.txt");
+    EXPECT_EQ(OemNameToUtf8("\xFF\xB0"), "\u00a0\u2591");
+    EXPECT_EQ(OemNameToUtf8("caf\xC3\xA9"), "caf\u00e9");  // already UTF-8
+    EXPECT_EQ(OemNameToUtf8("\xC3"), "\u251c");             // a lone lead byte is not UTF-8
+}
+
 struct Recorder : ExtractCallbacks {
     std::vector<ErrorKind> fileErrors;
     std::vector<ErrorKind> endFailures;
