@@ -1,5 +1,7 @@
 #include "ui/picture.h"
 
+#include <algorithm>
+
 namespace ui {
 
 Picture::Picture(int width, int height, uint32_t fill)
@@ -14,6 +16,17 @@ uint32_t Picture::At(int x, int y) const {
 void Picture::Set(int x, int y, uint32_t rgb) {
   if (x < 0 || y < 0 || x >= Width || y >= Height) return;
   Row(y)[x] = rgb;
+}
+
+void DrawPicture(Picture& into, const Picture& from, int x, int y) {
+  const auto complete = [](const Picture& p) {
+    return p.Pixels.size() >= static_cast<std::size_t>(std::max(p.Width, 0)) * static_cast<std::size_t>(std::max(p.Height, 0));
+  };
+  if (!complete(into) || !complete(from)) return;
+  const int x0 = std::max(0, -x), y0 = std::max(0, -y);
+  const int x1 = std::min(from.Width, into.Width - x), y1 = std::min(from.Height, into.Height - y);
+  if (x0 >= x1 || y0 >= y1) return;  // entirely outside
+  for (int row = y0; row < y1; ++row) std::copy(from.Row(row) + x0, from.Row(row) + x1, into.Row(row + y) + x + x0);
 }
 
 std::vector<Run> OpaqueRuns(const Picture& picture, uint32_t key) {

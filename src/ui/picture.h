@@ -26,6 +26,10 @@ struct Picture {
   bool operator==(const Picture&) const = default;
 };
 
+// Copies `from` into `into` with its top-left corner at (x, y); what falls outside `into`
+// is left out. A picture with fewer pixels than its size says is ignored.
+void DrawPicture(Picture& into, const Picture& from, int x, int y);
+
 // One horizontal run of pixels of a shape: [X, X + Length) on row Y.
 struct Run {
   int X = 0;

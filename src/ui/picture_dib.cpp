@@ -20,11 +20,7 @@ void DrawDibOnto(Picture& into, const TFastDIB& dib, int x, int y) {
     dib.ExportRgb32(into.Pixels.data(), into.Width * 4);
     return;
   }
-  const Picture p = PictureFromDib(dib);
-  const int x0 = std::max(0, -x), y0 = std::max(0, -y);
-  const int x1 = std::min(p.Width, into.Width - x), y1 = std::min(p.Height, into.Height - y);
-  for (int row = y0; row < y1; ++row)
-    std::copy(p.Row(row) + x0, p.Row(row) + x1, into.Row(row + y) + x + x0);
+  DrawPicture(into, PictureFromDib(dib), x, y);
 }
 
 }  // namespace ui

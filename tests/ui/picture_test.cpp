@@ -31,4 +31,24 @@ TEST(OpaqueRuns, EmptyOrShortPicturesGiveNoRuns) {
   EXPECT_EQ(Picture(2, 2, 7).At(5, 5), 0u);
 }
 
+TEST(DrawPicture, ClipsAtEveryEdgeAndIgnoresBrokenPictures) {
+  Picture from(3, 2);
+  for (int i = 0; i < 6; ++i) from.Pixels[static_cast<size_t>(i)] = 0x100u + static_cast<uint32_t>(i);
+  for (int dx = -4; dx <= 5; ++dx)
+    for (int dy = -3; dy <= 4; ++dy) {
+      Picture into(4, 3, 7);
+      ui::DrawPicture(into, from, dx, dy);
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 4; ++x) {
+          const bool inside = x - dx >= 0 && y - dy >= 0 && x - dx < 3 && y - dy < 2;
+          ASSERT_EQ(into.At(x, y), inside ? from.At(x - dx, y - dy) : 7u) << dx << "," << dy;
+        }
+    }
+  Picture broken(3, 2);
+  broken.Pixels.resize(2);
+  Picture into(4, 3, 7);
+  ui::DrawPicture(into, broken, 0, 0);
+  EXPECT_EQ(into, Picture(4, 3, 7));
+}
+
 }  // namespace

@@ -353,11 +353,7 @@ void FormWindow::AttachControls() {
 }
 
 void FormWindow::Present(const Picture& picture, int x, int y) {
-  Picture& into = impl_->shown;
-  const int x0 = std::max(0, -x), y0 = std::max(0, -y);
-  const int x1 = std::min(picture.Width, into.Width - x), y1 = std::min(picture.Height, into.Height - y);
-  if (picture.Pixels.size() < static_cast<size_t>(picture.Width) * static_cast<size_t>(picture.Height)) return;
-  for (int row = y0; row < y1; ++row) std::copy(picture.Row(row) + x0, picture.Row(row) + x1, into.Row(row + y) + x + x0);
+  DrawPicture(impl_->shown, picture, x, y);
   impl_->Presented();
 }
 
