@@ -1,20 +1,37 @@
 #include "ui/timer.h"
 
+#include <algorithm>
 #include <limits>
 #include <vector>
 
 namespace ui {
 
 namespace {
+
 TimerScheduler* g_scheduler = nullptr;
+
+// Every timer alive, so a change of scheduler can move the running ones.
+std::vector<TTimer*>& AllTimers() {
+  static std::vector<TTimer*> timers;
+  return timers;
 }
+
+}  // namespace
 
 ManualScheduler& DefaultManualScheduler() {
   static ManualScheduler scheduler;
   return scheduler;
 }
 
-void SetTimerScheduler(TimerScheduler* scheduler) { g_scheduler = scheduler; }
+void SetTimerScheduler(TimerScheduler* scheduler) {
+  if (scheduler == g_scheduler) return;
+  std::vector<TTimer*> running;
+  for (TTimer* t : AllTimers())
+    if (t->Running()) running.push_back(t);
+  // Stop on the old scheduler first (Restart does), then start on the new one.
+  g_scheduler = scheduler;
+  for (TTimer* t : running) t->Restart();
+}
 
 TimerScheduler& CurrentTimerScheduler() {
   return g_scheduler ? *g_scheduler : DefaultManualScheduler();
@@ -56,9 +73,13 @@ void ManualScheduler::Advance(uint64_t ms) {
 // ---- TTimer ----------------------------------------------------------------------
 
 TTimer::TTimer(bool enabled, unsigned interval)
-    : enabled_(enabled), interval_(interval), alive_(std::make_shared<bool>(true)) {}
+    : enabled_(enabled), interval_(interval), alive_(std::make_shared<bool>(true)) {
+  AllTimers().push_back(this);
+}
 
 TTimer::~TTimer() {
+  auto& all = AllTimers();
+  all.erase(std::remove(all.begin(), all.end(), this), all.end());
   *alive_ = false;
   if (id_ != 0 && scheduler_) scheduler_->Stop(id_);
 }

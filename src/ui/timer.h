@@ -24,8 +24,10 @@ class TimerScheduler {
   virtual void Stop(TimerId id) = 0;
 };
 
-// The scheduler new timer starts go to. Defaults to a process-wide ManualScheduler, so
-// headless code never needs a display. Setting null restores that default.
+// The scheduler timers run on. Defaults to a process-wide ManualScheduler, so headless
+// code never needs a display. Setting null restores that default. Timers running at the
+// change move to the new scheduler (counting their interval afresh), so timers of forms
+// made before the display was opened tick too.
 void SetTimerScheduler(TimerScheduler* scheduler);
 TimerScheduler& CurrentTimerScheduler();
 
@@ -68,8 +70,10 @@ class TTimer : public TObject {
   const TNotifyEvent& OnTimer() const { return on_timer_; }
   bool Running() const { return id_ != 0; }
 
- private:
+  // Starts the count again on the current scheduler (used when the scheduler changes).
   void Restart();
+
+ private:
   void Fire();
 
   bool enabled_;

@@ -105,4 +105,22 @@ TEST_F(TimerTest, AdvanceInsideATickIsSafe) {
   EXPECT_EQ(clock.Now(), 150u);
 }
 
+TEST_F(TimerTest, RunningTimersMoveWithTheScheduler) {
+  // A form's timer made before the display opened must tick on the display's clock.
+  int ticks = 0;
+  TTimer early(true, 100);
+  early.SetOnTimer([&](TObject*) { ++ticks; });
+  TTimer stopped(false, 100);
+  stopped.SetOnTimer([&](TObject*) { ADD_FAILURE() << "a disabled timer ticked"; });
+  ManualScheduler display;
+  SetTimerScheduler(&display);
+  EXPECT_EQ(clock.Active(), 0u);
+  clock.Advance(1000);
+  EXPECT_EQ(ticks, 0);
+  display.Advance(250);
+  EXPECT_EQ(ticks, 2);
+  SetTimerScheduler(&clock);
+  EXPECT_EQ(display.Active(), 0u);
+}
+
 }  // namespace
