@@ -91,5 +91,43 @@ INSTANTIATE_TEST_SUITE_P(AceFixtures, GoodFixture,
                              return n;
                          });
 
+TEST(AceArchiveLayout, SelfExtractorStubWithAFakeSignatureIsSkipped)
+{
+    std::vector<uint8_t> stub = {'M', 'Z'};
+    stub.resize(3000, 0x90);
+    static const char kFake[] = "\x12\x34\x40\x00\x00\x00\x00**ACE**";  // a header with a bad CRC
+    const std::string fake(kFake, sizeof kFake - 1);
+    stub.insert(stub.begin() + 100, fake.begin(), fake.end());
+    std::vector<uint8_t> sfx = stub;
+    const std::vector<uint8_t> archive = test::ReadFile(FixtureDir() / "v1/onefile.ace");
+    sfx.insert(sfx.end(), archive.begin(), archive.end());
+    TempDir dir;
+    test::WriteFile(dir.path() / "setup.exe", sfx);
+    ExtractCallbacks none;
+    ExtractOptions options;
+    options.destination = (dir.path() / "out").string();
+    EXPECT_TRUE(Extract((dir.path() / "setup.exe").string(), options, none).ok());
+    EXPECT_EQ(test::FilesWithMd5(dir.path() / "out"), ExpectedFiles(FixtureDir() / "v1/onefile.ace.md5"));
+}
+
+TEST(AceArchiveLayout, WideHeadersAndRecoveryRecords)
+{
+    test::CraftedMember wide = test::StoredFile("wide.txt", "sixty-four bit sizes");
+    wide.wide = true;
+    test::CraftedMember recovery = test::StoredFile("", std::string(100, 'R'));
+    recovery.recoveryRecord = true;
+    TempDir dir;
+    test::WriteFile(dir.path() / "w.ace", test::BuildArchive({wide, recovery, test::StoredFile("after.txt", "ok")}));
+    ExtractCallbacks none;
+    ExtractOptions options;
+    options.destination = (dir.path() / "out").string();
+    EXPECT_TRUE(Extract((dir.path() / "w.ace").string(), options, none).ok());
+    EXPECT_EQ(test::FilesWithMd5(dir.path() / "out"),
+              (std::map<std::string, std::string>{
+                  {"wide.txt", test::Md5Hex({'s', 'i', 'x', 't', 'y', '-', 'f', 'o', 'u', 'r', ' ', 'b', 'i', 't', ' ',
+                                             's', 'i', 'z', 'e', 's'})},
+                  {"after.txt", test::Md5Hex({'o', 'k'})}}));
+}
+
 }  // namespace
 }  // namespace vesk::ace

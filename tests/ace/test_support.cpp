@@ -217,6 +217,20 @@ std::vector<uint8_t> BuildArchive(const std::vector<CraftedMember>& members, uin
     AppendHeader(out, main);
 
     for (const CraftedMember& m : members) {
+        if (m.recoveryRecord) {
+            std::vector<uint8_t> body;
+            body.push_back(kRecoveryHeaderType);
+            Put16(body, kFlagAddSize);
+            Put32(body, uint32_t(m.data.size()));
+            body.insert(body.end(), kSignature, kSignature + kSignatureSize);
+            Put32(body, 0);
+            Put32(body, 1);
+            Put32(body, uint32_t(m.data.size()));
+            Put16(body, 0);
+            AppendHeader(out, body);
+            out.insert(out.end(), m.data.begin(), m.data.end());
+            continue;
+        }
         std::vector<uint8_t> data = m.method == 0 ? m.data : m.packed;
         const uint64_t original = m.method == 0 ? m.data.size() : m.originalSize;
         uint16_t flags = uint16_t((m.omitAddSize ? 0 : kFlagAddSize) | m.extraFlags);
@@ -227,10 +241,17 @@ std::vector<uint8_t> BuildArchive(const std::vector<CraftedMember>& members, uin
             enc.Encrypt(data.data(), data.size());
         }
         std::vector<uint8_t> body;
-        body.push_back(kFileHeaderType);
-        Put16(body, flags);
-        Put32(body, uint32_t(data.size()));
-        Put32(body, uint32_t(original));
+        body.push_back(m.wide ? kFileHeader64Type : kFileHeaderType);
+        Put16(body, uint16_t(flags | (m.wide ? kFlag64Bit : 0)));
+        if (m.wide) {
+            Put32(body, uint32_t(data.size()));
+            Put32(body, uint32_t(uint64_t(data.size()) >> 32));
+            Put32(body, uint32_t(original));
+            Put32(body, uint32_t(original >> 32));
+        } else {
+            Put32(body, uint32_t(data.size()));
+            Put32(body, uint32_t(original));
+        }
         Put32(body, 0x58B163C5u);
         Put32(body, m.directory ? kAttrDirectory : kAttrArchive);
         Put32(body, m.useCrcOverride ? m.crcOverride : Crc32(m.data.data(), m.data.size()));

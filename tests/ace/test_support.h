@@ -47,6 +47,8 @@ struct CraftedMember {
     uint32_t crcOverride = 0;
     bool useCrcOverride = false;
     uint16_t params = 0x0A;
+    bool wide = false;             // type-3 header with 64-bit sizes
+    bool recoveryRecord = false;   // write a recovery header with `data` as its block instead
 };
 CraftedMember StoredFile(const std::string& name, const std::string& text);
 CraftedMember Directory(const std::string& name);
