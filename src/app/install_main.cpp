@@ -1,0 +1,120 @@
+// The program Install: started from a release folder, it opens the shaped main
+// window with the live scene, the hidden settings window, and installs the release.
+//
+// Setting VESK_TRACE=1 prints start-up and frame-rate figures on standard output
+// (measurements only; the program keeps no log).
+#include <glib-unix.h>
+
+#include <csignal>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "app/state/program_state.h"
+#include "app/viewport.h"
+#include "app/viewport_window.h"
+#include "bump/bump_form.h"
+#include "installer/install_run.h"
+#include "ui/application.h"
+#include "ui/gtk/gtk_ui.h"
+#include "ui/timer.h"
+
+namespace {
+
+const auto kStarted = std::chrono::steady_clock::now();
+
+bool Tracing() {
+  const char* v = std::getenv("VESK_TRACE");
+  return v && *v == '1';
+}
+
+void Trace(const std::string& line) {
+  if (!Tracing()) return;
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+}
+
+long MillisecondsSinceStart() {
+  return static_cast<long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - kStarted).count());
+}
+
+std::string ExecutableFolder(const char* argv0) {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) exe = std::filesystem::absolute(argv0, ec);
+  std::string folder = exe.parent_path().string();
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// SIGINT, SIGTERM and SIGHUP end the program the normal way, so that the work folder
+// and the unpacked files go with it. GLib delivers them as ordinary events.
+gboolean OnEndSignal(gpointer) {
+  RequestCancel();
+  if (Viewport)
+    Viewport->Close();
+  else
+    ui::Application.Terminate();
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!ui::gtk::Initialize(argc, argv)) {
+    std::fprintf(stderr, "Install: no display to open the window on.\n");
+    return 1;
+  }
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) g_unix_signal_add(signal, &OnEndSignal, nullptr);
+
+  ui::Application.SetTitle("Vesk Installer");
+  AppDir = ExecutableFolder(argv[0]);
+
+  auto viewport = std::make_unique<TViewport>();
+  ui::Application.SetMainForm(viewport.get());
+  viewport->DoCreate();
+
+  std::unique_ptr<TBumpForm> settings;
+  std::unique_ptr<TProgramWindows> windows;
+  std::unique_ptr<ui::TTimer> fps_trace;
+  if (!ui::Application.Terminated()) {
+    settings = std::make_unique<TBumpForm>();
+    viewport->AttachBumpForm(*settings);
+    windows = std::make_unique<TProgramWindows>(*viewport, *settings);
+    settings->DoCreate();
+    settings->Show();
+  }
+  if (!ui::Application.Terminated()) {
+    bool first_paint = true;
+    auto paint = viewport->OnPaint;
+    viewport->OnPaint = [&, paint](ui::TObject* sender) {
+      paint(sender);
+      if (first_paint) {
+        first_paint = false;
+        Trace("first-frame-ms " + std::to_string(MillisecondsSinceStart()));
+      }
+    };
+    if (Tracing()) {
+      fps_trace = std::make_unique<ui::TTimer>(true, 1000);
+      fps_trace->SetOnTimer([&](ui::TObject*) { Trace("fps " + std::to_string(settings->Fps)); });
+    }
+    windows->CentreMainWindow(settings->ImageDib.Width, settings->ImageDib.AbsHeight);
+    viewport->Show();
+    Trace("work-folder " + WorkDir);
+    ui::Application.Run();
+  }
+
+  fps_trace.reset();
+  if (settings) settings->DoDestroy();
+  viewport->DoDestroy();
+  windows.reset();
+  settings.reset();
+  viewport.reset();
+  ui::gtk::Shutdown();
+  return 0;
+}

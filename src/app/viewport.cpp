@@ -1,0 +1,396 @@
+#include "app/viewport.h"
+
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "app/resources.h"
+#include "app/state/program_state.h"
+#include "bump/bump_form.h"
+#include "gfx/jpeg/jpeg_loader.h"
+#include "installer/installer.h"
+#include "installer/release_files.h"
+#include "music/music.h"
+#include "overlay/install_screens.h"
+#include "ui/application.h"
+#include "ui/dialogs.h"
+
+TViewport* Viewport = nullptr;
+
+const char* const kEasterEggText =
+    "You found an easter egg!\r\n"
+    "\r\n"
+    "There are 25 presets.\r\n"
+    "Left click on [zq] to increase the preset.\r\n"
+    "Right click on [zq] to decrease the preset.\r\n"
+    "\r\n"
+    "Dedicated to Q.N. - rest in peace.\r\n"
+    "\r\n";
+
+namespace {
+
+constexpr int32_t kInstallPreset = 14;
+constexpr int32_t kFirstPreset = 1, kLastPreset = 25;
+constexpr unsigned kEggCycleInterval = 7777;
+constexpr int kSettingsShownLeft = 50, kSettingsHiddenLeft = -480, kSettingsTop = 50;
+
+// The phases only ever grow; they wrap like the machine's integers did instead of
+// overflowing after weeks of running.
+int32_t WrappingAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+std::string ExecutableFolder() {
+  std::error_code ec;
+  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : installer::WithTrailingSeparator(exe.parent_path().string());
+}
+
+}  // namespace
+
+TViewportLinks DefaultViewportLinks() {
+  TViewportLinks links;
+  links.PrepareInstaller = [] { ::PrepareInstaller(); };
+  links.CleanupInstaller = [] { ::CleanupInstaller(); };
+  links.RunInstall = [](const std::string& folder) { ::RunInstall(folder); };
+  links.RequestCancel = [] { ::RequestCancel(); };
+  links.ToggleMusic = [] { ::ToggleMusic(); };
+  links.ApplyPreset = [] {
+    if (BumpForm && BumpForm->RendererReady()) BumpForm->ApplyPreset();
+  };
+  links.Render = [](int32_t x, int32_t y) {
+    if (BumpForm && BumpForm->RendererReady()) BumpForm->Render(x, y);
+  };
+  return links;
+}
+
+int32_t ButtonAt(int32_t X, int32_t Y) {
+  for (int32_t i = 0; i < 4; ++i)
+    if (hit::kButtons[i].Contains(X, Y)) return i + 1;
+  return 0;
+}
+
+void AutoPilotStep(int32_t Fps, int32_t ClientWidth, int32_t ClientHeight, int32_t& PhaseX, int32_t& PhaseY,
+                   int32_t& LightX, int32_t& LightY) {
+  const int32_t d = Fps <= 0 ? 1 : Fps;
+  const int32_t hw = ClientWidth >> 1, hh = ClientHeight >> 1;
+  // A window too small to have a centre has no path to fly (and the angle
+  // below would divide by zero).
+  if (hw <= 0 || hh <= 0) {
+    LightX = hw;
+    LightY = hh;
+    return;
+  }
+  PhaseX = WrappingAdd(PhaseX, hw / d + 1);
+  PhaseY = WrappingAdd(PhaseY, hh / d + 1);
+  // std::nearbyint rounds half to even in the default rounding mode.
+  LightX = hw + static_cast<int32_t>(std::nearbyint(std::sin(double(PhaseX) / hw) * hw));
+  LightY = hh + static_cast<int32_t>(std::nearbyint(std::cos(double(PhaseY) / hh) * hh));
+}
+
+TViewport::TViewport(TViewportLinks L) : ui::TForm("Viewport"), Links(std::move(L)) {
+  SetCaption("Vesk Installer");
+  const struct {
+    ui::TImageButton* button;
+    int left, top, width, height;
+  } layout[4] = {{&buton1, 0, 352, 100, 33}, {&buton2, 127, 352, 101, 33}, {&buton3, 255, 352, 101, 33},
+                 {&buton4, 382, 351, 37, 34}};
+  for (int i = 0; i < 4; ++i) {
+    ui::TImageButton& b = *layout[i].button;
+    b.SetParent(this);
+    b.SetBounds(layout[i].left, layout[i].top, layout[i].width, layout[i].height);
+    b.SetTag(i + 1);
+    b.SetKeyColor(0xFF00FF);
+    b.OnClick = [this](ui::TObject* sender) { buton1Click(sender); };
+  }
+  OnCreate = [this](ui::TObject* s) { FormCreate(s); };
+  OnShow = [this](ui::TObject* s) { FormShow(s); };
+  OnDestroy = [this](ui::TObject* s) { FormDestroy(s); };
+  OnPaint = [this](ui::TObject* s) { FormPaint(s); };
+  OnMouseMove = [this](ui::TObject* s, ui::TShiftState sh, int x, int y) { FormMouseMove(s, sh, x, y); };
+  OnMouseDown = [this](ui::TObject* s, ui::TMouseButton b, ui::TShiftState sh, int x, int y) {
+    FormMouseDown(s, b, sh, x, y);
+  };
+  OnMouseUp = [this](ui::TObject* s, ui::TMouseButton b, ui::TShiftState sh, int x, int y) {
+    FormMouseUp(s, b, sh, x, y);
+  };
+  OnKeyDown = [this](ui::TObject* s, uint16_t& key, ui::TShiftState sh) { FormKeyDown(s, key, sh); };
+  UpdateScreen.SetOnTimer([this](ui::TObject* s) { UpdateScreenTimer(s); });
+  EggTimer.SetOnTimer([this](ui::TObject* s) { EggTimerTimer(s); });
+  Viewport = this;
+}
+
+TViewport::~TViewport() {
+  if (idle_installed_ && ui::Application.OnIdle()) ui::Application.SetOnIdle(nullptr);
+  if (BumpForm) BumpForm->Host = TBumpFormHost{};
+  if (Viewport == this) Viewport = nullptr;
+}
+
+ui::TImageButton* TViewport::ImageButton(int32_t Tag) {
+  switch (Tag) {
+    case 1: return &buton1;
+    case 2: return &buton2;
+    case 3: return &buton3;
+    case 4: return &buton4;
+    default: return nullptr;
+  }
+}
+
+void TViewport::AttachBumpForm(TBumpForm& Form) {
+  Form.Host.UpdateFrame = [this] { UpdateFrame(); };
+  Form.Host.SetClientSize = [this](int32_t w, int32_t h) { SetClientSize(w, h); };
+  Form.Host.LightPosition = [this](int32_t& x, int32_t& y) {
+    x = LightX;
+    y = LightY;
+  };
+  Form.Host.ReleaseImageButtons = [this] {
+    for (int32_t tag = 1; tag <= 4; ++tag) ImageButton(tag)->SetDown(false);
+  };
+  InstallScreens(Form, [this](int32_t tag, bool down) {
+    if (ui::TImageButton* b = ImageButton(tag)) b->SetDown(down);
+  });
+}
+
+// ---- start-up and shutdown --------------------------------------------------------
+
+void TViewport::FormCreate(ui::TObject*) {
+  PresetIndex = 11;
+  LightX = 256;
+  LightY = 256;
+  if (AppDir.empty()) AppDir = ExecutableFolder();
+  ProgramFolder = installer::WithTrailingSeparator(AppDir);
+  if (Links.PrepareInstaller) Links.PrepareInstaller();
+  try {
+    ExtractResources();
+  } catch (const std::exception& e) {
+    // Without its data files the program can show nothing; the box says why, and
+    // the program ends instead of going on to a second, misleading complaint.
+    ui::Application.ShowException(e);
+    ui::Application.Terminate();
+    return;
+  }
+  LoadJpegLibrary(AppDir + "ijl15.dll");
+  if (RunEnabled) InstallIdleHandler();
+}
+
+void TViewport::InstallIdleHandler() {
+  ui::Application.SetOnIdle([this](ui::TObject* sender, bool& done) { Idle(sender, done); });
+  idle_installed_ = true;
+}
+
+void TViewport::FormShow(ui::TObject*) {
+  if (!RunEnabled) {
+    Close();
+    return;
+  }
+  ApplyPreset();
+  for (int32_t tag = 1; tag <= 4; ++tag) ImageButton(tag)->SetDown(false);
+  for (int i = 0; i < kFramesBeforeShow; ++i) {
+    bool done = false;
+    Idle(this, done);
+  }
+}
+
+void TViewport::FormDestroy(ui::TObject*) {
+  UnloadJpegLibrary();
+  DeleteResources();
+  if (Links.CleanupInstaller) Links.CleanupInstaller();
+}
+
+// ---- drawing ----------------------------------------------------------------------
+
+void TViewport::Render() {
+  if (Links.Render) Links.Render(LightX, LightY);
+}
+
+void TViewport::ApplyPreset() {
+  if (Links.ApplyPreset) Links.ApplyPreset();
+}
+
+void TViewport::DrawFrame() {
+  if (Present && BumpForm && BumpForm->RendererReady()) BumpForm->FrameDib.Draw(Present, 0, 0);
+}
+
+void TViewport::UpdateFrame() {
+  Render();
+  DrawFrame();
+}
+
+void TViewport::FormPaint(ui::TObject*) { DrawFrame(); }
+
+void TViewport::Idle(ui::TObject*, bool& Done) {
+  int cx = 0, cy = 0;
+  const bool known = ui::Application.CursorPos(cx, cy);
+  int left = Left(), top = Top(), width = ClientWidth(), height = ClientHeight();
+  if (Links.OuterBounds) Links.OuterBounds(left, top, width, height);
+  if (!known || !CursorInside(cx, cy, left, top, width, height)) {
+    const int32_t fps = BumpForm ? BumpForm->Fps : 0;
+    AutoPilotStep(fps, ClientWidth(), ClientHeight(), AutoPhaseX, AutoPhaseY, LightX, LightY);
+  }
+  Render();
+  DrawFrame();
+  Done = false;
+}
+
+void TViewport::UpdateScreenTimer(ui::TObject*) {
+  Render();
+  DrawFrame();
+}
+
+void TViewport::EggTimerTimer(ui::TObject*) {
+  if (!RunEnabled || NfoOpen != 0 || InstallStage != 0) return;
+  if (EggFound != 0) {
+    EggTimer.SetEnabled(false);
+    return;
+  }
+  if (EggTimer.Interval() != kEggCycleInterval) PresetIndex = 0;
+  EggTimer.SetInterval(kEggCycleInterval);
+  ++PresetIndex;
+  ApplyPreset();
+  UpdateFrame();
+}
+
+// ---- mouse and keys -----------------------------------------------------------------
+
+void TViewport::FormMouseMove(ui::TObject*, ui::TShiftState, int X, int Y) {
+  LightX = X;
+  LightY = Y;
+  UpdateFrame();
+  HoverButton = ButtonAt(X, Y);
+  HoverArea = hit::kOk.Contains(X, Y) ? 1 : hit::kBrowse.Contains(X, Y) ? 3 : 0;
+  if (MouseHeld) {
+    if (HoverArea == 1 || HoverArea == 3) ++HoverArea;
+    if (HoverButton >= 1 && HoverButton <= 4) HoverButton += 4;
+  }
+}
+
+void TViewport::ToggleSettingsWindow() {
+  if (!BumpForm) return;
+  BumpForm->SetLeft(BumpForm->Left() < 0 ? kSettingsShownLeft : kSettingsHiddenLeft);
+  BumpForm->SetTop(kSettingsTop);
+  BumpForm->Show();
+}
+
+void TViewport::StepPreset(ui::TMouseButton Button) {
+  PresetIndex += Button == ui::TMouseButton::mbLeft ? 1 : -1;
+  if (PresetIndex < kFirstPreset) PresetIndex = kLastPreset;
+  if (PresetIndex > kLastPreset) PresetIndex = kFirstPreset;
+  ApplyPreset();
+}
+
+void TViewport::FormMouseDown(ui::TObject*, ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) {
+  if (hit::kLogo.Contains(X, Y)) {
+    if (EggFound == 0) {
+      EggFound = -1;
+      ui::ShowInformation(kEasterEggText, kEasterEggCaption);
+      return;
+    }
+    if (Shift & ui::ssCtrl)
+      ToggleSettingsWindow();
+    else
+      StepPreset(Button);
+  }
+  LightX = X;
+  LightY = Y;
+  MouseHeld = true;
+  if (HoverButton >= 1 && HoverButton <= 4) HoverButton += 4;
+  if (HoverArea == 1 || HoverArea == 3) ++HoverArea;
+  if (BumpForm) BumpForm->AutoLightbox.SetChecked(false);
+  UpdateFrame();
+}
+
+void TViewport::FormMouseUp(ui::TObject*, ui::TMouseButton, ui::TShiftState, int X, int Y) {
+  MouseHeld = false;
+  if (HoverButton >= 5 && HoverButton <= 8) HoverButton -= 4;
+  if (HoverArea == 2 || HoverArea == 4) --HoverArea;
+
+  if (hit::kButtons[0].Contains(X, Y) && InstallStage == 0) ButtonAction(1);
+  if (hit::kButtons[1].Contains(X, Y)) ButtonAction(2);
+  if (hit::kButtons[2].Contains(X, Y)) ButtonAction(3);
+  if (hit::kButtons[3].Contains(X, Y)) ButtonAction(4);
+
+  if (hit::kOk.Contains(X, Y) && InstallStage == 1) {
+    InstallStage = 2;
+    PresetIndex = kInstallPreset;
+    if (Links.InitGameTables) Links.InitGameTables();
+    ApplyPreset();
+    UpdateScreen.SetEnabled(true);
+    // The installation runs to its end in here, keeping the program alive from its
+    // callbacks.
+    if (Links.RunInstall) Links.RunInstall(DestFolder);
+  } else if (hit::kGame.Contains(X, Y) && InstallStage == 2) {
+    // Without the games there is nothing to start, and a game stage without a game
+    // would never return to the choice.
+    if (!Links.StartGame) return;
+    InstallStage = 3;
+    PresetIndex = kInstallPreset;
+    GameChoice = Y < hit::kTetrisTop ? -1 : 0;
+    ApplyPreset();
+    Links.StartGame();
+  } else if (hit::kBrowse.Contains(X, Y) && InstallStage == 1) {
+    ChooseFolder();
+  }
+}
+
+void TViewport::FormKeyDown(ui::TObject*, uint16_t& Key, ui::TShiftState Shift) {
+  if (BumpForm) BumpForm->DoKeyDown(Key, Shift);
+}
+
+void TViewport::buton1Click(ui::TObject* Sender) {
+  if (auto* button = dynamic_cast<ui::TImageButton*>(Sender)) ButtonAction(button->Tag());
+}
+
+// ---- actions ------------------------------------------------------------------------
+
+void TViewport::ButtonAction(int32_t Tag) {
+  switch (Tag) {
+    case 1:
+      InstallStage = 1;
+      PresetIndex = kInstallPreset;
+      ApplyPreset();
+      break;
+    case 2:
+      if (installer::FileExistsNoCase(ProgramFolder + "vesk.nfo"))
+        ShowNfo();
+      else
+        ui::ShowError(kNfoMissingText);
+      break;
+    case 3:
+      if (Links.ToggleMusic) Links.ToggleMusic();
+      break;
+    case 4:
+      if (InstallState == 0 || CancelInstall) Close();
+      if (Links.RequestCancel) Links.RequestCancel();
+      break;
+    default:
+      break;
+  }
+}
+
+void TViewport::ChooseFolder() {
+  ui::FolderRequest request;
+  request.Title = kFolderDialogTitle;
+  request.Label = kFolderDialogLabel;
+  request.InitialFolder = DestFolder;
+  request.NewFolderName = NewFolderName;
+  request.NewFolderPrompt = "Folder:";
+  if (const auto chosen = ui::CurrentDialogs().BrowseFolder(request)) DestFolder = *chosen;
+}
+
+void TViewport::ShowNfo() {
+  // The viewer is a window of its own; a program built without it has nothing to show.
+  if (!Links.ShowNfoViewer) return;
+  HoverButton = 0;
+  NfoOpen = -1;
+  Hide();
+  SavedPresetIndex = PresetIndex;
+  PresetIndex = kInstallPreset;
+  ApplyPreset();
+  Links.ShowNfoViewer();
+  PresetIndex = SavedPresetIndex;
+  InstallIdleHandler();
+  Show();
+  NfoOpen = 0;
+  ApplyPreset();
+}

@@ -1,0 +1,37 @@
+// The program's two windows on GTK: the main window shaped by its picture, with
+// its four image buttons, and the settings window with its controls. The forms
+// stay the state; these windows mirror them and feed their events back.
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "ui/picture.h"
+
+class TViewport;
+class TBumpForm;
+namespace ui::gtk {
+class FormWindow;
+}
+
+// A picture the program carries (a bitmap file of EmbeddedFiles()); empty when
+// there is none of that name or it cannot be read.
+ui::Picture EmbeddedPicture(std::string_view Name);
+
+class TProgramWindows {
+ public:
+  TProgramWindows(TViewport& Main, TBumpForm& Settings);
+  ~TProgramWindows();
+  TProgramWindows(const TProgramWindows&) = delete;
+  TProgramWindows& operator=(const TProgramWindows&) = delete;
+
+  // Places the main window in the middle of the screen it will open on.
+  void CentreMainWindow(int ClientWidth, int ClientHeight);
+  // X11 id of the main window once shown (tests, screenshots).
+  unsigned long MainWindowId() const;
+
+ private:
+  TViewport& main_form_;
+  std::unique_ptr<ui::gtk::FormWindow> main_;
+  std::unique_ptr<ui::gtk::FormWindow> settings_;
+};
