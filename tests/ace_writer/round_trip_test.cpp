@@ -31,10 +31,10 @@ std::vector<MemoryEntry> MixedEntries()
 }
 
 void ExpectRoundTrip(const test::ScratchDir& dir, const WriterOptions& options, const std::vector<MemoryEntry>& entries,
-                     const std::string& label)
+                     const std::string& label, size_t chunk = 7777)
 {
     const std::string archive = dir / "t.ace";
-    ASSERT_EQ(test::WriteArchive(archive, options, entries), "") << label;
+    ASSERT_EQ(test::WriteArchive(archive, options, entries, chunk), "") << label;
     const std::string out = dir / "out";
     const ExtractSummary summary = test::ExtractArchive(archive, out, options.password.empty()
                                                                           ? std::nullopt
@@ -82,7 +82,8 @@ TEST(WriterRoundTrip, CompressesWhatShrinksAndStoresTheRest)
 TEST(WriterRoundTrip, FilesOfSeveralMegabytesStream)
 {
     // Larger than everything the writer buffers: text compresses, noise is
-    // coded as literals (it cannot fall back to storing once streamed).
+    // coded as literals (it cannot fall back to storing once streamed). Data
+    // arrive in small pieces, and in one piece per file.
     const test::ScratchDir dir;
     const std::vector<MemoryEntry> entries = {
         {"big.txt", test::TextData(3 << 20, 7)},
@@ -93,7 +94,7 @@ TEST(WriterRoundTrip, FilesOfSeveralMegabytesStream)
         WriterOptions options;
         options.quality = kQualityFastest;
         options.solid = solid;
-        ExpectRoundTrip(dir, options, entries, solid ? "solid" : "non-solid");
+        ExpectRoundTrip(dir, options, entries, solid ? "solid" : "non-solid", solid ? 7777 : 64 << 20);
     }
 }
 

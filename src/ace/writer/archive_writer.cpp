@@ -389,26 +389,33 @@ bool ArchiveWriter::Impl::Write(const uint8_t* data, size_t size)
     originalSize_ += size;
     bytesIn_ += size;
     if (trial_) {
-        trialInput_.insert(trialInput_.end(), data, data + size);
-        if (encoder_) encoder_->Write(data, size);
-        if (trialInput_.size() <= kTrialLimit) return true;
+        if (trialInput_.size() + size <= kTrialLimit) {
+            trialInput_.insert(trialInput_.end(), data, data + size);
+            if (encoder_) encoder_->Write(data, size);
+            return true;
+        }
         // Too large to hold: commit to the chosen method and stream from here.
         trial_ = false;
         entry_.method = static_cast<uint8_t>(encoder_ ? Method::Lz77 : Method::Stored);
         if (!PlaceDataHeader()) return false;
-        if (encoder_) {
-            trialInput_.clear();
-            return DrainEncoder();
-        }
-        const bool ok = EmitPacked(trialInput_.data(), trialInput_.size());
+        const bool ok = encoder_ ? DrainEncoder() : EmitPacked(trialInput_.data(), trialInput_.size());
         trialInput_.clear();
-        return ok;
+        trialInput_.shrink_to_fit();
+        if (!ok) return false;
     }
-    if (encoder_) {
-        encoder_->Write(data, size);
-        return DrainEncoder();
+    // Bounded pieces keep the compressed output waiting in memory small,
+    // however large the caller's buffer is.
+    constexpr size_t kPiece = 256 * 1024;
+    for (size_t off = 0; off < size; off += kPiece) {
+        const size_t n = std::min(kPiece, size - off);
+        if (!encoder_) {
+            if (!EmitPacked(data + off, n)) return false;
+            continue;
+        }
+        encoder_->Write(data + off, n);
+        if (!DrainEncoder()) return false;
     }
-    return EmitPacked(data, size);
+    return true;
 }
 
 bool ArchiveWriter::Impl::DrainEncoder()
