@@ -100,6 +100,21 @@ TEST_F(JpegLoader, ProgressiveFileDecodesLikeBaseline) {
   EXPECT_EQ(0, std::memcmp(base.Bits, prog.Bits, size_t(base.Size)));
 }
 
+// Four-channel (CMYK) files are colour pictures too: 24 bits, converted.
+TEST_F(JpegLoader, CmykFileLoadsAsColour) {
+  std::vector<uint8_t> cmyk(16 * 8 * 4, 255);  // inverted: no ink anywhere, white
+  for (size_t i = 0; i < 16 * 4 * 4; i += 4) cmyk[i + 3] = 0;  // top half: full black ink
+  auto bytes = EncodeJpeg(cmyk, 16, 8, 4, 100);
+  TFastDIB s;
+  EXPECT_TRUE(LoadJpgMemory(s, bytes.data(), bytes.size()));
+  ASSERT_EQ(s.Bpp, 24);
+  const TFColor bottom = s.Pixels24[0][5];
+  const TFColor top = s.Pixels24[7][5];
+  EXPECT_GE(bottom.r, 250);
+  EXPECT_GE(bottom.b, 250);
+  EXPECT_LE(top.g, 5);
+}
+
 TEST_F(JpegLoader, WithoutDecoderNothingIsLoaded) {
   auto path = WriteTemp("nolib.jpg", EncodeJpeg(HalfWhiteGrey(8, 8), 8, 8, 1));
   UnloadJpegLibrary();
