@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
   auto viewport = std::make_unique<TViewport>();
   ui::Application.SetMainForm(viewport.get());
   viewport->DoCreate();
+  Trace("main-window-created-ms " + std::to_string(MillisecondsSinceStart()));
 
   std::unique_ptr<TBumpForm> settings;
   std::unique_ptr<TProgramWindows> windows;
@@ -88,6 +89,7 @@ int main(int argc, char** argv) {
     windows = std::make_unique<TProgramWindows>(*viewport, *settings);
     settings->DoCreate();
     settings->Show();
+    Trace("settings-window-created-ms " + std::to_string(MillisecondsSinceStart()));
   }
   if (!ui::Application.Terminated()) {
     bool first_paint = true;
@@ -105,6 +107,7 @@ int main(int argc, char** argv) {
     }
     windows->CentreMainWindow(settings->ImageDib.Width, settings->ImageDib.AbsHeight);
     viewport->Show();
+    Trace("main-window-shown-ms " + std::to_string(MillisecondsSinceStart()));
     Trace("work-folder " + WorkDir);
     ui::Application.Run();
   }

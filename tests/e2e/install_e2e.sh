@@ -1,0 +1,191 @@
+#!/usr/bin/env bash
+# End-to-end run of Install on a private Xvfb display, checked from outside:
+#   - started from a small release folder, its window comes up with the scene lit and
+#     its shape cut (pixels outside the shape show the white root window);
+#   - the light follows the pointer;
+#   - the first click on the logo shows the easter egg, Ctrl+click brings the settings
+#     window to x 50;
+#   - the exit button ends the program and the work folder is gone;
+#   - SIGTERM ends a second run just as cleanly.
+# Prints start-up, frame-rate and memory figures (MEASURE lines). Screenshots stay in
+# OUT_DIR. Exit 77 (skipped) when the X tools are missing.
+#
+# usage: install_e2e.sh INSTALL_BINARY SHAPE_PICTURE(viewport.bmp) TESTDATA_DIR OUT_DIR
+set -u
+prog=$1
+shape=$2
+testdata=$3
+out_dir=$4
+for tool in Xvfb xdotool import; do
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+convert=/usr/bin/convert
+[[ -x $convert ]] || { echo "SKIP: ImageMagick convert is not installed"; exit 77; }
+
+mkdir -p "$out_dir"
+rm -f "$out_dir"/*.png
+work=$(mktemp -d)
+xvfb_pid=
+prog_pid=
+cleanup() {
+  [[ -n $prog_pid ]] && kill "$prog_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  echo "--- program output"; cat "$work/log" 2>/dev/null
+  echo "--- program errors"; tail -n 40 "$work/err" 2>/dev/null
+  exit 1
+}
+
+# The release: the installer beside a one-file archive and an NFO naming the release.
+rel="$work/release"
+mkdir -p "$rel"
+cp "$prog" "$rel/Install"
+cp "$testdata/ace/v1/onefile.ace" "$rel/"
+{ for i in $(seq 16); do echo "line $i"; done; echo "   E2E.Test.Release-VESK"; } >"$rel/vesk.nfo"
+
+# A white root window, so that cut-away parts of the shape are easy to tell.
+Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -wr 5>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 200); do
+  [[ -s $work/display ]] && break
+  sleep 0.05
+done
+[[ -s $work/display ]] || fail "Xvfb did not start"
+export DISPLAY=":$(head -n1 "$work/display")"
+export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GDK_BACKEND=x11 VESK_TRACE=1 SDL_AUDIODRIVER=dummy
+unset VESK_NO_JPEG
+
+wait_for() {  # wait_for PATTERN [TRIES]: a line of the program's output
+  for _ in $(seq "${2:-400}"); do
+    grep -q -- "$1" "$work/log" && return 0
+    kill -0 "$prog_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  grep -q -- "$1" "$work/log"
+}
+start_install() {
+  : >"$work/log"
+  "$rel/Install" >"$work/log" 2>"$work/err" &
+  prog_pid=$!
+  wait_for '^first-frame-ms' 600 || fail "the first frame was never shown"
+  work_folder=$(grep -m1 '^work-folder ' "$work/log" | cut -d' ' -f2-)
+  [[ -n $work_folder && -d $work_folder ]] || fail "no work folder reported"
+}
+wait_ended() {  # wait_ended WHAT: the program ends with code 0 and leaves no work folder
+  for _ in $(seq 200); do
+    kill -0 "$prog_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$prog_pid" 2>/dev/null && fail "$1: the program did not end"
+  wait "$prog_pid"
+  local rc=$?
+  prog_pid=
+  [[ $rc -eq 0 ]] || fail "$1: exit code $rc"
+  [[ -e $work_folder ]] && fail "$1: the work folder $work_folder is still there"
+  return 0
+}
+
+# level("#RRGGBB") = R + G + B, in plain awk (mawk has no strtonum).
+awk_level='
+  function hexval(s,   i, v) { v = 0; for (i = 1; i <= length(s); i++) v = v * 16 + index("0123456789ABCDEF", substr(s, i, 1)) - 1; return v }
+  function level(hex) { return hexval(substr(hex, 2, 2)) + hexval(substr(hex, 4, 2)) + hexval(substr(hex, 6, 2)) }'
+
+# Client pixels of the window (422 x 384 at WX, WY) against the shape picture:
+# prints "outside outside_white inside inside_white inside_bright inside_mean".
+shape_stats() {  # shape_stats SHOT
+  "$convert" "$1" -crop "422x384+$wx+$wy" +repage -depth 8 txt:- | tail -n +2 | awk '{print $3}' >"$work/shot.txt"
+  "$convert" "$shape" -crop 422x384+0+0 +repage -depth 8 txt:- | tail -n +2 | awk '{print $3}' >"$work/mask.txt"
+  paste "$work/mask.txt" "$work/shot.txt" | awk '
+    '"$awk_level"'
+    { if ($1 == "#FF00FF") { out++; if ($2 == "#FFFFFF") outw++ }
+      else { inn++; if ($2 == "#FFFFFF") inw++; l = level($2); sum += l; if (l > 300) bright++ } }
+    END { printf "%d %d %d %d %d %d\n", out, outw, inn, inw, bright, sum / (inn ? inn : 1) }'
+}
+# Mean level (R+G+B) of the 40 x 40 client box centred on X, Y.
+box_level() {  # box_level SHOT X Y
+  "$convert" "$1" -crop "40x40+$((wx + $2 - 20))+$((wy + $3 - 20))" +repage -depth 8 txt:- | tail -n +2 | awk '
+    '"$awk_level"'
+    { sum += level($3); n++ }
+    END { printf "%d\n", sum / (n ? n : 1) }'
+}
+
+# ---- first run: look, follow, settings, exit ---------------------------------------
+xdotool mousemove 5 5
+start_install
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vesk Installer$' | head -n1)
+[[ -n $wid ]] || fail "the main window is not visible"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+wx=$X
+wy=$Y
+[[ $WIDTH -eq 422 && $HEIGHT -eq 384 ]] || fail "client size ${WIDTH}x$HEIGHT, expected 422x384"
+sleep 1.2  # a second of idle rendering for the frame-rate figure
+rss_kb=$(awk '/^VmRSS/ {print $2}' "/proc/$prog_pid/status")
+
+import -window root "$out_dir/e2e_1_started.png" || fail "no screenshot"
+read -r out outw inn inw bright mean <<<"$(shape_stats "$out_dir/e2e_1_started.png")"
+echo "shape: $outw of $out cut-away pixels show the root; $inw of $inn shape pixels white; $bright bright; mean level $mean"
+((out > 1000 && outw * 100 >= out * 98)) || fail "the shape is not cut: $outw of $out cut-away pixels show the root window"
+((inw * 100 <= inn * 2)) || fail "the window's body shows the root window ($inw of $inn pixels)"
+((bright * 100 >= inn && mean >= 40)) || fail "the scene is not lit (bright $bright of $inn, mean level $mean)"
+
+# The light follows the pointer: the box under it is brighter than when the pointer is
+# on the other side.
+xdotool mousemove $((wx + 90)) $((wy + 160))
+sleep 0.5
+import -window root "$out_dir/e2e_2_pointer_left.png"
+xdotool mousemove $((wx + 330)) $((wy + 160))
+sleep 0.5
+import -window root "$out_dir/e2e_3_pointer_right.png"
+left_on=$(box_level "$out_dir/e2e_2_pointer_left.png" 90 160)
+left_off=$(box_level "$out_dir/e2e_3_pointer_right.png" 90 160)
+right_on=$(box_level "$out_dir/e2e_3_pointer_right.png" 330 160)
+right_off=$(box_level "$out_dir/e2e_2_pointer_left.png" 330 160)
+echo "light: left box $left_on with the pointer, $left_off without; right box $right_on with, $right_off without"
+((left_on > left_off + 20 && right_on > right_off + 20)) || fail "the light does not follow the pointer"
+
+# The logo: the first click finds the easter egg, Ctrl+click brings the settings window in.
+xdotool mousemove $((wx + 337)) $((wy + 50)) click 1
+box=$(timeout 10 xdotool search --sync --onlyvisible --name '^Information$' | head -n1)
+[[ -n $box ]] || fail "the easter egg box did not appear"
+import -window root "$out_dir/e2e_4_easter_egg.png"
+xdotool windowfocus --sync "$box" key Return
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --name '^Information$' >/dev/null 2>&1 || break
+  sleep 0.05
+done
+settings=$(xdotool search --name '^bumpmapping by tobrik -- veskified by \[zq\]$' | head -n1)
+[[ -n $settings ]] || fail "there is no settings window"
+xdotool mousemove $((wx + 337)) $((wy + 50)) keydown ctrl click 1 keyup ctrl
+for _ in $(seq 100); do
+  eval "$(xdotool getwindowgeometry --shell "$settings")"
+  ((X >= 0 && X < 100)) && break
+  sleep 0.05
+done
+((X >= 0 && X < 100 && Y >= 0 && Y < 100)) || fail "Ctrl+click did not bring the settings window in (at $X, $Y)"
+sleep 0.3
+import -window root "$out_dir/e2e_5_settings.png"
+
+# Exit: the program ends and takes its work folder with it.
+xdotool mousemove $((wx + 400)) $((wy + 368)) click 1
+wait_ended "exit button"
+
+first_ms=$(grep -m1 '^first-frame-ms' "$work/log" | cut -d' ' -f2)
+fps=$(grep '^fps ' "$work/log" | tail -n +2 | cut -d' ' -f2 | tr '\n' ' ')
+echo "MEASURE first-frame-ms $first_ms"
+echo "MEASURE fps-per-second $fps"
+echo "MEASURE idle-rss-kb $rss_kb"
+
+# ---- second run: ended by a signal ------------------------------------------------
+start_install
+kill -TERM "$prog_pid"
+wait_ended "SIGTERM"
+
+echo "PASS: shaped lit window, light follows the pointer, easter egg, settings window, exit and SIGTERM clean up"
