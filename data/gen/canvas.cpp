@@ -227,10 +227,10 @@ Picture Shade(const Field& height, const Picture& albedo, const ShadeParams& par
       float nn = std::sqrt(nx * nx + ny * ny + nz * nz);
       nx /= nn, ny /= nn, nz /= nn;
       float diffuse = std::max(0.0f, (nx * lx + ny * ly + nz * lz) / ln);
-      float spec = std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hn), params.shininess);
+      float highlight = std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hn), params.shininess);
       float k = params.ambient + params.diffuse * diffuse;
       Color a = albedo.at(x, y);
-      float s = 255 * params.specular * spec;
+      float s = 255 * params.specular * highlight;
       out.at(x, y) = {a.r * k + s, a.g * k + s, a.b * k + s};
     }
   return out;

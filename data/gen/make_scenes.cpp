@@ -314,15 +314,15 @@ constexpr ButtonSpec kButtons[4] = {
 // An image button: a raised steel key with its label cut in (up), or the same
 // key pushed into the slab, its label lit amber from behind (down); fuchsia
 // outside its rounded outline.
-Picture Button(const ButtonSpec& spec, bool down, Color key = kFuchsiaKey) {
-  const int w = spec.w, h = spec.h;
+Picture Button(const ButtonSpec& button, bool down, Color key = kFuchsiaKey) {
+  const int w = button.w, h = button.h;
   Slab shape = Slab::Key(w, h);
   Scene s(w, h);
   Field mask(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       mask.at(x, y) = shape.Coverage(x + 0.5f, y + 0.5f);
-      s.albedo.at(x, y) = BrushedSteel(spec.x + x, spec.y + y, down ? kSteel * 0.78f : kSteel);
+      s.albedo.at(x, y) = BrushedSteel(button.x + x, button.y + y, down ? kSteel * 0.78f : kSteel);
       s.gloss.at(x, y) = down ? 0.15f : 0.4f;
       s.height.at(x, y) = down ? 0.25f : 0.0f;
     }
@@ -331,12 +331,12 @@ Picture Button(const ButtonSpec& spec, bool down, Color key = kFuchsiaKey) {
   if (down)
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) s.height.at(x, y) += 0.2f * (1 - mask.at(x, y));
-  const int size = spec.w < 50 ? 16 : 13;
-  const float tw = TextWidth(spec.label, size, 2);
+  const int size = button.w < 50 ? 16 : 13;
+  const float tw = TextWidth(button.label, size, 2);
   const float shift = down ? 1.0f : 0.0f;
   const float tx = (w - tw) / 2 + shift, base = h / 2.0f + size * 0.36f + shift;
   Field text(w, h);
-  RenderText(text, gBoldFont, spec.label, size, tx, base, 2);
+  RenderText(text, gBoldFont, button.label, size, tx, base, 2);
   Emboss(s, text, down ? 0.05f : -0.12f, 1.2f);
   Paint(s, text, down ? Rgb8(255, 196, 90) : Rgb8(40, 46, 60), down ? 0.6f : 0.1f);
   Picture lit = Finish(s);
