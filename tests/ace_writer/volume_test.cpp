@@ -99,7 +99,10 @@ TEST(WriterVolumes, AFileEndingExactlyAtTheVolumeEndStillContinues)
 {
     constexpr uint64_t kVolume = 4096;
     constexpr size_t kMainHeader = 31;
-    constexpr size_t kHeaderOfA = 4 + 31 + 5;  // name "a.bin"
+    // A name too long for any small-string buffer, so that a stale copy of
+    // the header would show up under the address sanitizer.
+    const std::string nameOfA = "a file with a rather long name.bin";
+    const size_t kHeaderOfA = 4 + 31 + nameOfA.size();
     struct Case {
         const char* label;
         size_t sizeOfA;
@@ -116,7 +119,7 @@ TEST(WriterVolumes, AFileEndingExactlyAtTheVolumeEndStillContinues)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const test::ScratchDir dir;
-        std::vector<MemoryEntry> entries = {{"a.bin", test::RandomData(c.sizeOfA, 30)}};
+        std::vector<MemoryEntry> entries = {{nameOfA, test::RandomData(c.sizeOfA, 30)}};
         entries.insert(entries.end(), c.after.begin(), c.after.end());
         WriterOptions options;
         options.quality = kQualityStore;

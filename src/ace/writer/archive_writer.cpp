@@ -505,7 +505,8 @@ bool ArchiveWriter::Impl::MoveLastByteToNewVolume()
     if (!tailPiece_ || tailPiece_->header.packedSize < 2) {
         return Fail("volume size too small: an entry header does not fit behind the data before it");
     }
-    Piece& tail = *tailPiece_;
+    // A copy: opening the next volume forgets the tail of this one.
+    Piece tail = *tailPiece_;
     uint8_t last = 0;
     if (std::fflush(file_) != 0 || std::fseek(file_, static_cast<long>(volumePos_ - 1), SEEK_SET) != 0 ||
         std::fread(&last, 1, 1, file_) != 1) {
