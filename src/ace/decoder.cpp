@@ -3,6 +3,7 @@
 #include "ace/error.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,15 +25,7 @@ constexpr uint32_t kMaxGolombOnes = 1u << 16;
 
 int SignedByte(int x) { return int(int8_t(uint8_t(x & 0xFF))); }
 
-int BitLength(uint32_t x)
-{
-    int n = 0;
-    while (x) {
-        ++n;
-        x >>= 1;
-    }
-    return n;
-}
+int BitLength(uint32_t x) { return int(std::bit_width(x)); }
 
 }  // namespace
 

@@ -447,12 +447,28 @@ bool ArchiveWriter::Impl::EndFile()
         queuedBytes_ += queued_.back().size();
         return true;
     }
-    const bool compress = encoder_ && encoder_->Output().size() < trialInput_.size();
+    bool compress = encoder_ && encoder_->Output().size() < trialInput_.size();
+    // A volume that must end inside a file takes the last byte of the data
+    // before it along; data of a single byte have none to spare. In volumes,
+    // one-byte files are therefore coded (a few bytes) rather than stored.
+    std::vector<uint8_t> tinyStream;
+    if (!compress && options_.volumeSize != 0 && !key_ && originalSize_ == 1) {
+        if (encoder_) {
+            compress = true;
+        } else {
+            Lz77Encoder tiny(Lz77SettingsForQuality(kQualityFastest));
+            tiny.BeginFile(false);
+            tiny.Write(trialInput_.data(), trialInput_.size());
+            tiny.EndFile();
+            tinyStream = std::move(tiny.Output());
+            compress = true;
+        }
+    }
     entry_.method = static_cast<uint8_t>(compress ? Method::Lz77 : Method::Stored);
     if (!PlaceDataHeader()) return false;
     bool ok;
     if (compress) {
-        ok = DrainEncoder();
+        ok = tinyStream.empty() ? DrainEncoder() : EmitPacked(tinyStream.data(), tinyStream.size());
     } else {
         if (encoder_) encoder_->Output().clear();
         ok = EmitPacked(trialInput_.data(), trialInput_.size());
