@@ -136,6 +136,36 @@ TEST(WriterVolumes, AFileEndingExactlyAtTheVolumeEndStillContinues)
     }
 }
 
+// Many one-byte files and folders put entry ends at every possible position
+// near the volume edges, including a one-byte entry right before a header
+// that does not fit.
+TEST(WriterVolumes, TinyEntriesAtVolumeEdges)
+{
+    std::vector<MemoryEntry> entries;
+    for (int i = 0; i < 150; ++i) {
+        entries.push_back({"f" + std::to_string(i) + ".txt", {static_cast<uint8_t>('a' + i % 26)}});
+        if (i % 7 == 0) entries.push_back({"folder " + std::to_string(i), {}, true});
+        if (i % 11 == 0) entries.push_back({"two" + std::to_string(i), {1, 2}});
+    }
+    for (int quality : {kQualityStore, kQualityNormal}) {
+        for (uint64_t volumeSize : {uint64_t{1024}, uint64_t{1100}, uint64_t{1337}}) {
+            SCOPED_TRACE("quality " + std::to_string(quality) + " volume " + std::to_string(volumeSize));
+            const test::ScratchDir dir;
+            WriterOptions options;
+            options.quality = quality;
+            options.volumeSize = volumeSize;
+            const std::string archive = dir / "t.ace";
+            ASSERT_EQ(test::WriteArchive(archive, options, entries), "");
+            std::vector<std::string> volumes;
+            for (unsigned v = 0; fs::exists(VolumeFileName(archive, v)); ++v) volumes.push_back(VolumeFileName(archive, v));
+            ExpectWellFormedSet(volumes, volumeSize);
+            const ExtractSummary summary = test::ExtractArchive(archive, dir / "out");
+            EXPECT_TRUE(summary.ok()) << summary.fatalMessage;
+            EXPECT_TRUE(test::ReadTree(dir.path() / "out") == test::Expected(entries));
+        }
+    }
+}
+
 TEST(WriterVolumes, EverythingInTheFirstVolumeMakesAPlainArchive)
 {
     const test::ScratchDir dir;
