@@ -16,6 +16,7 @@ endif()
 target_include_directories(vesk_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
 # vesk_add_test(NAME sources... LIBS libs...) builds a GoogleTest program and registers it with CTest.
+set(VESK_TESTDATA_DIR "${PROJECT_SOURCE_DIR}/../shared/testdata" CACHE PATH "Folder of the shared test archives")
 find_package(GTest REQUIRED)
 include(GoogleTest)
 function(vesk_add_test name)
@@ -24,6 +25,6 @@ function(vesk_add_test name)
   target_link_libraries(${name} PRIVATE vesk_options GTest::gtest GTest::gtest_main ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
     VESK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    VESK_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
+    VESK_TESTDATA_DIR="${VESK_TESTDATA_DIR}")
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
 endfunction()

@@ -5,6 +5,7 @@
 #include "ace/format.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -15,7 +16,20 @@ namespace vesk::ace::test {
 
 namespace fs = std::filesystem;
 
-fs::path FixtureDir() { return fs::path(VESK_TESTDATA_DIR) / "ace"; }
+// Without the shared archives every test here would fail in a confusing way (a missing
+// volume is retried until it appears), so stop at once with the reason.
+fs::path FixtureDir()
+{
+    static const fs::path dir = [] {
+        fs::path d = fs::path(VESK_TESTDATA_DIR) / "ace";
+        if (!fs::is_directory(d)) {
+            std::fprintf(stderr, "test archives not found in %s (set VESK_TESTDATA_DIR)\n", d.c_str());
+            std::abort();
+        }
+        return d;
+    }();
+    return dir;
+}
 
 TempDir::TempDir()
 {
