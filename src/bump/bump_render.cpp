@@ -167,6 +167,8 @@ void Compose16(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump, con
   ComposeRows<uint16_t>(Frame, Image, Bump, Light, X, Y, fetch, [w](uint8_t* frame, const uint8_t* image) {
     if constexpr (Mode != bmNone)
       BlendWords16<Mode, GBits>(reinterpret_cast<uint16_t*>(frame), reinterpret_cast<const uint16_t*>(image), w);
+    else
+      (void)w;  // the light alone: nothing to blend
   });
 }
 
@@ -176,6 +178,7 @@ void ComposeBytes(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump, 
   const int32_t n = Frame.Width * int32_t(sizeof(Px));
   ComposeRows<Px>(Frame, Image, Bump, Light, X, Y, fetch, [n](uint8_t* frame, const uint8_t* image) {
     if constexpr (Mode != bmNone) BlendBytes<Mode>(frame, image, n);
+    else (void)n;  // the light alone: nothing to blend
   });
 }
 
