@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,7 +35,7 @@ bool Tracing() {
 
 void Trace(const std::string& line) {
   if (!Tracing()) return;
-  std::printf("%s\n", line.c_str());
+  std::printf("%s cpu-ms %ld\n", line.c_str(), static_cast<long>(std::clock() * 1000L / CLOCKS_PER_SEC));
   std::fflush(stdout);
 }
 
@@ -66,10 +67,15 @@ gboolean OnEndSignal(gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every picture is drawn with cairo; without this GDK probes OpenGL at start to pick
+  // visuals, which on machines without a GPU driver loads a software rasteriser of
+  // some 45 MB for nothing. A value set by the user is kept.
+  setenv("GDK_GL", "disable", 0);
   if (!ui::gtk::Initialize(argc, argv)) {
     std::fprintf(stderr, "Install: no display to open the window on.\n");
     return 1;
   }
+  Trace("display-open-ms " + std::to_string(MillisecondsSinceStart()));
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) g_unix_signal_add(signal, &OnEndSignal, nullptr);
 
   ui::Application.SetTitle("Vesk Installer");
@@ -87,6 +93,7 @@ int main(int argc, char** argv) {
     settings = std::make_unique<TBumpForm>();
     viewport->AttachBumpForm(*settings);
     windows = std::make_unique<TProgramWindows>(*viewport, *settings);
+    Trace("windows-made-ms " + std::to_string(MillisecondsSinceStart()));
     settings->DoCreate();
     settings->Show();
     Trace("settings-window-created-ms " + std::to_string(MillisecondsSinceStart()));

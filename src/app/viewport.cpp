@@ -208,16 +208,19 @@ void TViewport::ApplyPreset() {
   if (Links.ApplyPreset) Links.ApplyPreset();
 }
 
-void TViewport::DrawFrame() {
-  if (Present && BumpForm && BumpForm->RendererReady()) BumpForm->FrameDib.Draw(Present, 0, 0);
-}
+// Showing a frame asks the window for a paint, and the paint copies the finished frame.
+// So a frame is converted for the screen only when the display can show it, however
+// fast the scene renders, and never while it is being drawn.
+void TViewport::DrawFrame() { Invalidate(); }
 
 void TViewport::UpdateFrame() {
   Render();
   DrawFrame();
 }
 
-void TViewport::FormPaint(ui::TObject*) { DrawFrame(); }
+void TViewport::FormPaint(ui::TObject*) {
+  if (Present && BumpForm && BumpForm->RendererReady()) BumpForm->FrameDib.Draw(Present, 0, 0);
+}
 
 void TViewport::Idle(ui::TObject*, bool& Done) {
   int cx = 0, cy = 0;

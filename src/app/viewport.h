@@ -93,7 +93,8 @@ class TViewport : public ui::TForm {
   int32_t LightX = 256, LightY = 256;
 
   TViewportLinks Links;
-  // Shows a finished frame on the window (set by the window; empty headless).
+  // Copies the finished frame onto the window during its paint (set by the window;
+  // empty headless).
   TPresenter Present;
   // Folder of the executable with a trailing separator, taken at creation.
   std::string ProgramFolder;

@@ -26,7 +26,7 @@ convert=/usr/bin/convert
 [[ -x $convert ]] || { echo "SKIP: ImageMagick convert is not installed"; exit 77; }
 
 mkdir -p "$out_dir"
-rm -f "$out_dir"/*.png
+rm -f "$out_dir"/e2e_*.png
 work=$(mktemp -d)
 xvfb_pid=
 prog_pid=
@@ -76,7 +76,7 @@ start_install() {
   "$rel/Install" >"$work/log" 2>"$work/err" &
   prog_pid=$!
   wait_for '^first-frame-ms' 600 || fail "the first frame was never shown"
-  work_folder=$(grep -m1 '^work-folder ' "$work/log" | cut -d' ' -f2-)
+  work_folder=$(grep -m1 '^work-folder ' "$work/log" | cut -d' ' -f2)
   [[ -n $work_folder && -d $work_folder ]] || fail "no work folder reported"
 }
 wait_ended() {  # wait_ended WHAT: the program ends with code 0 and leaves no work folder
@@ -177,7 +177,7 @@ import -window root "$out_dir/e2e_5_settings.png"
 xdotool mousemove $((wx + 400)) $((wy + 368)) click 1
 wait_ended "exit button"
 
-first_ms=$(grep -m1 '^first-frame-ms' "$work/log" | cut -d' ' -f2)
+first_ms=$(grep -m1 "^first-frame-ms" "$work/log" | cut -d" " -f2-)
 fps=$(grep '^fps ' "$work/log" | tail -n +2 | cut -d' ' -f2 | tr '\n' ' ')
 echo "MEASURE first-frame-ms $first_ms"
 echo "MEASURE fps-per-second $fps"
