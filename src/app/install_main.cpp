@@ -24,6 +24,9 @@
 #include "ui/gtk/gtk_ui.h"
 #include "ui/timer.h"
 
+// Last: Xlib's macros (None, Status, ...) clash with names above.
+#include <X11/Xlib.h>
+
 namespace {
 
 const auto kStarted = std::chrono::steady_clock::now();
@@ -64,6 +67,20 @@ gboolean OnEndSignal(gpointer) {
   return G_SOURCE_CONTINUE;
 }
 
+void RemoveWorkFolder() {
+  if (WorkDir.empty()) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(WorkDir, ignored);
+}
+
+// The display can go away under the program (the session ends, the X server dies).
+// GDK's own handler then ends the process on the spot, past the normal shutdown; the
+// work folder must not outlive the program that way either.
+int OnDisplayLost(Display*) {
+  RemoveWorkFolder();
+  std::_Exit(1);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +93,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   Trace("display-open-ms " + std::to_string(MillisecondsSinceStart()));
+  std::atexit(&RemoveWorkFolder);
+  XSetIOErrorHandler(&OnDisplayLost);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) g_unix_signal_add(signal, &OnEndSignal, nullptr);
 
   ui::Application.SetTitle("Vesk Installer");
@@ -122,6 +141,7 @@ int main(int argc, char** argv) {
   fps_trace.reset();
   if (settings) settings->DoDestroy();
   viewport->DoDestroy();
+  WorkDir.clear();  // removed by the shutdown; nothing left for the exit handlers
   windows.reset();
   settings.reset();
   viewport.reset();

@@ -6,7 +6,8 @@
 #   - the first click on the logo shows the easter egg, Ctrl+click brings the settings
 #     window to x 50;
 #   - the exit button ends the program and the work folder is gone;
-#   - SIGTERM ends a second run just as cleanly.
+#   - SIGTERM ends a second run just as cleanly, and a third run whose display goes
+#     away leaves no work folder either.
 # Prints start-up, frame-rate and memory figures (MEASURE lines). Screenshots stay in
 # OUT_DIR. Exit 77 (skipped) when the X tools are missing.
 #
@@ -31,7 +32,11 @@ work=$(mktemp -d)
 xvfb_pid=
 prog_pid=
 cleanup() {
-  [[ -n $prog_pid ]] && kill "$prog_pid" 2>/dev/null
+  if [[ -n $prog_pid ]]; then
+    # Let the program clean up while its display is still there.
+    kill "$prog_pid" 2>/dev/null
+    for _ in $(seq 100); do kill -0 "$prog_pid" 2>/dev/null || break; sleep 0.05; done
+  fi
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -187,5 +192,19 @@ echo "MEASURE idle-rss-kb $rss_kb"
 start_install
 kill -TERM "$prog_pid"
 wait_ended "SIGTERM"
+
+# ---- third run: the display goes away under the program ------------------------------
+start_install
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null
+xvfb_pid=
+for _ in $(seq 200); do
+  kill -0 "$prog_pid" 2>/dev/null || break
+  sleep 0.05
+done
+kill -0 "$prog_pid" 2>/dev/null && fail "lost display: the program did not end"
+wait "$prog_pid"
+prog_pid=
+[[ -e $work_folder ]] && fail "lost display: the work folder $work_folder is still there"
 
 echo "PASS: shaped lit window, light follows the pointer, easter egg, settings window, exit and SIGTERM clean up"
