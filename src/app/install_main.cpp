@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
   ui::Application.SetMainForm(viewport.get());
   viewport->DoCreate();
   Trace("main-window-created-ms " + std::to_string(MillisecondsSinceStart()));
+  Trace("work-folder " + WorkDir);
 
   std::unique_ptr<TBumpForm> settings;
   std::unique_ptr<TProgramWindows> windows;
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
     windows = std::make_unique<TProgramWindows>(*viewport, *settings);
     Trace("windows-made-ms " + std::to_string(MillisecondsSinceStart()));
     settings->DoCreate();
-    settings->Show();
+    if (!ui::Application.Terminated()) settings->Show();
     Trace("settings-window-created-ms " + std::to_string(MillisecondsSinceStart()));
   }
   if (!ui::Application.Terminated()) {
@@ -134,7 +135,6 @@ int main(int argc, char** argv) {
     windows->CentreMainWindow(settings->ImageDib.Width, settings->ImageDib.AbsHeight);
     viewport->Show();
     Trace("main-window-shown-ms " + std::to_string(MillisecondsSinceStart()));
-    Trace("work-folder " + WorkDir);
     ui::Application.Run();
   }
 

@@ -6,6 +6,7 @@
 #   - the first click on the logo shows the easter egg, Ctrl+click brings the settings
 #     window to x 50;
 #   - the exit button ends the program and the work folder is gone;
+#   - without a JPEG decoder the "IJL15.DLL" box shows, no scene, and the end is clean;
 #   - SIGTERM ends a second run just as cleanly, and a third run whose display goes
 #     away leaves no work folder either.
 # Prints start-up, frame-rate and memory figures (MEASURE lines). Screenshots stay in
@@ -192,6 +193,17 @@ echo "MEASURE idle-rss-kb $rss_kb"
 start_install
 kill -TERM "$prog_pid"
 wait_ended "SIGTERM"
+
+# ---- without a JPEG decoder: the message, no scene, and a clean end -----------------
+VESK_NO_JPEG=1 "$rel/Install" >"$work/log" 2>"$work/err" &
+prog_pid=$!
+box=$(timeout 20 xdotool search --sync --onlyvisible --name '^IJL15\.DLL$' | head -n1)
+[[ -n $box ]] || fail "no decoder: the IJL15.DLL box did not appear"
+work_folder=$(grep -m1 '^work-folder ' "$work/log" | cut -d' ' -f2)
+xdotool search --onlyvisible --name '^Vesk Installer$' >/dev/null 2>&1 && fail "no decoder: the main window is shown"
+import -window root "$out_dir/e2e_6_no_decoder.png"
+xdotool windowfocus --sync "$box" key Return
+wait_ended "no decoder"
 
 # ---- third run: the display goes away under the program ------------------------------
 start_install
