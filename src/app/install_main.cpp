@@ -120,9 +120,11 @@ int main(int argc, char** argv) {
   }
   if (!ui::Application.Terminated()) {
     bool first_paint = true;
+    long paints = 0;
     auto paint = viewport->OnPaint;
     viewport->OnPaint = [&, paint](ui::TObject* sender) {
       paint(sender);
+      ++paints;
       if (first_paint) {
         first_paint = false;
         Trace("first-frame-ms " + std::to_string(MillisecondsSinceStart()));
@@ -130,7 +132,11 @@ int main(int argc, char** argv) {
     };
     if (Tracing()) {
       fps_trace = std::make_unique<ui::TTimer>(true, 1000);
-      fps_trace->SetOnTimer([&](ui::TObject*) { Trace("fps " + std::to_string(settings->Fps)); });
+      fps_trace->SetOnTimer([&](ui::TObject*) { 
+        Trace("fps " + std::to_string(settings->Fps) + " shown " + std::to_string(paints) + " light " +
+              std::to_string(viewport->LightX) + "," + std::to_string(viewport->LightY));
+        paints = 0;
+      });
     }
     windows->CentreMainWindow(settings->ImageDib.Width, settings->ImageDib.AbsHeight);
     viewport->Show();

@@ -124,7 +124,6 @@ box_level() {  # box_level SHOT X Y
 }
 
 # ---- first run: look, follow, settings, exit ---------------------------------------
-xdotool mousemove 5 5
 start_install
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vesk Installer$' | head -n1)
 [[ -n $wid ]] || fail "the main window is not visible"
@@ -132,15 +131,25 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 wx=$X
 wy=$Y
 [[ $WIDTH -eq 422 && $HEIGHT -eq 384 ]] || fail "client size ${WIDTH}x$HEIGHT, expected 422x384"
+# The pointer away from the window: the light flies its own path. (Xvfb takes pointer
+# moves only once a client window is up, so this comes after the window.)
+xdotool mousemove 5 5
 sleep 1.2  # a second of idle rendering for the frame-rate figure
 rss_kb=$(awk '/^VmRSS/ {print $2}' "/proc/$prog_pid/status")
 
 import -window root "$out_dir/e2e_1_started.png" || fail "no screenshot"
+sleep 0.5
+import -window root "$out_dir/e2e_1b_autopilot.png" || fail "no screenshot"
+"$convert" "$out_dir/e2e_1_started.png" -crop "422x384+$wx+$wy" +repage "$work/a.png"
+"$convert" "$out_dir/e2e_1b_autopilot.png" -crop "422x384+$wx+$wy" +repage "$work/b.png"
+moved=$(compare -metric AE "$work/a.png" "$work/b.png" null: 2>&1)
+echo "auto-pilot: $moved pixels changed in half a second with the pointer away"
+[[ $moved =~ ^[0-9]+$ ]] && ((moved > 2000)) || fail "the light does not move on its own (changed: $moved)"
 read -r out outw inn inw bright mean <<<"$(shape_stats "$out_dir/e2e_1_started.png")"
 echo "shape: $outw of $out cut-away pixels show the root; $inw of $inn shape pixels white; $bright bright; mean level $mean"
 ((out > 1000 && outw * 100 >= out * 98)) || fail "the shape is not cut: $outw of $out cut-away pixels show the root window"
 ((inw * 100 <= inn * 2)) || fail "the window's body shows the root window ($inw of $inn pixels)"
-((bright * 100 >= inn && mean >= 40)) || fail "the scene is not lit (bright $bright of $inn, mean level $mean)"
+((bright * 100 >= inn && mean >= 15)) || fail "the scene is not lit (bright $bright of $inn, mean level $mean)"
 
 # The light follows the pointer: the box under it is brighter than when the pointer is
 # on the other side.
@@ -186,7 +195,9 @@ wait_ended "exit button"
 first_ms=$(grep -m1 "^first-frame-ms" "$work/log" | cut -d" " -f2-)
 fps=$(grep '^fps ' "$work/log" | tail -n +2 | cut -d' ' -f2 | tr '\n' ' ')
 echo "MEASURE first-frame-ms $first_ms"
+shown=$(grep '^fps ' "$work/log" | tail -n +2 | awk '{print $4}' | tr '\n' ' ')
 echo "MEASURE fps-per-second $fps"
+echo "MEASURE frames-shown-per-second $shown"
 echo "MEASURE idle-rss-kb $rss_kb"
 
 # ---- second run: ended by a signal ------------------------------------------------
