@@ -53,6 +53,10 @@ public:
     {
         if (kind == ErrorKind::Cancelled)
             return Answer::Cancel;
+        // The engine reports a failure it offered for a retry once more when the run
+        // ends; the caller has already declined it and must not be asked again.
+        if (cancelRequested_)
+            return Answer::Cancel;
         if (!path.empty())
             SetArchive(path);
         uint32_t type = kRecordArchive;

@@ -257,13 +257,15 @@ TEST(AceProtocol, ArchiveLevelErrors)
 {
     TempDir dir;
     test::WriteFile(dir.path() / "plain.txt", {'n', 'o', 't', ' ', 'a', 'c', 'e'});
+    fs::create_directory(dir.path() / "folder.ace");  // opens, but cannot be read
     struct Case {
         fs::path archive;
         int32_t code;
     };
     for (const Case& c : {Case{dir.path() / "plain.txt", kErrorNotAnArchive},
                           Case{test::FixtureDir() / "v1/out_of_bounds.ace", kErrorArchiveBroken},
-                          Case{dir.path() / "absent.ace", kErrorArchiveNotFound}}) {
+                          Case{dir.path() / "absent.ace", kErrorArchiveNotFound},
+                          Case{dir.path() / "folder.ace", kErrorArchiveRead}}) {
         ProtocolHarness h;
         h.onError = [](const Event&, AceCallbackRecord&) { return kAnswerCancel; };
         AceExtractData data;

@@ -209,3 +209,26 @@ TEST(InstallFolderTest, OneTrailingSeparatorGoesButTheRootStays)
 
 }  // namespace
 }  // namespace installer_test
+
+namespace installer_test {
+namespace {
+
+TEST_F(InstallRunTest, UnreadableArchiveIsAskedAboutOncePerAnswer)
+{
+    // A folder where the archive should be cannot be read: the read prompt comes up,
+    // OK tries again, and Cancel ends the run with no further box.
+    fs::create_directories(fs::path(release) / "game.ace");
+    PrepareInstaller();
+    ASSERT_EQ(AceName, "game.ace");
+    dialogs.QueueMessageAnswer(ui::ModalResult::OK);
+    dialogs.QueueMessageAnswer(ui::ModalResult::Cancel);
+    RunInstall(dest);
+    const std::string prompt =
+        "Error reading from archive: \"" + release + "/game.ace\"!\r\nPress OK to retry or Cancel to abort.";
+    EXPECT_EQ(Shown(), (std::vector<std::string>{prompt, prompt}));
+    EXPECT_EQ(InstallState, 3);
+    EXPECT_TRUE(CancelInstall);
+}
+
+}  // namespace
+}  // namespace installer_test
