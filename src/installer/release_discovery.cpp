@@ -171,12 +171,18 @@ void DiscoverRelease()
 
 int32_t CountVolumes(const std::string& ArchiveName)
 {
+    // A configured name may reach into a folder of the release ("CD1\\game.ace"); its
+    // volumes lie beside it there, in the folder the install run reads it from.
+    const std::string base = WithNativeSeparators(WithoutExtension(ArchiveName));
+    const size_t slash = base.rfind(kPathSeparator);
+    const std::string folder =
+        slash == std::string::npos ? ProgramDir : ResolvePathNoCase(ProgramDir, base.substr(0, slash));
+    const std::string prefix = slash == std::string::npos ? base : base.substr(slash + 1);
     // An archive without a base name has no volumes; matching a bare ".*" would count
     // the folder's hidden files instead.
-    const std::string prefix = WithoutExtension(ArchiveName);
     if (prefix.empty()) return 0;
     int32_t count = 0;
-    for (const std::string& name : ListFolder(ProgramDir))
+    for (const std::string& name : ListFolder(folder))
         if (StartsWithNoCase(name, prefix + ".")) ++count;
     return count;
 }

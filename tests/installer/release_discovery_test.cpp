@@ -57,6 +57,18 @@ TEST_F(DiscoveryTest, VolumesAreCountedRegardlessOfCase)
     EXPECT_EQ(CountVolumes("other.ace"), 1);
 }
 
+TEST_F(DiscoveryTest, VolumesOfAnArchiveInAFolderAreCountedThere)
+{
+    for (const char* name : {"CD1/game.ace", "CD1/game.c00", "CD1/Game.C01", "game.c02"}) Touch(name);
+    const struct {
+        const char* archive;
+        int32_t volumes;
+    } cases[] = {
+        {"cd1\\GAME.ACE", 3}, {"CD1/game.ace", 3}, {"game.ace", 1}, {"cd2\\game.ace", 0}, {"CD1\\.ace", 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CountVolumes(c.archive), c.volumes) << c.archive;
+}
+
 TEST_F(DiscoveryTest, ReleaseNameIsTheTrimmedSeventeenthNfoLine)
 {
     const struct {
