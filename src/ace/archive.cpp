@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace vesk::ace {
@@ -180,6 +181,34 @@ bool ArchiveReader::ReadHeader(std::vector<uint8_t>& body, uint64_t& headerStart
     return true;
 }
 
+namespace {
+
+bool SameIgnoringCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// The path of a file in the folder of `path` whose name equals path's file name
+// without regard to letter case, or "" when there is none.
+std::string FindIgnoringCase(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    const fs::path wanted(path);
+    const std::string name = wanted.filename().string();
+    const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (SameIgnoringCase(it->path().filename().string(), name) && it->is_regular_file(ec))
+            return (folder / it->path().filename()).string();
+    }
+    return {};
+}
+
+}  // namespace
+
 std::string ArchiveReader::NextVolumePath(unsigned index) const
 {
     // Prefer the letter case of the first volume's extension; try the other too.
@@ -193,6 +222,10 @@ std::string ArchiveReader::NextVolumePath(unsigned index) const
     std::string other = VolumeFileName(firstPath_, index, !upper);
     if (stat(other.c_str(), &st) == 0)
         return other;
+    // Releases made on systems that ignore letter case may name their volumes in any
+    // case ("GAME.C00" beside "game.ace"); look for the name without regard to case.
+    if (std::string found = FindIgnoringCase(preferred); !found.empty())
+        return found;
     return preferred;
 }
 

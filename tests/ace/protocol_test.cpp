@@ -82,6 +82,19 @@ bool HasPartialFiles(const fs::path& root)
     return false;
 }
 
+TEST(AceProtocol, VolumesAreFoundWhateverTheLetterCaseOfTheirNames)
+{
+    TempDir dir;
+    fs::copy_file(test::FixtureDir() / "v1" / "multivolume.ace", dir.path() / "multivolume.ace");
+    fs::copy_file(test::FixtureDir() / "v1" / "multivolume.c00", dir.path() / "MultiVolume.C00");
+    fs::copy_file(test::FixtureDir() / "v1" / "multivolume.c01", dir.path() / "MULTIVOLUME.c01");
+    ProtocolHarness h;
+    AceExtractData data;
+    data.destinationDir = (dir.path() / "out").string();
+    EXPECT_EQ(h.library.Extract((dir.path() / "multivolume.ace").string(), data), kResultOk);
+    EXPECT_TRUE(h.Only('e', 550).empty()) << "no volume may be reported missing";
+}
+
 TEST(AceProtocol, MultiVolumeCallbackOrderAndContent)
 {
     TempDir dir;
