@@ -201,9 +201,14 @@ shot_with "$prompt" 3-missing-volume
 shot 3-progress
 shows 3-progress 231 100 "Current file:" || fail "the progress panel is not shown during the extraction"
 xdotool windowfocus --sync "$prompt" key Return
-sleep 0.5
-prompt=$(timeout 10 xdotool search --sync --onlyvisible --name '^Error$' | head -n1)
-[[ -n $prompt ]] || fail "OK with the volume still missing did not show the prompt again"
+again=
+for _ in $(seq 200); do
+  again=$(xdotool search --onlyvisible --name '^Error$' 2>/dev/null | grep -vx "$prompt" | head -n1)
+  [[ -n $again ]] && break
+  sleep 0.05
+done
+[[ -n $again ]] || fail "OK with the volume still missing did not show the prompt again"
+prompt=$again
 [[ -e $run/home/$folder/REGISTERED.txt ]] && fail "the patch was applied before the main archive was complete"
 mv "$run/later/sfp24.c01" "$run/release/"
 xdotool windowfocus --sync "$prompt" key Return
