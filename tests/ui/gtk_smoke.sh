@@ -120,7 +120,14 @@ wait_for '^answer OK' || fail "the message box was not answered OK"
 
 # The folder browser: "New folder" asks for a name offering the release's folder name;
 # Return takes it, the browser moves into the new folder, and OK returns it.
-chooser=$(timeout 10 xdotool search --sync --onlyvisible --name 'vesk-smoke-folder' | head -n1)
+# Searched again and again: a search that walks the window tree while the message box is
+# being destroyed fails with BadWindow instead of waiting.
+chooser=
+for _ in $(seq 200); do
+  chooser=$(xdotool search --onlyvisible --name 'vesk-smoke-folder' 2>/dev/null | head -n1)
+  [[ -n $chooser ]] && break
+  sleep 0.05
+done
 [[ -n $chooser ]] || fail "the folder browser did not appear"
 xdotool windowfocus --sync "$chooser" key alt+n
 prompt=$(timeout 10 xdotool search --sync --onlyvisible --name '^New folder$' | head -n1)

@@ -186,8 +186,11 @@ class TabSheetView : public WidgetView {
   }
 
  private:
-  Gtk::Fixed page_;
+  // The label is declared first so that it outlives the page: taking the page out of
+  // the notebook disconnects the notebook's handlers from its tab label, which must
+  // still be there then.
   Gtk::Label tab_label_;
+  Gtk::Fixed page_;
 };
 
 class PageControlView : public WidgetView {
