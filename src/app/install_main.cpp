@@ -60,10 +60,10 @@ std::string ExecutableFolder(const char* argv0) {
 // and the unpacked files go with it. GLib delivers them as ordinary events.
 gboolean OnEndSignal(gpointer) {
   RequestCancel();
-  if (Viewport)
-    Viewport->Close();
-  else
-    ui::Application.Terminate();
+  if (Viewport) Viewport->Close();
+  // Also when the main window was closing already: terminating answers any message box
+  // that is open, so the handler that asked can unwind instead of waiting for the user.
+  ui::Application.Terminate();
   return G_SOURCE_CONTINUE;
 }
 

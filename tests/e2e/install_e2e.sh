@@ -96,6 +96,7 @@ wait_ended() {  # wait_ended WHAT: the program ends with code 0 and leaves no wo
   prog_pid=
   [[ $rc -eq 0 ]] || fail "$1: exit code $rc"
   [[ -e $work_folder ]] && fail "$1: the work folder $work_folder is still there"
+  grep -E 'GLib-GObject-WARNING|CRITICAL' "$work/err" && fail "$1: GTK complained on the way out"
   return 0
 }
 
@@ -215,6 +216,20 @@ xdotool search --onlyvisible --name '^Vesk Installer$' >/dev/null 2>&1 && fail "
 import -window root "$out_dir/e2e_6_no_decoder.png"
 xdotool windowfocus --sync "$box" key Return
 wait_ended "no decoder"
+
+# ---- the same box ended by a signal: nothing waits for its answer --------------------
+VESK_NO_JPEG=1 "$rel/Install" >"$work/log" 2>"$work/err" &
+prog_pid=$!
+box=$(timeout 20 xdotool search --sync --onlyvisible --name '^IJL15\.DLL$' | head -n1)
+[[ -n $box ]] || fail "signal at a box: the IJL15.DLL box did not appear"
+work_folder=$(grep -m1 '^work-folder ' "$work/log" | cut -d' ' -f2)
+kill -TERM "$prog_pid"
+for _ in $(seq 100); do
+  kill -0 "$prog_pid" 2>/dev/null || break
+  sleep 0.05
+done
+kill -0 "$prog_pid" 2>/dev/null && fail "signal at a box: the program was still running 5 s after SIGTERM"
+wait_ended "signal at a box"
 
 # ---- third run: the display goes away under the program ------------------------------
 start_install

@@ -6,7 +6,9 @@
 #  2. a cancelled one: exit pressed once while the archive is extracted (just as it
 #     resumes after the late volume); the program stays up showing "Install
 #     Cancelled!", the files written are whole, the rest is missing and the patch
-#     archive is not applied; a second press ends it.
+#     archive is not applied; a second press ends it;
+#  3. SIGTERM while the prompt for a late volume is open ends the program at once and
+#     its work folder goes.
 # Screenshots of the window stay in the artefacts folder. Exit 77 (skipped) when the
 # X tools are missing.
 #
@@ -167,6 +169,7 @@ ended_cleanly() {
   prog_pid=
   [[ $rc -eq 0 ]] || fail "exit code $rc"
   [[ -z $(ls -A "$run/tmp") ]] || fail "the work folder was left behind: $(ls -A "$run/tmp")"
+  ! grep -E 'GLib-GObject-WARNING|CRITICAL' "$run/err" || fail "GTK complained on the way out"
 }
 
 # Client coordinates of the hit areas (centres).
@@ -286,4 +289,25 @@ click "${EXIT_BUTTON[@]}"
 ended_cleanly
 echo "ok: cancelled installation ($(find "$run/home/$folder" -type f | wc -l) of $(find "$work/demo-source/app/$folder" -type f | wc -l) files written)"
 
-echo "PASS: demo release installed end to end (late volume, patch, outcome) and cancelled midway; screenshots in $artifacts"
+# ---- run 3: ended by a signal while a box waits for an answer ----
+# SIGTERM with the missing-volume prompt on screen: nothing waits for the prompt's
+# answer, the installation unwinds and the program ends, taking its work folder along.
+start_install signal "$work/demo"
+mkdir -p "$run/later"
+mv "$run/release/sfp24.c01" "$run/later/"
+click "${INSTALL_BUTTON[@]}"
+sleep 0.8
+click "${OK_AREA[@]}"
+prompt=$(timeout 60 xdotool search --sync --onlyvisible --name '^Error$' | head -n1)
+[[ -n $prompt ]] || fail "no prompt for the missing last volume"
+[[ -n $(ls -A "$run/tmp") ]] || fail "no work folder during the installation"
+kill -TERM "$prog_pid"
+for _ in $(seq 100); do
+  alive || break
+  sleep 0.05
+done
+alive && fail "SIGTERM with the volume prompt open did not end the program within 5 s"
+ended_cleanly
+echo "ok: SIGTERM at the volume prompt ended the program and removed its work folder"
+
+echo "PASS: demo release installed end to end (late volume, patch, outcome), cancelled midway and ended by a signal at a prompt; screenshots in $artifacts"

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <vector>
 
 #include "ui/application.h"
 #include "ui/form.h"
@@ -33,6 +34,28 @@ std::string DisplayText(const std::string& text) {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The dialogs whose run() is on the stack now, innermost last.
+std::vector<Gtk::Dialog*>& RunningDialogs() {
+  static std::vector<Gtk::Dialog*> running;
+  return running;
+}
+
+// Runs a dialog in its own loop. Once the program is ending nothing waits for an answer:
+// a dialog then returns Cancel without showing, and one on screen is answered Cancel by
+// CloseRunningDialogs, so whatever asked can unwind and the shutdown can run.
+int RunModal(Gtk::Dialog& dialog) {
+  if (Application.Terminated()) return Gtk::RESPONSE_CANCEL;
+  auto& running = RunningDialogs();
+  running.push_back(&dialog);
+  struct Leave {
+    std::vector<Gtk::Dialog*>& running;
+    Gtk::Dialog* dialog;
+    ~Leave() { std::erase(running, dialog); }
+  } leave{running, &dialog};
+  const int response = dialog.run();
+  return Application.Terminated() ? static_cast<int>(Gtk::RESPONSE_CANCEL) : response;
+}
 
 // Dialogs are transient for the main window when it is on screen, so they stay above it.
 Gtk::Window* ParentWindow() {
@@ -136,7 +159,7 @@ class GtkDialogs : public DialogBackend {
                                     ? Gtk::RESPONSE_YES
                                     : Gtk::RESPONSE_OK);
     Prepare(dialog);
-    return FromResponse(dialog.run());
+    return FromResponse(RunModal(dialog));
   }
 
   std::optional<std::string> InputBox(const InputRequest& r) override {
@@ -159,7 +182,7 @@ class GtkDialogs : public DialogBackend {
     dialog.set_current_folder(StartFolder(r.InitialFolder));
     Prepare(dialog);
     for (;;) {
-      const int response = dialog.run();
+      const int response = RunModal(dialog);
       if (response == kNewFolder) {
         MakeFolderIn(dialog, r);
         continue;
@@ -192,7 +215,7 @@ class GtkDialogs : public DialogBackend {
     }
     dialog.set_current_folder(StartFolder(r.InitialDir));
     Prepare(dialog);
-    if (dialog.run() != Gtk::RESPONSE_OK) return std::nullopt;
+    if (RunModal(dialog) != Gtk::RESPONSE_OK) return std::nullopt;
     const std::string file = dialog.get_filename();
     if (file.empty()) return std::nullopt;
     return file;
@@ -222,7 +245,7 @@ class GtkDialogs : public DialogBackend {
       dialog.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
     } else
       Prepare(dialog);
-    if (dialog.run() != Gtk::RESPONSE_OK) return std::nullopt;
+    if (RunModal(dialog) != Gtk::RESPONSE_OK) return std::nullopt;
     return std::string(entry->get_text());
   }
 
@@ -249,6 +272,11 @@ class GtkDialogs : public DialogBackend {
 };
 
 }  // namespace
+
+void CloseRunningDialogs() {
+  const auto running = RunningDialogs();  // a response may end a run and change the list
+  for (auto it = running.rbegin(); it != running.rend(); ++it) (*it)->response(Gtk::RESPONSE_CANCEL);
+}
 
 std::unique_ptr<DialogBackend> MakeGtkDialogs() { return std::make_unique<GtkDialogs>(); }
 

@@ -10,6 +10,8 @@ namespace ui::gtk {
 
 void InitGtkmm();
 std::unique_ptr<DialogBackend> MakeGtkDialogs();
+// Answers Cancel to every dialog that is running now (the program is ending).
+void CloseRunningDialogs();
 // Text fit for GTK: valid UTF-8 (other bytes replaced), CR LF and CR turned into LF.
 std::string DisplayText(const std::string& text);
 

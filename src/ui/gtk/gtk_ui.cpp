@@ -72,7 +72,10 @@ class GtkApplicationBackend : public ApplicationBackend {
     while (!Application.Terminated()) g_main_context_iteration(nullptr, TRUE);
   }
 
-  void Terminate() override { g_main_context_wakeup(nullptr); }
+  void Terminate() override {
+    CloseRunningDialogs();
+    g_main_context_wakeup(nullptr);
+  }
 
   bool CursorPos(int& x, int& y) override {
     GdkDisplay* display = gdk_display_get_default();
