@@ -18,14 +18,8 @@ prog=$1
 shape=$2
 testdata=$3
 out_dir=$4
-for tool in Xvfb xdotool import; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
-convert=/usr/bin/convert
-[[ -x $convert ]] || { echo "SKIP: ImageMagick convert is not installed"; exit 77; }
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/xvfb.sh"
+require_x_tools
 
 mkdir -p "$out_dir"
 rm -f "$out_dir"/e2e_*.png
@@ -58,15 +52,8 @@ cp "$testdata/ace/v1/onefile.ace" "$rel/"
 { for i in $(seq 16); do echo "line $i"; done; echo "   E2E.Test.Release-VESK"; } >"$rel/vesk.nfo"
 
 # A white root window, so that cut-away parts of the shape are easy to tell.
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -wr 5>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 200); do
-  [[ -s $work/display ]] && break
-  sleep 0.05
-done
-[[ -s $work/display ]] || fail "Xvfb did not start"
-export DISPLAY=":$(head -n1 "$work/display")"
-export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GDK_BACKEND=x11 VESK_TRACE=1 SDL_AUDIODRIVER=dummy
+start_xvfb "$work" -wr || fail "Xvfb did not start"
+export VESK_TRACE=1 SDL_AUDIODRIVER=dummy
 unset VESK_NO_JPEG
 
 wait_for() {  # wait_for PATTERN [TRIES]: a line of the program's output

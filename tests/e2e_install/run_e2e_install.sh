@@ -31,13 +31,8 @@ while (($#)); do
   shift 2
 done
 
-for tool in Xvfb xdotool import; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed (apt-get install xvfb xdotool imagemagick)"
-    exit 77
-  fi
-done
-convert=/usr/bin/convert
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/xvfb.sh"
+require_x_tools "apt-get install xvfb xdotool imagemagick"
 [[ -x $convert ]] || { echo "SKIP: ImageMagick's /usr/bin/convert is not installed"; exit 77; }
 [[ -x $input_burst ]] || { echo "SKIP: e2e_input_burst was not built (libxtst-dev is missing)"; exit 77; }
 
@@ -80,15 +75,7 @@ volumes=$(find "$work/demo" -maxdepth 1 -name 'sfp24.*' | wc -l)
 [[ $volumes -eq 3 ]] || fail "the demo release has $volumes volumes, not 3"
 
 # ---- the display ----
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -br 5>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  sleep 0.05
-done
-[[ -s $work/display ]] || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
-export DISPLAY=":$(head -n1 "$work/display")"
-export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GDK_BACKEND=x11
+start_xvfb "$work" || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
 # No sound card here: the music stays silent and the program goes on.
 export SDL_AUDIODRIVER=dummy
 

@@ -6,14 +6,8 @@
 set -u
 prog=$1
 out_dir=$2
-for tool in Xvfb xdotool import; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
-convert=/usr/bin/convert
-[[ -x $convert ]] || { echo "SKIP: ImageMagick convert is not installed"; exit 77; }
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/xvfb.sh"
+require_x_tools
 
 mkdir -p "$out_dir"
 work=$(mktemp -d)
@@ -26,15 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp -br 5>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [[ -s $work/display ]] && break
-  sleep 0.05
-done
-[[ -s $work/display ]] || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GDK_BACKEND=x11
+start_xvfb "$work" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 
 mkdir -p "$work/dest"
 SMOKE_DIR="$work/dest" "$prog" >"$work/log" 2>"$work/err" &

@@ -1,0 +1,38 @@
+# Shared by the tests that run GTK programs on a private Xvfb display.
+# Source it, then:
+#   require_x_tools [HINT]   exit 77 (skipped) when Xvfb, xdotool or ImageMagick is missing;
+#                            sets `convert` to ImageMagick's own convert
+#   start_xvfb DIR [-wr]     start Xvfb (black root, or white with -wr; pid in `xvfb_pid`,
+#                            log in DIR/xvfb.log) and export
+#                            DISPLAY and the GTK settings the tests run with; returns 1 if
+#                            the server did not come up
+
+require_x_tools() {
+  local tool
+  for tool in Xvfb xdotool import; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+      echo "SKIP: $tool is not installed${1:+ ($1)}"
+      exit 77
+    fi
+  done
+  # Another `convert` can stand earlier on PATH; call ImageMagick's by its full path.
+  convert=/usr/bin/convert
+  if [[ ! -x $convert ]]; then
+    echo "SKIP: ImageMagick convert is not installed${1:+ ($1)}"
+    exit 77
+  fi
+}
+
+start_xvfb() {
+  local dir=$1 root=${2:--br}
+  Xvfb -displayfd 5 -screen 0 1280x1024x24 -nolisten tcp "$root" 5>"$dir/display" 2>"$dir/xvfb.log" &
+  xvfb_pid=$!
+  local _
+  for _ in $(seq 200); do
+    [[ -s $dir/display ]] && break
+    sleep 0.05
+  done
+  [[ -s $dir/display ]] || return 1
+  export DISPLAY=":$(head -n1 "$dir/display")"
+  export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GDK_BACKEND=x11
+}
