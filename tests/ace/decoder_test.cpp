@@ -3,6 +3,7 @@
 #include "ace/decoder.h"
 #include "ace/extract.h"
 #include "ace/huffman.h"
+#include "bit_stream_writer.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -133,59 +134,13 @@ TEST(AceDecoder, SmallSampleArchive)
 
 // Writes method-2 streams for the modes the fixtures lack: fixed Huffman
 // tables, literals and mode switches only.
-class StreamWriter {
+class StreamWriter : public test::BitStreamWriter {
 public:
-    void Bits(uint32_t value, int count)
-    {
-        for (int i = count - 1; i >= 0; --i) {
-            word_ = (word_ << 1) | ((value >> i) & 1);
-            if (++filled_ == 32)
-                Flush();
-        }
-    }
-    void Table(const std::vector<uint8_t>& widths)
-    {
-        const int maxWidth = *std::max_element(widths.begin(), widths.end());
-        const int modulus = maxWidth + 1;
-        Bits(uint32_t(widths.size() - 1), 9);
-        Bits(0, 4);  // base
-        Bits(uint32_t(modulus), 4);
-        std::vector<uint8_t> auxWidths(size_t(modulus) + 1, 4);
-        for (uint8_t w : auxWidths)
-            Bits(w, 3);
-        HuffmanTable aux;
-        aux.BuildFromWidths(auxWidths, 7);
-        int previous = 0;
-        for (uint8_t w : widths) {
-            Symbol(aux, (w - previous + modulus) % modulus);
-            previous = w;
-        }
-    }
     void Symbol(const HuffmanTable& table, int symbol)
     {
-        for (const auto& c : table.codes())
-            if (c.symbol == symbol)
-                return Bits(c.bits, c.width);
-        FAIL() << "symbol " << symbol << " has no code";
+        if (!BitStreamWriter::Symbol(table, symbol))
+            ADD_FAILURE() << "symbol " << symbol << " has no code";
     }
-    std::vector<uint8_t> Finish()
-    {
-        while (filled_ != 0)
-            Bits(0, 1);
-        return out_;
-    }
-
-private:
-    void Flush()
-    {
-        for (int i = 0; i < 4; ++i)
-            out_.push_back(uint8_t(word_ >> (8 * i)));
-        word_ = 0;
-        filled_ = 0;
-    }
-    uint32_t word_ = 0;
-    int filled_ = 0;
-    std::vector<uint8_t> out_;
 };
 
 // One LZ77 block with every literal and the switch symbol at width 9.

@@ -3,6 +3,7 @@
 // Builds the start of a method-2 stream that switches straight into one
 // block mode, so the fuzzer's bytes land in that mode's decoder.
 
+#include "../../ace/bit_stream_writer.h"
 #include "ace/huffman.h"
 
 #include <cstdint>
@@ -10,61 +11,7 @@
 
 namespace vesk::ace::fuzz {
 
-class BitWriter {
-public:
-    void Bits(uint32_t value, int count)
-    {
-        for (int i = count - 1; i >= 0; --i) {
-            word_ = (word_ << 1) | ((value >> i) & 1);
-            if (++filled_ == 32) {
-                for (int k = 0; k < 4; ++k)
-                    out_.push_back(uint8_t(word_ >> (8 * k)));
-                word_ = 0;
-                filled_ = 0;
-            }
-        }
-    }
-    // Width table with base 0, modulus max+1 and a flat auxiliary code.
-    void Table(const std::vector<uint8_t>& widths)
-    {
-        int maxWidth = 0;
-        for (uint8_t w : widths)
-            maxWidth = w > maxWidth ? w : maxWidth;
-        const int modulus = maxWidth + 1;
-        Bits(uint32_t(widths.size() - 1), 9);
-        Bits(0, 4);
-        Bits(uint32_t(modulus), 4);
-        std::vector<uint8_t> aux(size_t(modulus) + 1, 4);
-        for (uint8_t w : aux)
-            Bits(w, 3);
-        HuffmanTable table;
-        table.BuildFromWidths(aux, 7);
-        int previous = 0;
-        for (uint8_t w : widths) {
-            Symbol(table, (w - previous + modulus) % modulus);
-            previous = w;
-        }
-    }
-    void Symbol(const HuffmanTable& table, int symbol)
-    {
-        for (const auto& c : table.codes())
-            if (c.symbol == symbol) {
-                Bits(c.bits, c.width);
-                return;
-            }
-    }
-    std::vector<uint8_t> Finish()
-    {
-        while (filled_ != 0)
-            Bits(0, 1);
-        return out_;
-    }
-
-private:
-    uint32_t word_ = 0;
-    int filled_ = 0;
-    std::vector<uint8_t> out_;
-};
+using BitWriter = test::BitStreamWriter;
 
 // One LZ77 block of a single symbol, the switch into `mode`; the fuzzer's
 // bytes follow bit for bit (mode parameters included).
