@@ -1,0 +1,45 @@
+#include "games/dib_game_canvas.h"
+
+#include "games/game_board.h"
+
+namespace games {
+
+namespace {
+
+void Outline(TFastDIB& Target, int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
+  Target.MoveTo(Left, Top);
+  Target.LineTo(Left, Bottom);
+  Target.LineTo(Right, Bottom);
+  Target.LineTo(Right, Top);
+  Target.LineTo(Left, Top);
+}
+
+}  // namespace
+
+TDibGameCanvas::TDibGameCanvas(TFastDIB& Picture, TFastDIB& Frame, const TFastDIB* GreenTile,
+                               const TFastDIB* BlueTile)
+    : picture_(Picture), frame_(Frame), green_(GreenTile), blue_(BlueTile) {}
+
+void TDibGameCanvas::DrawTilePicture(int32_t Kind, int32_t X, int32_t Y) {
+  const TFastDIB* tile = Kind == kGreenTile ? green_ : Kind == kBlueTile ? blue_ : nullptr;
+  if (tile && tile->Sized()) frame_.CopyRect(*tile, X, Y, kTileSize, kTileSize, 0, 0);
+}
+
+void TDibGameCanvas::PrintFrame(int32_t X, int32_t Y, const std::string& Text) {
+  if (PrintFrameText) PrintFrameText(X, Y, Text);
+}
+
+// Two outlines one pixel apart give the board a 2-pixel border. The pen is set
+// here so the frame never takes the colour of whatever was drawn last.
+void TDibGameCanvas::DrawBoardFrame() {
+  if (!picture_.Sized()) return;
+  picture_.SetPen(PS_SOLID, 1, kBoardFrameColor);
+  Outline(picture_, 40, 72, 222, 314);
+  Outline(picture_, 39, 71, 223, 315);
+}
+
+void TDibGameCanvas::DrawProgressPanel() {
+  if (ProgressPanel) ProgressPanel();
+}
+
+}  // namespace games
