@@ -43,20 +43,53 @@ bool WellFormedAt(std::string_view s, size_t at, size_t length) {
   return c <= 0x10FFFF;
 }
 
+// Calls Cell(code, tab) for every character of one line: a byte each for code
+// page 437, the code that shows it for UTF-8; tab tells a real tab from the
+// symbol that shares its code.
+template <class Cell>
+void ForEachCharacter(std::string_view line, bool utf8, Cell&& cell) {
+  for (size_t i = 0; i < line.size();) {
+    const size_t length = utf8 ? SequenceLength(static_cast<uint8_t>(line[i])) : 1;
+    // Callers hand in valid UTF-8; a stray byte still takes exactly one cell.
+    if (length == 0 || (length > 1 && !WellFormedAt(line, i, length))) {
+      cell(kNoGlyph, false);
+      ++i;
+      continue;
+    }
+    if (length == 1)
+      cell(static_cast<uint8_t>(line[i]), line[i] == '\t');
+    else
+      cell(Cp437FromUnicode(DecodeAt(line, i, length)), false);
+    i += length;
+  }
+}
+
 // Appends one line with its tabs expanded, keeping at most kMaxLineColumns.
-void AddExpandedLine(TNfoText& text, std::string_view line, std::string& scratch) {
+// Tabs are expanded here, after the line was split and before its characters
+// become codes: the font draws codes 9, 10 and 13 as symbols, and a converted
+// symbol must neither break the line nor move to a tab stop.
+void AddExpandedLine(TNfoText& text, std::string_view line, bool utf8, std::string& scratch) {
   scratch.clear();
-  for (const char c : line) {
-    if (scratch.size() >= kMaxLineColumns) break;
-    if (c == '\t') {
+  ForEachCharacter(line, utf8, [&](uint8_t code, bool tab) {
+    if (scratch.size() >= kMaxLineColumns) return;
+    if (tab) {
       const size_t next = (scratch.size() / kTabWidth + 1) * kTabWidth;
       scratch.append(std::min(next, kMaxLineColumns) - scratch.size(), ' ');
     } else {
-      scratch.push_back(c);
+      scratch.push_back(static_cast<char>(code));
     }
-  }
+  });
   text.AddLine(scratch);
 }
+
+// Whether the bytes are a UTF-8 file to convert: valid UTF-8 and not plain
+// ASCII. The part of a character cut off by the end of the read does not count.
+bool IsUtf8File(std::string_view bytes, bool cut) {
+  if (IsPlainAscii(bytes)) return false;
+  return IsValidUtf8(cut ? bytes.substr(0, bytes.size() - CutUtf8Tail(bytes)) : bytes);
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -104,32 +137,18 @@ size_t CutUtf8Tail(std::string_view Bytes) {
 }
 
 std::string Cp437FromUtf8(std::string_view Utf8) {
+  if (Utf8.substr(0, kByteOrderMark.size()) == kByteOrderMark) Utf8.remove_prefix(kByteOrderMark.size());
   std::string out;
   out.reserve(Utf8.size());
-  size_t i = 0;
-  if (Utf8.substr(0, 3) == "\xEF\xBB\xBF") i = 3;
-  while (i < Utf8.size()) {
-    size_t length = SequenceLength(static_cast<uint8_t>(Utf8[i]));
-    // Callers hand in valid UTF-8; a stray byte still takes exactly one cell.
-    if (length == 0 || !WellFormedAt(Utf8, i, length)) {
-      out.push_back(static_cast<char>(kNoGlyph));
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<char>(Cp437FromUnicode(DecodeAt(Utf8, i, length))));
-    i += length;
-  }
+  ForEachCharacter(Utf8, true, [&](uint8_t code, bool) { out.push_back(static_cast<char>(code)); });
   return out;
 }
 
 TNfoText SplitNfoText(std::string_view Bytes, bool Cut) {
-  std::string converted;
-  if (!IsPlainAscii(Bytes)) {
-    const std::string_view whole = Cut ? Bytes.substr(0, Bytes.size() - CutUtf8Tail(Bytes)) : Bytes;
-    if (IsValidUtf8(whole)) {
-      converted = Cp437FromUtf8(whole);
-      Bytes = converted;
-    }
+  const bool utf8 = IsUtf8File(Bytes, Cut);
+  if (utf8) {
+    if (Cut) Bytes.remove_suffix(CutUtf8Tail(Bytes));
+    if (Bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) Bytes.remove_prefix(kByteOrderMark.size());
   }
   TNfoText text;
   text.SetTruncated(Cut);
@@ -138,13 +157,13 @@ TNfoText SplitNfoText(std::string_view Bytes, bool Cut) {
   for (size_t i = 0; i < Bytes.size(); ++i) {
     const char c = Bytes[i];
     if (c != '\n' && c != '\r') continue;
-    AddExpandedLine(text, Bytes.substr(start, i - start), scratch);
+    AddExpandedLine(text, Bytes.substr(start, i - start), utf8, scratch);
     if (c == '\r' && i + 1 < Bytes.size() && Bytes[i + 1] == '\n') ++i;
     start = i + 1;
   }
   // A last line without a line end still counts; a line end at the very end
   // opens no further line.
-  if (start < Bytes.size()) AddExpandedLine(text, Bytes.substr(start), scratch);
+  if (start < Bytes.size()) AddExpandedLine(text, Bytes.substr(start), utf8, scratch);
   return text;
 }
 
