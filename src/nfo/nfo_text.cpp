@@ -1,6 +1,7 @@
 #include "nfo/nfo_text.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
@@ -106,8 +107,13 @@ std::string_view TNfoText::Line(int32_t Index) const {
 void TNfoText::AddLine(std::string_view Cp437) {
   if (bytes_.size() + Cp437.size() > std::numeric_limits<uint32_t>::max())
     throw std::length_error("NFO text too large");
-  bytes_.append(Cp437);
+  if (!Cp437.empty()) bytes_.append(Cp437);
   starts_.push_back(static_cast<uint32_t>(bytes_.size()));
+}
+
+void TNfoText::Reserve(size_t Lines, size_t Bytes) {
+  starts_.reserve(Lines + 1);
+  bytes_.reserve(Bytes);
 }
 
 bool IsPlainAscii(std::string_view Bytes) {
@@ -152,6 +158,9 @@ TNfoText SplitNfoText(std::string_view Bytes, bool Cut) {
   }
   TNfoText text;
   text.SetTruncated(Cut);
+  // Every line but the last ends at a CR or an LF: their count bounds the lines.
+  const auto ends = std::count_if(Bytes.begin(), Bytes.end(), [](char c) { return c == '\n' || c == '\r'; });
+  text.Reserve(static_cast<size_t>(ends) + 1, Bytes.size());
   std::string scratch;
   size_t start = 0;
   for (size_t i = 0; i < Bytes.size(); ++i) {
@@ -170,12 +179,24 @@ TNfoText SplitNfoText(std::string_view Bytes, bool Cut) {
 TNfoText LoadNfoFile(const std::string& Path) {
   std::ifstream in(Path, std::ios::binary);
   if (!in) return {};
-  // One byte more than is kept tells whether the file goes on.
-  std::string bytes(kMaxNfoBytes + 1, '\0');
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  const auto got = static_cast<size_t>(in.gcount());
-  const bool cut = got > kMaxNfoBytes;
-  bytes.resize(cut ? kMaxNfoBytes : got);
+  // Read in pieces, so a small file costs little; one byte more than is kept
+  // tells whether the file goes on.
+  constexpr size_t kPiece = size_t{1} << 16;
+  std::string bytes;
+  std::error_code ec;
+  const uintmax_t size = std::filesystem::file_size(Path, ec);
+  if (!ec) bytes.reserve(static_cast<size_t>(std::min<uintmax_t>(size, kMaxNfoBytes) + 1));
+  while (bytes.size() <= kMaxNfoBytes) {
+    const size_t have = bytes.size();
+    const size_t want = std::min(kPiece, kMaxNfoBytes + 1 - have);
+    bytes.resize(have + want);
+    in.read(bytes.data() + have, static_cast<std::streamsize>(want));
+    const auto got = static_cast<size_t>(in.gcount());
+    bytes.resize(have + got);
+    if (got < want) break;
+  }
+  const bool cut = bytes.size() > kMaxNfoBytes;
+  if (cut) bytes.resize(kMaxNfoBytes);
   return SplitNfoText(bytes, cut);
 }
 

@@ -40,6 +40,9 @@ class TNfoText {
   bool Truncated() const { return truncated_; }
 
   void AddLine(std::string_view Cp437);
+  // Room for that many lines and bytes, so a file of millions of short lines
+  // is not copied over and over as it grows.
+  void Reserve(size_t Lines, size_t Bytes);
   void SetTruncated(bool v) { truncated_ = v; }
 
  private:
