@@ -72,11 +72,13 @@ TEST(DemoNfo, NamesTheReleaseOnLine17InPlainCodePage437)
 {
     const std::vector<std::string> lines = CrLfLines(MakeNfo());
     ASSERT_GE(lines.size(), 17u);
+    // Long enough that the NFO viewer has pages to scroll through.
+    EXPECT_GE(lines.size(), 80u);
     // The installer takes line 17 without the blanks around it.
     EXPECT_EQ(Trimmed(lines[16]), kReleaseName);
     EXPECT_NE(lines[16], kReleaseName) << "line 17 should keep blanks around the name";
     for (size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_LE(lines[i].size(), 80u) << "line " << i + 1 << " is wider than a text screen";
+        EXPECT_LE(lines[i].size(), 77u) << "line " << i + 1 << " is wider than the NFO viewer shows";
         for (unsigned char c : lines[i]) {
             ASSERT_GE(c, 0x20) << "control character on line " << i + 1;
         }

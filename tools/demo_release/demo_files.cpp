@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -393,6 +394,46 @@ std::string Heading(const std::string& title)
     return "   ░▒▓█ " + title + " █▓▒░ " + Repeat("─", 60 - DisplayWidth(title));
 }
 
+// A night sky, the application's subject: a moon shaded from the upper left,
+// a comet whose tail thins out behind it, and stars where a fixed hash of the
+// cell says so. Every cell is one character, so the art keeps its width.
+std::vector<std::string> SkyLines()
+{
+    constexpr int kWidth = 72, kRows = 11;
+    constexpr double kMoonX = 56, kMoonY = 5, kMoonRadius = 4.4;
+    constexpr int kCometX = 24, kCometY = 3, kTail = 20;
+    auto star = [](int x, int y) {
+        const uint32_t h = (uint32_t(x) * 73856093u) ^ (uint32_t(y) * 19349663u) ^ 0x5EED5u;
+        const uint32_t mixed = (h ^ (h >> 13)) * 0x5BD1E995u;
+        const uint32_t pick = (mixed ^ (mixed >> 15)) % 97;
+        return pick < 3 ? "·" : pick == 3 ? "°" : pick == 4 ? "*" : nullptr;
+    };
+    std::vector<std::string> lines;
+    for (int y = 0; y < kRows; ++y) {
+        std::string line = "  ";
+        for (int x = 0; x < kWidth; ++x) {
+            // Cells are about twice as tall as wide: halve the distance across.
+            const double dx = (x - kMoonX) / 2.0, dy = y - kMoonY;
+            const int behind = kCometX - x;  // the tail runs left and up
+            const bool onTail = behind > 0 && behind <= kTail && y == kCometY - behind / 8;
+            if (dx * dx + dy * dy <= kMoonRadius * kMoonRadius) {
+                const double lit = (dx + dy) / kMoonRadius;
+                line += lit < -0.6 ? "█" : lit < 0.0 ? "▓" : lit < 0.6 ? "▒" : "░";
+            } else if (x == kCometX && y == kCometY) {
+                line += "■";
+            } else if (onTail) {
+                line += behind <= 4 ? "▓" : behind <= 9 ? "▒" : behind <= 15 ? "░" : "·";
+            } else if (const char* s = star(x, y)) {
+                line += s;
+            } else {
+                line += " ";
+            }
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 }  // namespace
 
 std::string ToCodePage437(const std::string& utf8)
@@ -405,7 +446,7 @@ std::string ToCodePage437(const std::string& utf8)
         {U'█', 0xDB}, {U'▓', 0xB2}, {U'▒', 0xB1}, {U'░', 0xB0}, {U'▄', 0xDC}, {U'▀', 0xDF}, {U'═', 0xCD},
         {U'║', 0xBA}, {U'╔', 0xC9}, {U'╗', 0xBB}, {U'╚', 0xC8}, {U'╝', 0xBC}, {U'─', 0xC4}, {U'│', 0xB3},
         {U'┌', 0xDA}, {U'┐', 0xBF}, {U'└', 0xC0}, {U'┘', 0xD9}, {U'·', 0xFA}, {U'■', 0xFE}, {U'»', 0xAF},
-        {U'«', 0xAE}, {U'°', 0xF8}};
+        {U'«', 0xAE}, {U'°', 0xF8}, {U'┬', 0xC2}, {U'┴', 0xC1}};
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
         const auto lead = static_cast<unsigned char>(utf8[i]);
@@ -452,6 +493,8 @@ std::string MakeNfo()
     lines.push_back("");                                                     // 18
     lines.push_back("       " + Repeat("▀", 64));                          // 19
     lines.push_back("");
+    for (const std::string& sky : SkyLines()) lines.push_back(sky);
+    lines.push_back("");
     lines.push_back(Heading("RELEASE INFO"));
     lines.push_back("");
     lines.push_back("      Product ........ : Starfield Painter 2.4");
@@ -460,12 +503,37 @@ std::string MakeNfo()
                     kArchiveName + ".c01 + crack.ace");
     lines.push_back(std::string("      Install to ..... : ") + kAppFolder + "/ in the folder you choose");
     lines.push_back("      Packed with .... : vesk-pack");
+    lines.push_back("      Protection ..... : serial check, patched out (see crack.ace)");
+    lines.push_back("      Size ........... : about 3 MB on disk");
     lines.push_back("");
     lines.push_back(Heading("DESCRIPTION"));
     lines.push_back("");
     lines.push_back("      Paint night skies layer by layer: star fields, nebulae, comets,");
     lines.push_back("      moons. Brushes scatter light instead of paint, palettes fade from");
     lines.push_back("      dusk to deep space, and every sky exports as a plain bitmap.");
+    lines.push_back("");
+    lines.push_back("      The demo build paints, but saves with a watermark across the");
+    lines.push_back("      sky and forgets your layers after ten minutes. The registered");
+    lines.push_back("      program image from crack.ace lifts both limits.");
+    lines.push_back("");
+    lines.push_back(Heading("FEATURES"));
+    lines.push_back("");
+    lines.push_back("      ■ star fields by density, brightness and colour temperature");
+    lines.push_back("      ■ nebula brush with soft edges and layered glow");
+    lines.push_back("      ■ comets with tails that follow the light source");
+    lines.push_back("      ■ moon phases from full to new, craters optional");
+    lines.push_back("      ■ four palettes: night, dawn, nebula, mono");
+    lines.push_back("      ■ unlimited layers, each with its own blend mode");
+    lines.push_back("      ■ export as 24-bit bitmap at any size up to 8192 x 8192");
+    lines.push_back("");
+    lines.push_back(Heading("REQUIREMENTS"));
+    lines.push_back("");
+    lines.push_back("      ┌───────────────┬────────────────────────────────────────┐");
+    lines.push_back("      │ processor     │ any with MMX; SSE2 paints faster       │");
+    lines.push_back("      │ memory        │ 64 MB, 256 MB for skies above 4096     │");
+    lines.push_back("      │ display       │ 800 x 600, 16-bit colour or better     │");
+    lines.push_back("      │ disk          │ 3 MB, plus room for your skies         │");
+    lines.push_back("      └───────────────┴────────────────────────────────────────┘");
     lines.push_back("");
     lines.push_back(Heading("INSTALL"));
     lines.push_back("");
@@ -474,6 +542,17 @@ std::string MakeNfo()
     lines.push_back("      3 » crack.ace follows the main archive by itself: the");
     lines.push_back("          registered program image replaces the demo one.");
     lines.push_back("      4 » Play a round of Nibbles or Tetris while it works.");
+    lines.push_back("      5 » Start StarfieldPainter/bin/starfield-painter.bin.");
+    lines.push_back("");
+    lines.push_back(Heading("RELEASE NOTES"));
+    lines.push_back("");
+    lines.push_back("      2.4 · comet tails bend towards the light");
+    lines.push_back("          · the dawn palette no longer clips at the horizon");
+    lines.push_back("      2.3 · layers remember their blend mode");
+    lines.push_back("          · export writes a temporary file first");
+    lines.push_back("      2.2 · moon phases, craters optional");
+    lines.push_back("      2.1 · nebula brush, four palettes");
+    lines.push_back("      2.0 · first public release");
     lines.push_back("");
     lines.push_back(Heading("GREETINGS"));
     lines.push_back("");
