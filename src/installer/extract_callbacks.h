@@ -6,11 +6,22 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "ace/unace_protocol.h"
 
 // Next-volume requests answered so far in this program run; never reset.
 extern int32_t VolumeCount;
+
+// What the callbacks do with an entry whose file exists already. The graphical
+// installer replaces it without asking; the unattended one keeps it unless told
+// otherwise, and hears of every file kept.
+struct OverwritePolicy {
+    bool ReplaceExisting = true;
+    std::function<void(const std::string& Name)> FileKept;
+};
+OverwritePolicy& CurrentOverwritePolicy();
 
 int32_t InfoCallback(vesk::ace::AceCallbackRecord& Record);
 int32_t ErrorCallback(vesk::ace::AceCallbackRecord& Record);

@@ -91,6 +91,10 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
   // An image button held by the mouse, and whether the pointer is still on it.
   TImageButton* held_button = nullptr;
   bool held_inside = false;
+  // Mouse buttons (ssLeft, ssMiddle, ssRight) whose press landed on a button picture.
+  TShiftState pressed_on_button = 0;
+  // A client point outside every area a form tests.
+  static constexpr int kNowhere = -1;
   int applied_left = 0, applied_top = 0;
   bool position_applied = false;
   // The form went away before its window: the window only waits to be destroyed.
@@ -247,21 +251,25 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
     TShiftState flag;
     if (!ButtonFromGdk(e->button, button, flag)) return false;
     const int x = static_cast<int>(e->x), y = static_cast<int>(e->y);
-    if (e->button == 1) {
-      if (TImageButton* b = ButtonAt(x, y)) {
+    // A press on a button picture belongs to the button, whatever the mouse button:
+    // the form's own areas only see what lands outside the pictures. The button acts
+    // on the left button only.
+    if (TImageButton* b = ButtonAt(x, y)) {
+      if (e->button == 1) {
         held_button = b;
         held_inside = true;
         queue_draw();
-        return true;
       }
-      if (drag_by_body) {
-        body_pressed = true;
-        dragging = false;
-        press_x = x;
-        press_y = y;
-        press_root_x = e->x_root;
-        press_root_y = e->y_root;
-      }
+      pressed_on_button |= flag;
+      return true;
+    }
+    if (e->button == 1 && drag_by_body) {
+      body_pressed = true;
+      dragging = false;
+      press_x = x;
+      press_y = y;
+      press_root_x = e->x_root;
+      press_root_y = e->y_root;
     }
     Guarded([&] { form.DoMouseDown(button, ShiftFromGdk(e->state) | flag, x, y); });
     return true;
@@ -279,7 +287,12 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
     }
     if (body_pressed && (e->state & GDK_BUTTON1_MASK)) {
       // A few pixels of slack so that a click with a shaky hand stays a click.
-      if (!dragging && (std::abs(e->x_root - press_root_x) > 2 || std::abs(e->y_root - press_root_y) > 2)) dragging = true;
+      if (!dragging && (std::abs(e->x_root - press_root_x) > 2 || std::abs(e->y_root - press_root_y) > 2)) {
+        dragging = true;
+        // The press became a drag: the form sees its release now, where no area of
+        // its own is, so nothing the press was aimed at acts when the drag ends.
+        Guarded([&] { form.DoMouseUp(TMouseButton::mbLeft, ShiftFromGdk(e->state) & ~ssLeft, kNowhere, kNowhere); });
+      }
       if (dragging) {
         const int left = static_cast<int>(e->x_root) - press_x, top = static_cast<int>(e->y_root) - press_y;
         form.SetBounds(left, top, form.Width(), form.Height());
@@ -296,20 +309,29 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
     TShiftState flag;
     if (!ButtonFromGdk(e->button, button, flag)) return false;
     const int x = static_cast<int>(e->x), y = static_cast<int>(e->y);
-    if (e->button == 1 && held_button) {
-      TImageButton* b = held_button;
-      const bool inside = b->HitTest(x - b->Left(), y - b->Top());
-      held_button = nullptr;
-      held_inside = false;
-      queue_draw();
-      if (inside) Guarded([&] { b->UserClick(); });
+    // A release goes where its press went.
+    if (pressed_on_button & flag) {
+      pressed_on_button &= ~flag;
+      if (e->button == 1 && held_button) {
+        TImageButton* b = held_button;
+        const bool inside = b->HitTest(x - b->Left(), y - b->Top());
+        held_button = nullptr;
+        held_inside = false;
+        queue_draw();
+        if (inside) Guarded([&] { b->UserClick(); });
+      }
       return true;
     }
-    if (e->button == 1) body_pressed = false;
+    if (e->button == 1) {
+      body_pressed = false;
+      if (dragging) {
+        dragging = false;
+        return true;  // the form saw this press end when the drag began
+      }
+    }
     // The state still shows the released button, as the framework's did not.
     const TShiftState shift = ShiftFromGdk(e->state) & ~flag;
     Guarded([&] { form.DoMouseUp(button, shift, x, y); });
-    dragging = false;
     return true;
   }
 
