@@ -148,7 +148,7 @@ int32_t DispatchError(const ace::AceCallbackRecord& record)
 int32_t OverwriteAnswer(const ace::AceCallbackRecord& record)
 {
     const OverwritePolicy& policy = CurrentOverwritePolicy();
-    if (policy.ReplaceExisting) return kGoOn;
+    if (policy.ReplaceExisting || policy.Written.contains(FileName(record))) return kGoOn;
     if (policy.FileKept) policy.FileKept(FileName(record));
     return ace::kAnswerSkip;
 }
@@ -200,6 +200,8 @@ int32_t DispatchState(const ace::AceCallbackRecord& record)
         ReportProgress(record);
     } else if (record.type == ace::kRecordCrcCheck && record.code == ace::kStateEndOfCrcCheck) {
         if (record.crcOk == 0) ui::ShowError("CRC-check error");
+        OverwritePolicy& policy = CurrentOverwritePolicy();
+        if (record.crcOk != 0 && !policy.ReplaceExisting) policy.Written.insert(FileName(record));
     }
     return kGoOn;
 }

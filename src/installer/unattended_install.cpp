@@ -126,6 +126,7 @@ int RunUnattended(const UnattendedOptions& Options, std::ostream& Out, const vol
 
     int32_t kept = 0;
     CurrentOverwritePolicy().ReplaceExisting = Options.Overwrite;
+    CurrentOverwritePolicy().Written.clear();
     CurrentOverwritePolicy().FileKept = [&](const std::string& name) {
         ++kept;
         Out << "Kept existing file " << name << " (--overwrite replaces it)\n";

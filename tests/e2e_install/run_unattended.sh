@@ -99,8 +99,8 @@ echo "ok: refused (2), usage error (2), help (0)"
 # folder exists (the installation is under way); a run that finished first is repeated.
 for attempt in 1 2 3; do
   rm -rf "$work/dest-signal"
-  (cd "$work/demo" && env -u DISPLAY HOME="$work/home" TMPDIR="$work/tmp" \
-    exec ./Install --unattended --dest "$work/dest-signal" >"$work/out" 2>"$work/err") &
+  (cd "$work/demo" && exec env -u DISPLAY HOME="$work/home" TMPDIR="$work/tmp" \
+    ./Install --unattended --dest "$work/dest-signal" >"$work/out" 2>"$work/err") &
   pid=$!
   for _ in $(seq 5000); do
     [[ -n $(ls -A "$work/tmp") ]] && break

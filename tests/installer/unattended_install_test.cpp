@@ -38,14 +38,16 @@ TEST_F(UnattendedTest, InstallsTheReleaseAndCrackWithoutAWord)
     EXPECT_TRUE(WorkDir.empty() || !fs::exists(WorkDir)) << "the work folder is gone";
 }
 
-TEST_F(UnattendedTest, StatusTellsWhatHappened)
+TEST_F(UnattendedTest, NothingToInstallIsRefused)
 {
-    // Nothing to install: refused.
     EXPECT_EQ(Run(), kUnattendedRefused);
     EXPECT_TRUE(Said("No ACE files found/VESK.NFO not found."));
     EXPECT_EQ(endedWith, -1) << "the refusal does not end the process from inside";
+}
 
-    // A missing volume stops the run: the prompt is answered Cancel.
+TEST_F(UnattendedTest, AMissingVolumeStopsTheRun)
+{
+    // The prompt is answered Cancel: nobody can bring the volume.
     MakeRelease(false);
     MakeNfo("Vesk Release");
     fs::remove(volumes.back());
@@ -57,18 +59,25 @@ TEST_F(UnattendedTest, StatusTellsWhatHappened)
 
 TEST_F(UnattendedTest, ExistingFilesAreKeptUnlessOverwriteIsGiven)
 {
-    MakeRelease(false);
-    MakeNfo("Vesk Release");
-    const fs::path first = fs::path(dest) / gameFiles.front().name;
-    fs::create_directories(first.parent_path());
-    WriteFile(first, "mine");
+    // The crack patches a file of the release: what the run wrote itself is replaced,
+    // what was there before is kept.
+    MakeRelease(true);
+    ASSERT_GE(gameFiles.size(), 2u);
+    crackFiles.push_back({gameFiles[1].name, "patched"});
+    BuildArchive(fs::path(release) / "crack.ace", crackFiles);
+    const fs::path mine = fs::path(dest) / gameFiles[0].name;
+    const fs::path patched = fs::path(dest) / gameFiles[1].name;
+    fs::create_directories(mine.parent_path());
+    WriteFile(mine, "mine");
 
-    EXPECT_EQ(Run(), kUnattendedFailed);
-    EXPECT_EQ(ReadFile(first), "mine");
-    EXPECT_TRUE(Said("Kept existing file")) << out.str();
+    EXPECT_EQ(Run(), kUnattendedFailed) << out.str();
+    EXPECT_EQ(ReadFile(mine), "mine");
+    EXPECT_EQ(ReadFile(patched), "patched");
+    EXPECT_TRUE(Said("Kept existing file " + gameFiles[0].name)) << out.str();
 
     EXPECT_EQ(Run(true), kUnattendedComplete) << out.str();
-    ExpectInstalled(dest, gameFiles);
+    EXPECT_EQ(ReadFile(mine), gameFiles[0].bytes);
+    EXPECT_EQ(ReadFile(patched), "patched");
 }
 
 TEST_F(UnattendedTest, ASignalStopsTheRunAndEndsWith128PlusItsNumber)

@@ -66,6 +66,32 @@ uint16_t KeyFromGdk(guint keyval) {
   return 0;
 }
 
+// Compact windows: a smaller font and tighter paddings, so that controls keep the
+// small fixed positions a dense settings window was laid out with.
+constexpr const char* kCompactCss = R"css(
+.vesk-compact, .vesk-compact * { font-size: 8pt; }
+.vesk-compact button { min-height: 0; min-width: 0; padding: 1px 6px; }
+.vesk-compact combobox button { padding: 0 4px; }
+.vesk-compact combobox arrow { min-width: 10px; min-height: 10px; }
+.vesk-compact checkbutton { padding: 0; min-height: 0; }
+.vesk-compact check { min-width: 12px; min-height: 12px; margin: 0 3px 0 0; }
+.vesk-compact notebook > header > tabs > tab { min-height: 0; padding: 2px 8px; }
+.vesk-compact scrollbar slider { min-width: 6px; min-height: 6px; }
+.vesk-compact scrollbar.horizontal slider { min-width: 16px; }
+.vesk-compact scrollbar.vertical slider { min-height: 16px; }
+)css";
+
+void UseCompactStyle(Gtk::Window& window) {
+  static Glib::RefPtr<Gtk::CssProvider> provider;
+  if (!provider) {
+    provider = Gtk::CssProvider::create();
+    provider->load_from_data(kCompactCss);
+    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  window.get_style_context()->add_class("vesk-compact");
+}
+
 Cairo::RefPtr<Cairo::Region> RegionOf(const std::vector<Run>& runs, int dx, int dy) {
   auto region = Cairo::Region::create();
   for (const Run& r : runs) region->do_union(Cairo::RectangleInt{r.X + dx, r.Y + dy, r.Length, 1});
@@ -99,6 +125,9 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
   bool position_applied = false;
   // The form went away before its window: the window only waits to be destroyed.
   bool form_gone = false;
+  // The widgets of the form's controls wait until the form stands on the screen.
+  bool controls_pending = false;
+  bool controls_attached = false;
 
   Impl(TForm& f, WindowStyle s) : form(f), style(s) {
     set_decorated(style.Decorated);
@@ -106,6 +135,7 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
     if (style.ToolWindow) set_type_hint(Gdk::WINDOW_TYPE_HINT_UTILITY);
     set_keep_above(style.KeepAbove);
     set_gravity(Gdk::GRAVITY_NORTH_WEST);
+    if (style.Compact) UseCompactStyle(*this);
     add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK | Gdk::SCROLL_MASK |
                Gdk::KEY_PRESS_MASK | Gdk::STRUCTURE_MASK);
     add(fixed);
@@ -130,8 +160,23 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
     hide();
   }
 
+  void AttachControls() {
+    controls_pending = false;
+    controls_attached = true;
+    for (auto& v : views) v.reset();
+    views = BuildViews(form, fixed);
+  }
+
+  bool OnScreen() const {
+    auto screen = Gdk::Screen::get_default();
+    if (!screen) return true;
+    return form.Left() + form.Width() > 0 && form.Top() + form.Height() > 0 && form.Left() < screen->get_width() &&
+           form.Top() < screen->get_height();
+  }
+
   void Sync() {
     if (form_gone) return;
+    if (controls_pending && OnScreen()) AttachControls();
     set_title(DisplayText(form.Caption()));
     if (!position_applied || applied_left != form.Left() || applied_top != form.Top()) {
       move(form.Left(), form.Top());
@@ -369,9 +414,36 @@ FormWindow::~FormWindow() = default;
 
 TForm& FormWindow::Form() const { return impl_->form; }
 
-void FormWindow::AttachControls() {
-  for (auto& v : impl_->views) v.reset();
-  impl_->views = BuildViews(impl_->form, impl_->fixed);
+void FormWindow::AttachControls() { impl_->AttachControls(); }
+
+void FormWindow::AttachControlsWhenOnScreen() {
+  impl_->controls_pending = true;
+  impl_->Sync();
+}
+
+bool FormWindow::ControlsAttached() const { return impl_->controls_attached; }
+
+std::vector<ControlPlacement> FormWindow::Placements() const {
+  std::vector<ControlPlacement> out;
+  for (const auto& view : impl_->views) {
+    if (!view || !view->control() || !view->host) continue;
+    Gtk::Widget& w = view->Widget();
+    ControlPlacement p;
+    p.Control = view->control();
+    p.Container = view->host_control;
+    const Gtk::Allocation a = w.get_allocation();
+    p.Width = a.get_width();
+    p.Height = a.get_height();
+    int x = 0, y = 0;
+    p.Shown = w.get_mapped() && w.translate_coordinates(*view->host, 0, 0, x, y);
+    p.X = x;
+    p.Y = y;
+    const Gtk::Allocation c = view->host->get_allocation();
+    p.ContainerWidth = c.get_width();
+    p.ContainerHeight = c.get_height();
+    out.push_back(p);
+  }
+  return out;
 }
 
 void FormWindow::Present(const Picture& picture, int x, int y) {
