@@ -216,6 +216,8 @@ class ScrollBoxView : public WidgetView {
  public:
   explicit ScrollBoxView(TScrollBox& c) : WidgetView(c) {
     scrolled_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    // A scroll bar that shows only under the pointer hides that there is more below.
+    scrolled_.set_overlay_scrolling(false);
     scrolled_.add(inner_);
     inner_.show();
     scrolled_.get_vadjustment()->signal_value_changed().connect([this] {
