@@ -10,7 +10,9 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -20,6 +22,7 @@
 #include "app/viewport_window.h"
 #include "bump/bump_form.h"
 #include "installer/install_run.h"
+#include "installer/unattended_install.h"
 #include "ui/application.h"
 #include "ui/gtk/gtk_ui.h"
 #include "ui/timer.h"
@@ -58,7 +61,12 @@ std::string ExecutableFolder(const char* argv0) {
 
 // SIGINT, SIGTERM and SIGHUP end the program the normal way, so that the work folder
 // and the unpacked files go with it. GLib delivers them as ordinary events.
-gboolean OnEndSignal(gpointer) {
+// The signal that ended the program, if any: the exit status is then 128 + its number,
+// so a caller can tell a killed installer from one that finished.
+int EndSignal = 0;
+
+gboolean OnEndSignal(gpointer Signal) {
+  if (EndSignal == 0) EndSignal = GPOINTER_TO_INT(Signal);
   RequestCancel();
   if (Viewport) Viewport->Close();
   // Also when the main window was closing already: terminating answers any message box
@@ -81,9 +89,103 @@ int OnDisplayLost(Display*) {
   std::_Exit(1);
 }
 
+constexpr const char* kUsage =
+    "Usage: Install [--unattended [--dest DIR] [--overwrite]]\n"
+    "\n"
+    "Installs the release in the folder this program is in.\n"
+    "\n"
+    "Without options it opens the installer's window: choose the destination folder,\n"
+    "watch the progress, play a game meanwhile.\n"
+    "\n"
+    "  --unattended   install without a window or music, reporting progress and every\n"
+    "                 message as lines on standard output. Where the window would ask,\n"
+    "                 the careful answer is taken: a missing volume or a damaged\n"
+    "                 archive stops the installation, files that exist are kept, and\n"
+    "                 encrypted entries are tried with the package password only.\n"
+    "  --dest DIR     the folder to install into (default: your home folder)\n"
+    "  --overwrite    replace files that exist already\n"
+    "  --help         show this text\n"
+    "\n"
+    "Exit status of --unattended: 0 installed, 1 an error stopped the installation or\n"
+    "files were kept, 2 nothing to install or a usage error, 128 + N ended by signal N.\n";
+
+struct CommandLine {
+  bool Help = false;
+  bool Unattended = false;
+  UnattendedOptions Options;
+  std::string Error;  // a usage error, naming the argument
+};
+
+CommandLine ParseCommandLine(int argc, char** argv) {
+  CommandLine line;
+  bool dest_given = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      line.Help = true;
+    } else if (arg == "--unattended") {
+      line.Unattended = true;
+    } else if (arg == "--overwrite") {
+      line.Options.Overwrite = true;
+    } else if (arg == "--dest" || arg.rfind("--dest=", 0) == 0) {
+      if (arg == "--dest") {
+        if (i + 1 >= argc) {
+          line.Error = "--dest needs a folder";
+          return line;
+        }
+        line.Options.Destination = argv[++i];
+      } else {
+        line.Options.Destination = arg.substr(7);
+      }
+      dest_given = true;
+      if (line.Options.Destination.empty()) line.Error = "--dest needs a folder";
+    } else {
+      line.Error = "unknown option '" + arg + "'";
+      return line;
+    }
+  }
+  if (line.Error.empty() && !line.Unattended && (dest_given || line.Options.Overwrite))
+    line.Error = "--dest and --overwrite go with --unattended";
+  if (line.Options.Destination.empty()) {
+    const char* home = std::getenv("HOME");
+    line.Options.Destination = home && *home ? home : "/";
+  }
+  return line;
+}
+
+volatile std::sig_atomic_t UnattendedStopSignal = 0;
+
+void OnUnattendedSignal(int Signal) {
+  if (UnattendedStopSignal == 0) UnattendedStopSignal = Signal;
+}
+
+int RunUnattendedInstall(const UnattendedOptions& Options, const char* argv0) {
+  struct sigaction action {};
+  action.sa_handler = &OnUnattendedSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  std::atexit(&RemoveWorkFolder);
+  AppDir = ExecutableFolder(argv0);
+  const int status = RunUnattended(Options, std::cout, UnattendedStopSignal);
+  std::cout.flush();
+  WorkDir.clear();
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  const CommandLine line = ParseCommandLine(argc, argv);
+  if (!line.Error.empty()) {
+    std::fprintf(stderr, "Install: %s\n%s", line.Error.c_str(), kUsage);
+    return kUnattendedRefused;
+  }
+  if (line.Help) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (line.Unattended) return RunUnattendedInstall(line.Options, argv[0]);
+
   // Every picture is drawn with cairo; without this GDK probes OpenGL at start to pick
   // visuals, which on machines without a GPU driver loads a software rasteriser of
   // some 45 MB for nothing. A value set by the user is kept.
@@ -95,7 +197,7 @@ int main(int argc, char** argv) {
   Trace("display-open-ms " + std::to_string(MillisecondsSinceStart()));
   std::atexit(&RemoveWorkFolder);
   XSetIOErrorHandler(&OnDisplayLost);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) g_unix_signal_add(signal, &OnEndSignal, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) g_unix_signal_add(signal, &OnEndSignal, GINT_TO_POINTER(signal));
 
   ui::Application.SetTitle("Vesk Installer");
   AppDir = ExecutableFolder(argv[0]);
@@ -152,5 +254,5 @@ int main(int argc, char** argv) {
   settings.reset();
   viewport.reset();
   ui::gtk::Shutdown();
-  return 0;
+  return EndSignal != 0 ? 128 + EndSignal : 0;
 }

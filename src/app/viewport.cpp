@@ -62,6 +62,7 @@ TViewportLinks DefaultViewportLinks() {
   links.Render = [](int32_t x, int32_t y) {
     if (BumpForm && BumpForm->RendererReady()) BumpForm->Render(x, y);
   };
+  links.SceneReady = [] { return BumpForm && BumpForm->RendererReady(); };
   return links;
 }
 
@@ -223,6 +224,12 @@ void TViewport::FormPaint(ui::TObject*) {
 }
 
 void TViewport::Idle(ui::TObject*, bool& Done) {
+  // Nothing to draw (the decoder is missing and its box is up): no work, and no
+  // further idle calls until an event comes, or the loop would spin for nothing.
+  if (Links.SceneReady && !Links.SceneReady()) {
+    Done = true;
+    return;
+  }
   int cx = 0, cy = 0;
   const bool known = ui::Application.CursorPos(cx, cy);
   int left = Left(), top = Top(), width = ClientWidth(), height = ClientHeight();

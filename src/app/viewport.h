@@ -30,6 +30,8 @@ struct TViewportLinks {
   // The renderer of the settings window (BumpForm).
   std::function<void()> ApplyPreset;
   std::function<void(int32_t X, int32_t Y)> Render;
+  // Whether the renderer has a scene to draw (empty: always).
+  std::function<bool()> SceneReady;
   // The games; without them the game area starts nothing.
   std::function<void()> InitGameTables;
   std::function<void()> StartGame;

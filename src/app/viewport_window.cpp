@@ -43,9 +43,11 @@ TProgramWindows::TProgramWindows(TViewport& Main, TBumpForm& Settings) : main_fo
     window->OuterBounds(left, top, width, height);
   };
 
-  // The settings window: a small tool window with the renderer's controls.
-  settings_ = std::make_unique<ui::gtk::FormWindow>(Settings, ui::gtk::WindowStyle{true, false, true, false});
-  settings_->AttachControls();
+  // The settings window: a small tool window with the renderer's controls, compact so
+  // that every control fits its place. It waits out of sight until Ctrl+click brings it
+  // in, so its widgets are made only then.
+  settings_ = std::make_unique<ui::gtk::FormWindow>(Settings, ui::gtk::WindowStyle{true, false, true, false, true});
+  settings_->AttachControlsWhenOnScreen();
 }
 
 TProgramWindows::~TProgramWindows() {

@@ -145,6 +145,14 @@ int32_t DispatchError(const ace::AceCallbackRecord& record)
     }
 }
 
+int32_t OverwriteAnswer(const ace::AceCallbackRecord& record)
+{
+    const OverwritePolicy& policy = CurrentOverwritePolicy();
+    if (policy.ReplaceExisting || policy.Written.contains(FileName(record))) return kGoOn;
+    if (policy.FileKept) policy.FileKept(FileName(record));
+    return ace::kAnswerSkip;
+}
+
 int32_t DispatchRequest(ace::AceCallbackRecord& record)
 {
     switch (record.type) {
@@ -159,10 +167,10 @@ int32_t DispatchRequest(ace::AceCallbackRecord& record)
         ProcessPendingEvents();
         return kGoOn;
     case ace::kRecordArchivedFile:
-        // Existing files are overwritten without asking; encrypted entries get the
-        // package password.
+        // Encrypted entries get the package password, never a typed one.
         if (record.code == ace::kRequestPassword && record.globalData != nullptr)
             record.globalData->decryptPassword = kPackagePassword;
+        if (record.code == ace::kRequestOverwrite) return OverwriteAnswer(record);
         return kGoOn;
     case ace::kRecordRealFile: ui::ShowError("unknown request4"); return kCancel;
     default: return kCancel;
@@ -192,6 +200,8 @@ int32_t DispatchState(const ace::AceCallbackRecord& record)
         ReportProgress(record);
     } else if (record.type == ace::kRecordCrcCheck && record.code == ace::kStateEndOfCrcCheck) {
         if (record.crcOk == 0) ui::ShowError("CRC-check error");
+        OverwritePolicy& policy = CurrentOverwritePolicy();
+        if (record.crcOk != 0 && !policy.ReplaceExisting) policy.Written.insert(FileName(record));
     }
     return kGoOn;
 }
@@ -208,6 +218,12 @@ int32_t Guarded(Handler handler, ace::AceCallbackRecord& record)
 }
 
 }  // namespace
+
+OverwritePolicy& CurrentOverwritePolicy()
+{
+    static OverwritePolicy policy;
+    return policy;
+}
 
 int32_t InfoCallback(ace::AceCallbackRecord&) { return kGoOn; }
 

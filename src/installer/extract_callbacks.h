@@ -6,11 +6,26 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
 
 #include "ace/unace_protocol.h"
 
 // Next-volume requests answered so far in this program run; never reset.
 extern int32_t VolumeCount;
+
+// What the callbacks do with an entry whose file exists already. The graphical
+// installer replaces it without asking; the unattended one keeps it unless told
+// otherwise, and hears of every file kept.
+// What this installation wrote itself ("crack.ace" patching the release) is always
+// replaced: only files that were there before count as existing.
+struct OverwritePolicy {
+    bool ReplaceExisting = true;
+    std::function<void(const std::string& Name)> FileKept;
+    std::set<std::string> Written;  // entries extracted whole so far (kept files only)
+};
+OverwritePolicy& CurrentOverwritePolicy();
 
 int32_t InfoCallback(vesk::ace::AceCallbackRecord& Record);
 int32_t ErrorCallback(vesk::ace::AceCallbackRecord& Record);

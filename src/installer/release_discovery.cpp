@@ -14,6 +14,7 @@
 #include "ui/stringlist.h"
 
 std::string ProgramDir;
+bool PlayPackageMusic = true;
 
 std::function<void(int ExitCode)> EndProgram = [](int ExitCode) {
     // Nothing else will run the normal shutdown, so the work folder goes here.
@@ -90,7 +91,7 @@ void FindModule(const std::string& folder)
 void StartPackageMusic()
 {
     if (ModFile.empty()) return;
-    StartMusic();
+    if (PlayPackageMusic) StartMusic();
     // The player holds its own copy of the module by now.
     DeleteIgnoringFailure(ModFile);
 }
@@ -113,6 +114,16 @@ std::string WithoutExtension(const std::string& archive_name)
     return archive_name.size() > 4 ? archive_name.substr(0, archive_name.size() - 4) : std::string();
 }
 
+// The default folder is one folder made inside the destination: a name given with a
+// folder ("CD1\GAME", either separator) offers its last part, never a name holding a
+// separator.
+std::string AsFolderName(const std::string& name)
+{
+    const std::string native = WithNativeSeparators(name);
+    const auto slash = native.find_last_of(kPathSeparator);
+    return slash == std::string::npos ? native : native.substr(slash + 1);
+}
+
 bool ConfigurationComplete()
 {
     return Disks != 0 && !AppName.empty() && !DefFolder.empty() && !AceName.empty();
@@ -121,7 +132,7 @@ bool ConfigurationComplete()
 void SearchReleaseFolder()
 {
     if (AceName.empty()) AceName = FindMainArchive();
-    if (DefFolder.empty()) DefFolder = WithoutExtension(AceName);
+    if (DefFolder.empty()) DefFolder = WithoutExtension(AsFolderName(AceName));
     if (const auto nfo = FindPathNoCase(ProgramDir, kNfoName); nfo && FileExists(*nfo)) {
         if (AppName.empty()) AppName = ReleaseNameFromNfo(*nfo);
     }
@@ -162,10 +173,12 @@ void DiscoverRelease()
     }
 
     if (ConfigurationComplete()) {
+        DefFolder = AsFolderName(DefFolder);
         VolumesTotal = Disks;
         return;
     }
     SearchReleaseFolder();
+    DefFolder = AsFolderName(DefFolder);
     if (AppName.empty() && DefFolder.empty() && Disks == 0) Refuse();
 }
 

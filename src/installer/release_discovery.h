@@ -11,6 +11,10 @@
 // from AppDir when discovery runs, before AppDir moves to the work folder.
 extern std::string ProgramDir;
 
+// Whether the package's module starts playing when it is found (not in the unattended
+// mode, which has no one to play to).
+extern bool PlayPackageMusic;
+
 // How the program ends after the refusal box. The default removes the work folder and
 // exits with the given code; tests replace it.
 extern std::function<void(int ExitCode)> EndProgram;

@@ -2,6 +2,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "app/state/program_state.h"
@@ -25,11 +27,53 @@ std::vector<char> ReadWholeFile(const std::string& Path) {
   return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+TModulePlayer& Player() {
+  static TModulePlayer player;
+  return player;
+}
+
+// Opening the sound device takes a tenth of a second or more (longer where the sound
+// system probes for hardware that is not there), so the player starts on a thread of
+// its own while the windows are built. Every use of the player waits for it first.
+class TPlayerStartup {
+public:
+  ~TPlayerStartup() { Wait(); }
+  void Begin(std::vector<char> Module, bool HasModule) {
+    Wait();
+    thread_ = std::thread([Module = std::move(Module), HasModule] { StartPlayer(Module, HasModule); });
+  }
+  void Wait() {
+    if (thread_.joinable())
+      thread_.join();
+  }
+
+private:
+  static void StartPlayer(const std::vector<char>& Module, bool HasModule) {
+    TModulePlayer& player = Player();
+    // A player of another version, or one without a sound device, is shut down at
+    // once; play and stop calls still reach it later and do nothing.
+    if (player.GetVersion() != TModulePlayer::Version)
+      player.Free();
+    else if (!player.Init(kDefaultDevice, kMixRate, 0))
+      player.Free();
+    player.MusicFree();
+    if (HasModule && player.MusicLoad(Module.data(), Module.size(), /*Loop=*/true))
+      player.MusicPlay();
+  }
+
+  std::thread thread_;
+};
+
+TPlayerStartup& PlayerStartup() {
+  static TPlayerStartup startup;
+  return startup;
+}
+
 } // namespace
 
 TModulePlayer& MusicPlayer() {
-  static TModulePlayer player;
-  return player;
+  PlayerStartup().Wait();
+  return Player();
 }
 
 bool BindBassMod(const std::string& /*Folder*/, const std::string& /*FileName*/) {
@@ -56,21 +100,12 @@ void StartMusic() {
     UnbindBassMod();
     return;
   }
-  TModulePlayer& player = MusicPlayer();
-  // A player of another version, or one without a sound device, is shut down at
-  // once; play and stop calls still reach it later and do nothing.
-  if (player.GetVersion() != TModulePlayer::Version)
-    player.Free();
-  else if (!player.Init(kDefaultDevice, kMixRate, 0))
-    player.Free();
   MusicAvailable = true;
-
-  player.MusicFree();
-  if (ModFile.empty())
-    return;
-  std::vector<char> module = ReadWholeFile(ModFile);
-  if (player.MusicLoad(module.data(), module.size(), /*Loop=*/true))
-    player.MusicPlay();
+  // The module is read here: the caller may delete its file as soon as this returns.
+  std::vector<char> module;
+  if (!ModFile.empty())
+    module = ReadWholeFile(ModFile);
+  PlayerStartup().Begin(std::move(module), !ModFile.empty());
 }
 
 void ToggleMusic() {

@@ -401,6 +401,21 @@ TEST_F(ViewportTest, IdleFollowsTheMouseOnTheEdgesAndFliesOneBeyond) {
   }
 }
 
+TEST_F(ViewportTest, IdleWithoutASceneDoesNoWorkAndWaits) {
+  bool ready = false;
+  viewport_->Links.SceneReady = [&] { return ready; };
+  const int32_t phase = AutoPhaseX;
+  bool done = false;
+  viewport_->Idle(viewport_.get(), done);
+  EXPECT_TRUE(done) << "no further idle calls are asked for";
+  EXPECT_TRUE(calls_.renders.empty());
+  EXPECT_EQ(AutoPhaseX, phase);
+  ready = true;
+  viewport_->Idle(viewport_.get(), done);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(calls_.renders.size(), 1u);
+}
+
 TEST_F(ViewportTest, EggTimerCyclesFromPresetOneThenEvery7777) {
   ui::ManualScheduler& clock = ui::DefaultManualScheduler();
   PresetIndex = 11;

@@ -54,6 +54,10 @@ cp "$testdata/ace/v1/onefile.ace" "$rel/"
 # A white root window, so that cut-away parts of the shape are easy to tell.
 start_xvfb "$work" -wr || fail "Xvfb did not start"
 export VESK_TRACE=1 SDL_AUDIODRIVER=dummy
+# The destination offered is the home folder: an empty one shows whether anything was
+# installed.
+export HOME="$work/home"
+mkdir -p "$HOME"
 unset VESK_NO_JPEG
 
 wait_for() {  # wait_for PATTERN [TRIES]: a line of the program's output
@@ -72,7 +76,7 @@ start_install() {
   work_folder=$(grep -m1 '^work-folder ' "$work/log" | cut -d' ' -f2)
   [[ -n $work_folder && -d $work_folder ]] || fail "no work folder reported"
 }
-wait_ended() {  # wait_ended WHAT: the program ends with code 0 and leaves no work folder
+wait_ended() {  # wait_ended WHAT [CODE]: the program ends with CODE (0 unless given) and leaves no work folder
   for _ in $(seq 200); do
     kill -0 "$prog_pid" 2>/dev/null || break
     sleep 0.05
@@ -81,7 +85,7 @@ wait_ended() {  # wait_ended WHAT: the program ends with code 0 and leaves no wo
   wait "$prog_pid"
   local rc=$?
   prog_pid=
-  [[ $rc -eq 0 ]] || fail "$1: exit code $rc"
+  [[ $rc -eq ${2:-0} ]] || fail "$1: exit code $rc, expected ${2:-0}"
   [[ -e $work_folder ]] && fail "$1: the work folder $work_folder is still there"
   grep -E 'GLib-GObject-WARNING|CRITICAL' "$work/err" && fail "$1: GTK complained on the way out"
   return 0
@@ -176,6 +180,52 @@ done
 sleep 0.3
 import -window root "$out_dir/e2e_5_settings.png"
 
+# Presses that are not clicks act on nothing.
+window_origin() {  # sets wx, wy to the main window's client origin
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  wx=$X
+  wy=$Y
+}
+drag_from() {  # drag_from X Y: press at the client point, move 40 px right and 30 down, release
+  xdotool mousemove $((wx + $1)) $((wy + $2)) mousedown 1
+  for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove_relative 5 4
+    sleep 0.03
+  done
+  xdotool mouseup 1
+  sleep 0.5
+  local old_x=$wx old_y=$wy
+  window_origin
+  ((wx != old_x || wy != old_y)) || fail "a drag from ($1, $2) did not move the window"
+}
+# A right and a middle click on the exit button's picture belong to the button, which
+# acts on the left button only.
+xdotool mousemove $((wx + 400)) $((wy + 368)) click 3
+sleep 0.3
+xdotool click 2
+sleep 0.5
+kill -0 "$prog_pid" 2>/dev/null || fail "a right or middle click on the exit button ended the program"
+# A drag that starts on the strip right of the exit button moves the window and ends there.
+drag_from 419 368
+kill -0 "$prog_pid" 2>/dev/null || fail "a drag from beside the exit button ended the program"
+# A right click on INSTALL opens nothing: a drag from where "OK" would be leaves no files.
+xdotool mousemove $((wx + 50)) $((wy + 368)) click 3
+sleep 0.5
+# INSTALL, then drags from "OK" and "Browse...": the destination screen stays up, no
+# installation starts and no folder chooser opens.
+xdotool mousemove $((wx + 50)) $((wy + 368)) click 1
+sleep 0.8
+import -window root "$out_dir/e2e_5b_destination.png"
+drag_from 135 228
+drag_from 280 228
+sleep 1
+[[ -z $(ls "$HOME") ]] || fail "a drag from OK started the installation: $(ls "$HOME")"
+xdotool search --onlyvisible --name '^Choose the destination folder$' >/dev/null 2>&1 &&
+  fail "a drag from Browse... opened the folder chooser"
+kill -0 "$prog_pid" 2>/dev/null || fail "the program ended during the drags"
+import -window root "$out_dir/e2e_5c_after_drags.png"
+echo "ok: right and middle clicks on a button picture and drags from OK, Browse... and beside X act on nothing"
+
 # Exit: the program ends and takes its work folder with it.
 xdotool mousemove $((wx + 400)) $((wy + 368)) click 1
 wait_ended "exit button"
@@ -191,7 +241,7 @@ echo "MEASURE idle-rss-kb $rss_kb"
 # ---- second run: ended by a signal ------------------------------------------------
 start_install
 kill -TERM "$prog_pid"
-wait_ended "SIGTERM"
+wait_ended "SIGTERM" 143  # 128 + SIGTERM
 
 # ---- without a JPEG decoder: the message, no scene, and a clean end -----------------
 VESK_NO_JPEG=1 "$rel/Install" >"$work/log" 2>"$work/err" &
@@ -201,6 +251,13 @@ box=$(timeout 20 xdotool search --sync --onlyvisible --name '^IJL15\.DLL$' | hea
 work_folder=$(grep -m1 '^work-folder ' "$work/log" | cut -d' ' -f2)
 xdotool search --onlyvisible --name '^Vesk Installer$' >/dev/null 2>&1 && fail "no decoder: the main window is shown"
 import -window root "$out_dir/e2e_6_no_decoder.png"
+# With nothing to draw the program waits for the answer instead of spinning.
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$prog_pid/stat"; }
+ticks_before=$(cpu_ticks)
+sleep 2
+ticks_used=$(($(cpu_ticks) - ticks_before))
+echo "no decoder: $ticks_used CPU ticks in 2 s behind the box"
+((ticks_used < 50)) || fail "no decoder: the program keeps the CPU busy behind the box ($ticks_used ticks in 2 s)"
 xdotool windowfocus --sync "$box" key Return
 wait_ended "no decoder"
 
@@ -216,7 +273,7 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 kill -0 "$prog_pid" 2>/dev/null && fail "signal at a box: the program was still running 5 s after SIGTERM"
-wait_ended "signal at a box"
+wait_ended "signal at a box" 143
 
 # ---- third run: the display goes away under the program ------------------------------
 start_install

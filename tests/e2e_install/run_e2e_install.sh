@@ -144,8 +144,10 @@ second_window() {
   xdotool search --onlyvisible --name '^Vesk Installer$' 2>/dev/null | grep -vx "$wid" | head -n1
 }
 
-# ended_cleanly: the program ended with code 0 and left no work folder behind.
+# ended_cleanly [CODE]: the program ended with CODE (0 unless given) and left no work
+# folder behind.
 ended_cleanly() {
+  local want=${1:-0}
   for _ in $(seq 200); do
     alive || break
     sleep 0.05
@@ -154,7 +156,7 @@ ended_cleanly() {
   wait "$prog_pid"
   local rc=$?
   prog_pid=
-  [[ $rc -eq 0 ]] || fail "exit code $rc"
+  [[ $rc -eq $want ]] || fail "exit code $rc, expected $want"
   [[ -z $(ls -A "$run/tmp") ]] || fail "the work folder was left behind: $(ls -A "$run/tmp")"
   ! grep -E 'GLib-GObject-WARNING|CRITICAL' "$run/err" || fail "GTK complained on the way out"
 }
@@ -294,7 +296,7 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 alive && fail "SIGTERM with the volume prompt open did not end the program within 5 s"
-ended_cleanly
+ended_cleanly 143  # 128 + SIGTERM: a killed installer is not a finished one
 echo "ok: SIGTERM at the volume prompt ended the program and removed its work folder"
 
 echo "PASS: demo release installed end to end (late volume, patch, outcome), cancelled midway and ended by a signal at a prompt; screenshots in $artifacts"

@@ -56,6 +56,9 @@ TEST_F(PackageTest, PartialConfigurationIsCompletedFromTheFolder)
         {"[Vesk]\nAppName=Given\nDisks=2\n", "game.ace", "Given", "game", 2},
         // No count (or no number): the volumes are counted.
         {"[Vesk]\nAceName=game.ace\nAppName=Given\nDefFolder=Dir\nDisks=three\n", "game.ace", "Given", "Dir", 3},
+        // An archive named with its folder: the default folder is one plain name.
+        {"[Vesk]\nAceName=sub\\game.ace\nAppName=Given\nDisks=1\n", "sub\\game.ace", "Given", "game", 1},
+        {"[Vesk]\nAceName=game.ace\nAppName=Given\nDefFolder=CD1\\GAME\nDisks=1\n", "game.ace", "Given", "GAME", 1},
         // A configuration without its section gives nothing.
         {"AceName=main.ace\nDisks=5\n", "game.ace", "Name From Nfo", "game", 3},
     };

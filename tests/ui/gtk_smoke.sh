@@ -119,6 +119,11 @@ xdotool windowfocus --sync "$chooser" key alt+n
 prompt=$(timeout 10 xdotool search --sync --onlyvisible --name '^New folder$' | head -n1)
 [[ -n $prompt ]] || fail "the new-folder prompt did not appear"
 import -window root "$out_dir/smoke_folder_prompt.png"
+# The prompt was placed over the browser before it was shown, not left in the corner.
+eval "$(xdotool getwindowgeometry --shell "$prompt")"
+prompt_x=$X prompt_y=$Y
+eval "$(xdotool getwindowgeometry --shell "$chooser")"
+((prompt_x > X && prompt_y > Y)) || fail "the new-folder prompt opened at ($prompt_x, $prompt_y), not over the browser at ($X, $Y)"
 xdotool windowfocus --sync "$prompt" key Return
 for _ in $(seq 100); do [[ -d "$work/dest/Release Name" ]] && break; sleep 0.05; done
 [[ -d "$work/dest/Release Name" ]] || fail "the new folder was not made with the offered name"

@@ -216,6 +216,8 @@ class ScrollBoxView : public WidgetView {
  public:
   explicit ScrollBoxView(TScrollBox& c) : WidgetView(c) {
     scrolled_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+    // A scroll bar that shows only under the pointer hides that there is more below.
+    scrolled_.set_overlay_scrolling(false);
     scrolled_.add(inner_);
     inner_.show();
     scrolled_.get_vadjustment()->signal_value_changed().connect([this] {
@@ -251,8 +253,9 @@ std::unique_ptr<WidgetView> MakeLeaf(TControl& c) {
   }
 }
 
-void Place(WidgetView& view, TControl& c, Gtk::Fixed& into) {
+void Place(WidgetView& view, TControl& c, Gtk::Fixed& into, TControl& container) {
   view.host = &into;
+  view.host_control = &container;
   into.put(view.Widget(), c.Left(), c.Top());
   view.StateChanged(c);
 }
@@ -271,14 +274,14 @@ void Build(TControl& parent, Gtk::Fixed& into, std::vector<std::unique_ptr<Widge
           Build(*sheet, sv->Page(), views);
           views.push_back(std::move(sv));
         }
-        Place(*pc, *c, into);
+        Place(*pc, *c, into, parent);
         views.push_back(std::move(pc));
         break;
       }
       case ControlKind::ScrollBox: {
         auto sb = std::make_unique<ScrollBoxView>(static_cast<TScrollBox&>(*c));
         Build(*c, sb->Inner(), views);
-        Place(*sb, *c, into);
+        Place(*sb, *c, into, parent);
         views.push_back(std::move(sb));
         break;
       }
@@ -288,7 +291,7 @@ void Build(TControl& parent, Gtk::Fixed& into, std::vector<std::unique_ptr<Widge
         break;
       default:
         if (auto leaf = MakeLeaf(*c)) {
-          Place(*leaf, *c, into);
+          Place(*leaf, *c, into, parent);
           views.push_back(std::move(leaf));
         }
     }

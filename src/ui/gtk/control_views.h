@@ -21,12 +21,14 @@ class WidgetView : public ControlView {
   void StateChanged(TControl& control) override;
   void ControlDestroyed(TControl& control) override;
   virtual Gtk::Widget& Widget() = 0;
-  // The container the widget was put into, if it is placed by position.
+  // The container the widget was put into, if it is placed by position, and the
+  // control that container stands for (null: the form).
   Gtk::Fixed* host = nullptr;
+  TControl* host_control = nullptr;
+  TControl* control() const { return control_; }
 
  protected:
   virtual void Sync(TControl& control) = 0;
-  TControl* control() const { return control_; }
   bool syncing() const { return syncing_; }
 
  private:

@@ -66,6 +66,32 @@ uint16_t KeyFromGdk(guint keyval) {
   return 0;
 }
 
+// Compact windows: a smaller font and tighter paddings, so that controls keep the
+// small fixed positions a dense settings window was laid out with.
+constexpr const char* kCompactCss = R"css(
+.vesk-compact, .vesk-compact * { font-size: 8pt; }
+.vesk-compact button { min-height: 0; min-width: 0; padding: 1px 6px; }
+.vesk-compact combobox button { padding: 0 4px; }
+.vesk-compact combobox arrow { min-width: 10px; min-height: 10px; }
+.vesk-compact checkbutton { padding: 0; min-height: 0; }
+.vesk-compact check { min-width: 12px; min-height: 12px; margin: 0 3px 0 0; }
+.vesk-compact notebook > header > tabs > tab { min-height: 0; padding: 2px 8px; }
+.vesk-compact scrollbar slider { min-width: 6px; min-height: 6px; }
+.vesk-compact scrollbar.horizontal slider { min-width: 16px; }
+.vesk-compact scrollbar.vertical slider { min-height: 16px; }
+)css";
+
+void UseCompactStyle(Gtk::Window& window) {
+  static Glib::RefPtr<Gtk::CssProvider> provider;
+  if (!provider) {
+    provider = Gtk::CssProvider::create();
+    provider->load_from_data(kCompactCss);
+    Gtk::StyleContext::add_provider_for_screen(Gdk::Screen::get_default(), provider,
+                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  window.get_style_context()->add_class("vesk-compact");
+}
+
 Cairo::RefPtr<Cairo::Region> RegionOf(const std::vector<Run>& runs, int dx, int dy) {
   auto region = Cairo::Region::create();
   for (const Run& r : runs) region->do_union(Cairo::RectangleInt{r.X + dx, r.Y + dy, r.Length, 1});
@@ -91,10 +117,17 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
   // An image button held by the mouse, and whether the pointer is still on it.
   TImageButton* held_button = nullptr;
   bool held_inside = false;
+  // Mouse buttons (ssLeft, ssMiddle, ssRight) whose press landed on a button picture.
+  TShiftState pressed_on_button = 0;
+  // A client point outside every area a form tests.
+  static constexpr int kNowhere = -1;
   int applied_left = 0, applied_top = 0;
   bool position_applied = false;
   // The form went away before its window: the window only waits to be destroyed.
   bool form_gone = false;
+  // The widgets of the form's controls wait until the form stands on the screen.
+  bool controls_pending = false;
+  bool controls_attached = false;
 
   Impl(TForm& f, WindowStyle s) : form(f), style(s) {
     set_decorated(style.Decorated);
@@ -102,6 +135,7 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
     if (style.ToolWindow) set_type_hint(Gdk::WINDOW_TYPE_HINT_UTILITY);
     set_keep_above(style.KeepAbove);
     set_gravity(Gdk::GRAVITY_NORTH_WEST);
+    if (style.Compact) UseCompactStyle(*this);
     add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK | Gdk::POINTER_MOTION_MASK | Gdk::SCROLL_MASK |
                Gdk::KEY_PRESS_MASK | Gdk::STRUCTURE_MASK);
     add(fixed);
@@ -126,8 +160,23 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
     hide();
   }
 
+  void AttachControls() {
+    controls_pending = false;
+    controls_attached = true;
+    for (auto& v : views) v.reset();
+    views = BuildViews(form, fixed);
+  }
+
+  bool OnScreen() const {
+    auto screen = Gdk::Screen::get_default();
+    if (!screen) return true;
+    return form.Left() + form.Width() > 0 && form.Top() + form.Height() > 0 && form.Left() < screen->get_width() &&
+           form.Top() < screen->get_height();
+  }
+
   void Sync() {
     if (form_gone) return;
+    if (controls_pending && OnScreen()) AttachControls();
     set_title(DisplayText(form.Caption()));
     if (!position_applied || applied_left != form.Left() || applied_top != form.Top()) {
       move(form.Left(), form.Top());
@@ -247,21 +296,25 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
     TShiftState flag;
     if (!ButtonFromGdk(e->button, button, flag)) return false;
     const int x = static_cast<int>(e->x), y = static_cast<int>(e->y);
-    if (e->button == 1) {
-      if (TImageButton* b = ButtonAt(x, y)) {
+    // A press on a button picture belongs to the button, whatever the mouse button:
+    // the form's own areas only see what lands outside the pictures. The button acts
+    // on the left button only.
+    if (TImageButton* b = ButtonAt(x, y)) {
+      if (e->button == 1) {
         held_button = b;
         held_inside = true;
         queue_draw();
-        return true;
       }
-      if (drag_by_body) {
-        body_pressed = true;
-        dragging = false;
-        press_x = x;
-        press_y = y;
-        press_root_x = e->x_root;
-        press_root_y = e->y_root;
-      }
+      pressed_on_button |= flag;
+      return true;
+    }
+    if (e->button == 1 && drag_by_body) {
+      body_pressed = true;
+      dragging = false;
+      press_x = x;
+      press_y = y;
+      press_root_x = e->x_root;
+      press_root_y = e->y_root;
     }
     Guarded([&] { form.DoMouseDown(button, ShiftFromGdk(e->state) | flag, x, y); });
     return true;
@@ -279,7 +332,12 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
     }
     if (body_pressed && (e->state & GDK_BUTTON1_MASK)) {
       // A few pixels of slack so that a click with a shaky hand stays a click.
-      if (!dragging && (std::abs(e->x_root - press_root_x) > 2 || std::abs(e->y_root - press_root_y) > 2)) dragging = true;
+      if (!dragging && (std::abs(e->x_root - press_root_x) > 2 || std::abs(e->y_root - press_root_y) > 2)) {
+        dragging = true;
+        // The press became a drag: the form sees its release now, where no area of
+        // its own is, so nothing the press was aimed at acts when the drag ends.
+        Guarded([&] { form.DoMouseUp(TMouseButton::mbLeft, ShiftFromGdk(e->state) & ~ssLeft, kNowhere, kNowhere); });
+      }
       if (dragging) {
         const int left = static_cast<int>(e->x_root) - press_x, top = static_cast<int>(e->y_root) - press_y;
         form.SetBounds(left, top, form.Width(), form.Height());
@@ -296,20 +354,29 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
     TShiftState flag;
     if (!ButtonFromGdk(e->button, button, flag)) return false;
     const int x = static_cast<int>(e->x), y = static_cast<int>(e->y);
-    if (e->button == 1 && held_button) {
-      TImageButton* b = held_button;
-      const bool inside = b->HitTest(x - b->Left(), y - b->Top());
-      held_button = nullptr;
-      held_inside = false;
-      queue_draw();
-      if (inside) Guarded([&] { b->UserClick(); });
+    // A release goes where its press went.
+    if (pressed_on_button & flag) {
+      pressed_on_button &= ~flag;
+      if (e->button == 1 && held_button) {
+        TImageButton* b = held_button;
+        const bool inside = b->HitTest(x - b->Left(), y - b->Top());
+        held_button = nullptr;
+        held_inside = false;
+        queue_draw();
+        if (inside) Guarded([&] { b->UserClick(); });
+      }
       return true;
     }
-    if (e->button == 1) body_pressed = false;
+    if (e->button == 1) {
+      body_pressed = false;
+      if (dragging) {
+        dragging = false;
+        return true;  // the form saw this press end when the drag began
+      }
+    }
     // The state still shows the released button, as the framework's did not.
     const TShiftState shift = ShiftFromGdk(e->state) & ~flag;
     Guarded([&] { form.DoMouseUp(button, shift, x, y); });
-    dragging = false;
     return true;
   }
 
@@ -347,9 +414,36 @@ FormWindow::~FormWindow() = default;
 
 TForm& FormWindow::Form() const { return impl_->form; }
 
-void FormWindow::AttachControls() {
-  for (auto& v : impl_->views) v.reset();
-  impl_->views = BuildViews(impl_->form, impl_->fixed);
+void FormWindow::AttachControls() { impl_->AttachControls(); }
+
+void FormWindow::AttachControlsWhenOnScreen() {
+  impl_->controls_pending = true;
+  impl_->Sync();
+}
+
+bool FormWindow::ControlsAttached() const { return impl_->controls_attached; }
+
+std::vector<ControlPlacement> FormWindow::Placements() const {
+  std::vector<ControlPlacement> out;
+  for (const auto& view : impl_->views) {
+    if (!view || !view->control() || !view->host) continue;
+    Gtk::Widget& w = view->Widget();
+    ControlPlacement p;
+    p.Control = view->control();
+    p.Container = view->host_control;
+    const Gtk::Allocation a = w.get_allocation();
+    p.Width = a.get_width();
+    p.Height = a.get_height();
+    int x = 0, y = 0;
+    p.Shown = w.get_mapped() && w.translate_coordinates(*view->host, 0, 0, x, y);
+    p.X = x;
+    p.Y = y;
+    const Gtk::Allocation c = view->host->get_allocation();
+    p.ContainerWidth = c.get_width();
+    p.ContainerHeight = c.get_height();
+    out.push_back(p);
+  }
+  return out;
 }
 
 void FormWindow::Present(const Picture& picture, int x, int y) {

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "ui/form.h"
 #include "ui/picture.h"
@@ -30,6 +31,18 @@ struct WindowStyle {
   bool Resizable = false;
   bool ToolWindow = false;  // a utility window (no taskbar entry)
   bool KeepAbove = false;
+  // Small fonts and paddings: a window of many controls laid out at fixed positions.
+  bool Compact = false;
+};
+
+// Where a control's widget ended up, in the client coordinates of the container it was
+// placed into (the form, a tab page, a scroll box's inside), and that container's size.
+struct ControlPlacement {
+  const TControl* Control = nullptr;
+  const TControl* Container = nullptr;  // the form itself for top-level controls
+  int X = 0, Y = 0, Width = 0, Height = 0;
+  int ContainerWidth = 0, ContainerHeight = 0;
+  bool Shown = false;  // visible on screen now (its tab page is the current one)
 };
 
 class FormWindow {
@@ -43,6 +56,12 @@ class FormWindow {
 
   // Builds widgets for the form's child controls (recursively) and keeps them in step.
   void AttachControls();
+  // The same, put off until the form first stands on the screen: a window kept out of
+  // sight costs nothing at start-up.
+  void AttachControlsWhenOnScreen();
+  bool ControlsAttached() const;
+  // The widgets' places as GTK allocated them (for layout checks).
+  std::vector<ControlPlacement> Placements() const;
 
   // Copies a frame into the window's picture at (x, y) of the client area and asks for a
   // paint. Called during the form's OnPaint it only copies.

@@ -170,10 +170,19 @@ class GtkDialogs : public DialogBackend {
     Gtk::FileChooserDialog dialog(DisplayText(r.Title.empty() ? StripMnemonic(r.Label) : r.Title),
                                   Gtk::FILE_CHOOSER_ACTION_SELECT_FOLDER);
     dialog.set_create_folders(true);
+    // The label names the folder the browser would return, and follows the selection.
     auto* label = Gtk::manage(new Gtk::Label(DisplayText(r.Label)));
     label->set_xalign(0);
+    label->set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
     label->show();
     dialog.set_extra_widget(*label);
+    const auto show_choice = [&dialog, label, caption = r.Label] {
+      std::string chosen = dialog.get_filename();
+      if (chosen.empty()) chosen = dialog.get_current_folder();
+      label->set_text(DisplayText(caption.empty() ? chosen : caption + " " + chosen));
+    };
+    dialog.signal_selection_changed().connect(show_choice);
+    dialog.signal_current_folder_changed().connect(show_choice);
     constexpr int kNewFolder = 1;
     dialog.add_button("_New folder", kNewFolder);
     dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
@@ -239,12 +248,14 @@ class GtkDialogs : public DialogBackend {
     dialog.add_button("Cancel", Gtk::RESPONSE_CANCEL);
     dialog.set_default_response(Gtk::RESPONSE_OK);
     dialog.set_default_size(320, -1);
-    dialog.show_all();
+    // Placed before it is first shown: without a window manager a window shown first
+    // stays where it appeared, in the screen's corner.
     if (parent) {
       dialog.set_transient_for(*parent);
       dialog.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
     } else
       Prepare(dialog);
+    box->show_all();
     if (RunModal(dialog) != Gtk::RESPONSE_OK) return std::nullopt;
     return std::string(entry->get_text());
   }
