@@ -4,6 +4,8 @@
 // script can photograph it, "BAD ..." for each fault, and "done" at the end.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <string>
 #include <vector>
@@ -22,6 +24,14 @@ void Settle(int milliseconds) {
     ui::Application.ProcessMessages();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+// The script photographs each tab and then leaves a file "shot<N>" in SHOT_DIR.
+void WaitForShot(int tab) {
+  const char* dir = std::getenv("SHOT_DIR");
+  if (!dir) return;
+  const std::string ack = std::string(dir) + "/shot" + std::to_string(tab);
+  for (int i = 0; i < 200 && !std::filesystem::exists(ack); ++i) Settle(50);
 }
 
 struct Box {
@@ -89,7 +99,7 @@ int main(int argc, char** argv) {
       faults += CheckShownControls(window, tab);
       std::printf("tab %d\n", t + 1);
       std::fflush(stdout);
-      Settle(700);  // time for the screenshot
+      WaitForShot(t + 1);
     }
     // Mnemonics: Alt+A toggles "&Auto Pilot" (the script presses it on the first tab).
     form.PageControl1.SetActivePageIndex(0);

@@ -20,12 +20,13 @@ cleanup() {
 trap cleanup EXIT
 start_xvfb "$work" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 
-"$prog" >"$work/log" 2>"$work/err" &
+SHOT_DIR="$work" "$prog" >"$work/log" 2>"$work/err" &
 prog_pid=$!
 shot=1
 for _ in $(seq 400); do
   if grep -q "^tab $shot\$" "$work/log"; then
     import -window root "$work/root.png" && "$convert" "$work/root.png" -crop 420x260+30+30 +repage "$out_dir/settings_tab$shot.png"
+    touch "$work/shot$shot"
     shot=$((shot + 1))
   fi
   if [[ -z ${keys_sent:-} ]] && grep -q '^keys$' "$work/log"; then
