@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "ace/pi_words.h"
+
 namespace vesk::ace {
 namespace {
-
-constexpr size_t kPiWords = 18 + 4 * 256;
 
 uint32_t RotateLeft(uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
 
@@ -83,24 +83,6 @@ Fixed ArcTanInverse(uint32_t x, size_t limbs)
     return sum;
 }
 
-// The fractional hex digits of pi, 32 bits per word, from Machin's formula
-// pi = 16 atan(1/5) - 4 atan(1/239).
-std::vector<uint32_t> ComputePiWords()
-{
-    const size_t limbs = 1 + kPiWords + 2;  // integer part, digits, guard limbs
-    Fixed a = ArcTanInverse(5, limbs);
-    Fixed b = ArcTanInverse(239, limbs);
-    // s = 4a - b, then pi = 4s.
-    Fixed fourA = a;
-    for (int i = 0; i < 2; ++i)
-        AddInPlace(fourA, fourA);
-    SubtractInPlace(fourA, b);
-    Fixed pi = fourA;
-    for (int i = 0; i < 2; ++i)
-        AddInPlace(pi, pi);
-    return std::vector<uint32_t>(pi.begin() + 1, pi.begin() + 1 + kPiWords);
-}
-
 struct InitialTables {
     std::array<uint32_t, 18> p;
     std::array<std::array<uint32_t, 256>, 4> s;
@@ -108,7 +90,7 @@ struct InitialTables {
 
 InitialTables MakeInitialTables()
 {
-    const std::vector<uint32_t> digits = ComputePiWords();
+    const auto& digits = kPiWords;
     InitialTables t{};
     for (size_t i = 0; i < 18; ++i)
         t.p[i] = digits[i];
@@ -129,6 +111,25 @@ const InitialTables& Initial()
 }
 
 }  // namespace
+
+// The fractional hex digits of pi, 32 bits per word, from Machin's formula
+// pi = 16 atan(1/5) - 4 atan(1/239).
+std::vector<uint32_t> ComputePiWords(size_t count)
+{
+    const size_t limbs = 1 + count + 2;  // integer part, digits, guard limbs
+    Fixed a = ArcTanInverse(5, limbs);
+    Fixed b = ArcTanInverse(239, limbs);
+    // s = 4a - b, then pi = 4s.
+    Fixed fourA = a;
+    for (int i = 0; i < 2; ++i)
+        AddInPlace(fourA, fourA);
+    SubtractInPlace(fourA, b);
+    Fixed pi = fourA;
+    for (int i = 0; i < 2; ++i)
+        AddInPlace(pi, pi);
+    return std::vector<uint32_t>(pi.begin() + 1, pi.begin() + 1 + count);
+}
+
 
 CipherKey DeriveKey(std::string_view password)
 {

@@ -1,6 +1,7 @@
 #include "ace/cipher.h"
 #include "ace/crc.h"
 #include "ace/format.h"
+#include "ace/pi_words.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,14 @@ TEST(AceCipher, KeyScheduleAndCbcVectors)
     const uint8_t cipher[16] = {0x63, 0xA2, 0x5B, 0xFD, 0x6A, 0x8B, 0x6C, 0x95,
                                 0x2D, 0x73, 0xC2, 0x62, 0x0A, 0xB3, 0xF2, 0xE2};
     EXPECT_EQ(0, std::memcmp(zeros, cipher, 16));
+}
+
+TEST(AceCipher, WrittenOutTablesArePiComputed)
+{
+    const std::vector<uint32_t> computed = vesk::ace::ComputePiWords(vesk::ace::kPiWordCount);
+    ASSERT_EQ(computed.size(), vesk::ace::kPiWords.size());
+    for (size_t i = 0; i < computed.size(); ++i)
+        ASSERT_EQ(computed[i], vesk::ace::kPiWords[i]) << "word " << i;
 }
 
 TEST(AceFormat, VolumeNames)
