@@ -9,9 +9,6 @@
 
 #include "ace/unace_protocol.h"
 
-// Next-volume requests answered so far in this program run; never reset.
-extern int32_t VolumeCount;
-
 int32_t InfoCallback(vesk::ace::AceCallbackRecord& Record);
 int32_t ErrorCallback(vesk::ace::AceCallbackRecord& Record);
 int32_t RequestCallback(vesk::ace::AceCallbackRecord& Record);

@@ -7,10 +7,6 @@
 #include <functional>
 #include <string>
 
-// Folder of the release (the executable's folder), with a trailing separator. Taken
-// from AppDir when discovery runs, before AppDir moves to the work folder.
-extern std::string ProgramDir;
-
 // How the program ends after the refusal box. The default removes the work folder and
 // exits with the given code; tests replace it.
 extern std::function<void(int ExitCode)> EndProgram;

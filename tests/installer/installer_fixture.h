@@ -15,6 +15,8 @@
 #include "ace/writer/archive_writer.h"
 #include "app/state/program_state.h"
 #include "installer/installer.h"
+#include "state/program_state.h"
+#include "state/release_state.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 
