@@ -15,8 +15,21 @@ if(VESK_SANITIZE)
 endif()
 target_include_directories(vesk_options INTERFACE ${PROJECT_SOURCE_DIR}/src)
 
-# vesk_add_test(NAME sources... LIBS libs...) builds a GoogleTest program and registers it with CTest.
+# The shared genuine test archives live outside the repository, in the folder
+# VESK_TESTDATA_DIR (with ace/ inside). Without it the tests that need them are
+# skipped; with VESK_REQUIRE_TESTDATA=ON (CI) they fail instead.
 set(VESK_TESTDATA_DIR "${PROJECT_SOURCE_DIR}/../shared/testdata" CACHE PATH "Folder of the shared test archives")
+option(VESK_REQUIRE_TESTDATA "Fail, rather than skip, the tests that need the shared test archives when they are missing" OFF)
+if(VESK_REQUIRE_TESTDATA AND NOT IS_DIRECTORY "${VESK_TESTDATA_DIR}/ace")
+  message(WARNING "VESK_REQUIRE_TESTDATA is on but ${VESK_TESTDATA_DIR}/ace does not exist: the tests that need it will fail")
+endif()
+if(VESK_REQUIRE_TESTDATA)
+  set(vesk_require_testdata 1)
+else()
+  set(vesk_require_testdata 0)
+endif()
+
+# vesk_add_test(NAME sources... LIBS libs...) builds a GoogleTest program and registers it with CTest.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 function(vesk_add_test name)
@@ -25,6 +38,8 @@ function(vesk_add_test name)
   target_link_libraries(${name} PRIVATE vesk_options GTest::gtest GTest::gtest_main ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
     VESK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    VESK_TESTDATA_DIR="${VESK_TESTDATA_DIR}")
+    VESK_TESTDATA_DIR="${VESK_TESTDATA_DIR}"
+    VESK_REQUIRE_TESTDATA=${vesk_require_testdata})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/lib)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
 endfunction()

@@ -17,7 +17,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/state/program_state.h"
+#include "state/release_state.h"
 #include "app/viewport.h"
 #include "app/viewport_window.h"
 #include "bump/bump_form.h"
@@ -235,12 +235,12 @@ int main(int argc, char** argv) {
     if (Tracing()) {
       fps_trace = std::make_unique<ui::TTimer>(true, 1000);
       fps_trace->SetOnTimer([&](ui::TObject*) { 
-        Trace("fps " + std::to_string(settings->Fps) + " shown " + std::to_string(paints) + " light " +
+        Trace("fps " + std::to_string(settings->Renderer.Fps) + " shown " + std::to_string(paints) + " light " +
               std::to_string(viewport->LightX) + "," + std::to_string(viewport->LightY));
         paints = 0;
       });
     }
-    windows->CentreMainWindow(settings->ImageDib.Width, settings->ImageDib.AbsHeight);
+    windows->CentreMainWindow(settings->Renderer.ImageDib.Width, settings->Renderer.ImageDib.AbsHeight);
     viewport->Show();
     Trace("main-window-shown-ms " + std::to_string(MillisecondsSinceStart()));
     ui::Application.Run();

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "app/state/program_state.h"
+#include "state/release_state.h"
 
 namespace {
 

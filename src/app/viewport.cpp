@@ -6,7 +6,10 @@
 #include <system_error>
 
 #include "app/resources.h"
-#include "app/state/program_state.h"
+#include "state/release_state.h"
+#include "state/front_end_state.h"
+#include "state/render_state.h"
+#include "state/nfo_state.h"
 #include "bump/bump_form.h"
 #include "gfx/jpeg/jpeg_loader.h"
 #include "installer/installer.h"
@@ -124,7 +127,7 @@ TViewport::TViewport(TViewportLinks L) : ui::TForm("Viewport"), Links(std::move(
 
 TViewport::~TViewport() {
   if (idle_installed_ && ui::Application.OnIdle()) ui::Application.SetOnIdle(nullptr);
-  if (BumpForm) BumpForm->Host = TBumpFormHost{};
+  if (BumpForm) BumpForm->Host = TRendererHost{};
   if (Viewport == this) Viewport = nullptr;
 }
 
@@ -148,7 +151,7 @@ void TViewport::AttachBumpForm(TBumpForm& Form) {
   Form.Host.ReleaseImageButtons = [this] {
     for (int32_t tag = 1; tag <= 4; ++tag) ImageButton(tag)->SetDown(false);
   };
-  InstallScreens(Form, [this](int32_t tag, bool down) {
+  InstallScreens(Form.Renderer, [this](int32_t tag, bool down) {
     if (ui::TImageButton* b = ImageButton(tag)) b->SetDown(down);
   });
 }
@@ -220,7 +223,7 @@ void TViewport::UpdateFrame() {
 }
 
 void TViewport::FormPaint(ui::TObject*) {
-  if (Present && BumpForm && BumpForm->RendererReady()) BumpForm->FrameDib.Draw(Present, 0, 0);
+  if (Present && BumpForm && BumpForm->RendererReady()) BumpForm->Renderer.FrameDib.Draw(Present, 0, 0);
 }
 
 void TViewport::Idle(ui::TObject*, bool& Done) {
@@ -235,7 +238,7 @@ void TViewport::Idle(ui::TObject*, bool& Done) {
   int left = Left(), top = Top(), width = ClientWidth(), height = ClientHeight();
   if (Links.OuterBounds) Links.OuterBounds(left, top, width, height);
   if (!known || !CursorInside(cx, cy, left, top, width, height)) {
-    const int32_t fps = BumpForm ? BumpForm->Fps : 0;
+    const int32_t fps = BumpForm ? BumpForm->Renderer.Fps : 0;
     AutoPilotStep(fps, ClientWidth(), ClientHeight(), AutoPhaseX, AutoPhaseY, LightX, LightY);
   }
   Render();

@@ -1,49 +1,25 @@
-// The settings window: its controls, their handlers, creation and destruction,
-// and the render-format change.
+// The settings window: its controls, their layout, creation and destruction.
 #include "bump/bump_form.h"
 
-#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
-#include "app/state/program_state.h"
+#include "bump/data_files.h"
 #include "gfx/jpeg/jpeg_loader.h"
-#include "gfx/pixel_convert.h"
+#include "state/front_end_state.h"
+#include "state/nfo_state.h"
+#include "state/release_state.h"
+#include "state/render_state.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/stringlist.h"
 
 TBumpForm* BumpForm = nullptr;
-TFastDIB* ScrollPic = nullptr;
-TFastDIB* BrickPic = nullptr;
-TFastDIB* Brick1Pic = nullptr;
-std::array<TFastDIB*, 12> ArrowBitmaps{};
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool SameNameNoCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
-// Folder + name; when that exact file is missing, a file of the folder whose
-// name differs only in letter case (the data files were named on a system that
-// ignores case).
-std::string FindInFolder(const std::string& folder, const std::string& name) {
-  std::string exact = folder + name;
-  std::error_code ec;
-  if (name.empty() || fs::exists(exact, ec)) return exact;
-  const fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
-    if (SameNameNoCase(it->path().filename().string(), name)) return folder + it->path().filename().string();
-  return exact;
-}
 
 std::string RunningProgramFolder() {
   std::error_code ec;
@@ -66,29 +42,25 @@ std::string HomeFolder() {
   return folder;
 }
 
-void SetBar(ui::TScrollBar& bar, int min, int max, int position, int large) {
-  bar.SetParams(position, min, max);
+void SetBar(ui::TScrollBar& bar, TSettingRange range, int position, int large) {
+  bar.SetParams(position, range.Min, range.Max);
   bar.SetLargeChange(large);
 }
 
 }  // namespace
 
-std::string ResolveDataFile(const std::string& FileName) {
-  if (!FileName.empty() && FileName.front() == '/') return FileName;
-  return FindInFolder(AppDir, FileName);
-}
-
 TBumpForm::TBumpForm() : ui::TForm("BumpForm"), ExeDir(RunningProgramFolder()) {
   BuildControls();
   LayoutControls();
   WireHandlers();
+  WireRenderer();
   OnCreate = [this](ui::TObject* sender) { FormCreate(sender); };
   OnDestroy = [this](ui::TObject* sender) { FormDestroy(sender); };
   BumpForm = this;
 }
 
 TBumpForm::~TBumpForm() {
-  FreeScenePictures();
+  Renderer.UnloadOverlays();
   if (BumpForm == this) BumpForm = nullptr;
 }
 
@@ -118,15 +90,15 @@ void TBumpForm::BuildControls() {
   Label7.SetCaption("noise");
   Button2.SetCaption("&Load...");
   Button2.SetVisible(false);
-  SetBar(bumpLightbar, -255, 255, 0, 25);
-  SetBar(bumpContrastbar, -128, 128, 0, 25);
-  SetBar(bumpNoisebar, 0, 100, 0, 25);
+  SetBar(bumpLightbar, kBumpLightnessRange, 0, 25);
+  SetBar(bumpContrastbar, kBumpContrastRange, 0, 25);
+  SetBar(bumpNoisebar, kBumpNoiseRange, 0, 25);
 
   Label8.SetCaption("lightmap");
   Button3.SetCaption("&Load...");
   ScrollBox1.SetVertRange(320);
   Label9.SetCaption("generate a lightmap: [500]");
-  SetBar(Lightbar, 32, 1000, 500, 100);
+  SetBar(Lightbar, kLightSizeRange, 500, 100);
   Light8Box.SetCaption("8 Bit &Lightmap");
   HighlightsBox.SetCaption("&Highlights");
   HighlightsBox.SetChecked(true);
@@ -134,16 +106,16 @@ void TBumpForm::BuildControls() {
   GreenSheet.SetCaption("G");
   BlueSheet.SetCaption("B");
   AllSheet.SetCaption("All");
-  for (ui::TScrollBar* bar : {&RSpecbar, &GSpecbar, &BSpecbar, &ASpecbar}) SetBar(*bar, 1, 255, 200, 20);
-  for (ui::TScrollBar* bar : {&RFocusbar, &GFocusbar, &BFocusbar, &AFocusbar}) SetBar(*bar, 100, 2550, 1500, 20);
-  for (ui::TScrollBar* bar : {&RDiffusebar, &GDiffusebar, &BDiffusebar, &ADiffusebar}) SetBar(*bar, 1, 255, 100, 20);
+  for (ui::TScrollBar* bar : {&RSpecbar, &GSpecbar, &BSpecbar, &ASpecbar}) SetBar(*bar, kSpecularRange, 200, 20);
+  for (ui::TScrollBar* bar : {&RFocusbar, &GFocusbar, &BFocusbar, &AFocusbar}) SetBar(*bar, kFocusRange, 1500, 20);
+  for (ui::TScrollBar* bar : {&RDiffusebar, &GDiffusebar, &BDiffusebar, &ADiffusebar}) SetBar(*bar, kDiffuseRange, 100, 20);
   static const char* const kCurveCaptions[3] = {"specular", "focus", "diffuse"};
   for (size_t i = 0; i < CurveLabels.size(); ++i) CurveLabels[i].SetCaption(kCurveCaptions[i % 3]);
   Label22.SetCaption("noise");
-  SetBar(lightNoisebar, 0, 255, 0, 20);
+  SetBar(lightNoisebar, kLightNoiseRange, 0, 20);
   lightNoisebox.SetCaption("&Mono");
   Label23.SetCaption("rotate");
-  SetBar(lightRotatebar, 0, 3600, 0, 150);
+  SetBar(lightRotatebar, kRotateRange, 0, 150);
   lightRotatebox.SetCaption("&Animate");
 
   // Parents, for the window laid over these controls.
@@ -234,8 +206,14 @@ void TBumpForm::LayoutControls() {
 }
 
 void TBumpForm::WireHandlers() {
+  // Every handler first takes the controls' values over into the renderer; a
+  // control moved by ShowSettings fires nothing.
   auto bind = [this](void (TBumpForm::*handler)(ui::TObject*)) {
-    return [this, handler](ui::TObject* sender) { (this->*handler)(sender); };
+    return [this, handler](ui::TObject* sender) {
+      if (showing_settings_) return;
+      ReadSettings();
+      (this->*handler)(sender);
+    };
   };
   FormatBox.OnChange = bind(&TBumpForm::FormatBoxChange);
   BlendBox.OnChange = bind(&TBumpForm::BlendBoxChange);
@@ -255,34 +233,23 @@ void TBumpForm::WireHandlers() {
   ASpecbar.OnChange = bind(&TBumpForm::ASpecbarChange);
   AFocusbar.OnChange = bind(&TBumpForm::AFocusbarChange);
   ADiffusebar.OnChange = bind(&TBumpForm::ADiffusebarChange);
-  lightNoisebar.OnChange = bind(&TBumpForm::lightNoisebarChange);
-  lightNoisebox.OnClick = bind(&TBumpForm::lightNoiseboxClick);
-  lightRotatebar.OnChange = bind(&TBumpForm::lightRotatebarChange);
+  lightNoisebar.OnChange = bind(&TBumpForm::LightMapBarChange);
+  lightNoisebox.OnClick = bind(&TBumpForm::LightMapBarChange);
+  lightRotatebar.OnChange = bind(&TBumpForm::LightMapBarChange);
   lightRotatebox.OnClick = bind(&TBumpForm::lightRotateboxClick);
+  // Read by the renderer and the main window on the next frame.
+  FPSBox.OnClick = [this](ui::TObject*) { ReadSettings(); };
+  AutoLightbox.OnClick = [this](ui::TObject*) { ReadSettings(); };
   FpsTimer.SetOnTimer(bind(&TBumpForm::FpsTimerTimer));
 }
 
-void TBumpForm::LoadScenePictures() {
-  FreeScenePictures();
-  ScrollPic = new TFastDIB;
-  ScrollPic->LoadFromFile(ResolveDataFile("scroll.bmp"));
-  BrickPic = new TFastDIB;
-  BrickPic->LoadFromFile(ResolveDataFile("brick.bmp"));
-  Brick1Pic = new TFastDIB;
-  Brick1Pic->LoadFromFile(ResolveDataFile("brick1.bmp"));
-  for (TFastDIB*& slot : ArrowBitmaps) slot = new TFastDIB;
-  static const char* const kArrows[4] = {"arrow1a.bmp", "arrow2a.bmp", "arrow1b.bmp", "arrow2b.bmp"};
-  for (int i = 0; i < 4; ++i) ArrowBitmaps[size_t(8 + i)]->LoadFromFile(ResolveDataFile(kArrows[i]));
-}
-
-void TBumpForm::FreeScenePictures() {
-  delete ScrollPic;
-  delete BrickPic;
-  delete Brick1Pic;
-  ScrollPic = BrickPic = Brick1Pic = nullptr;
-  for (TFastDIB*& slot : ArrowBitmaps) {
-    delete slot;
-    slot = nullptr;
+void TBumpForm::LoadNfoText() {
+  NfoText.clear();
+  const std::string nfo = FindInFolder(ExeDir, "vesk.nfo");
+  std::error_code ec;
+  if (fs::is_regular_file(nfo, ec)) {
+    ui::TStringList lines;
+    if (lines.LoadFromFile(nfo)) NfoText = lines.Lines();
   }
 }
 
@@ -291,18 +258,10 @@ void TBumpForm::FormCreate(ui::TObject*) {
   SetTop(-480);
   DestFolder = HomeFolder();
   NewFolderName = DefFolder;
-  LoadScenePictures();
   HoverButton = 0;
-  LoadFonts();
+  Renderer.LoadOverlays();
   PresetIndex = 11;
-
-  NfoText.clear();
-  const std::string nfo = FindInFolder(ExeDir, "vesk.nfo");
-  std::error_code ec;
-  if (fs::is_regular_file(nfo, ec)) {
-    ui::TStringList lines;
-    if (lines.LoadFromFile(nfo)) NfoText = lines.Lines();
-  }
+  LoadNfoText();
 
   if (!JpegLibraryLoaded) {
     ui::MessageBox(JpegMissingMessage(), JpegMissingCaption, ui::MsgKind::Error, ui::MsgButtons::OK);
@@ -313,45 +272,16 @@ void TBumpForm::FormCreate(ui::TObject*) {
   OpenDialogInitialDir = RunningProgramPath();
   FormatBox.SetItemIndex(1);
   BlendBox.SetItemIndex(0);
-  renderer_ready_ = true;
+  Renderer.SetReady(true);
   FillPresetsBox(ResolveDataFile("presets.ini"));
   PresetsBox.SetItemIndex(PresetsBox.Count() > 0 ? 0 : -1);
   PresetIndex = 11;
   ApplyPreset();
-  Render(ImageDib.Width / 2, ImageDib.AbsHeight / 2);
+  Render(Renderer.ImageDib.Width / 2, Renderer.ImageDib.AbsHeight / 2);
 }
 
 void TBumpForm::FormDestroy(ui::TObject*) {
-  FreeScenePictures();
-  FreeFonts();
+  Renderer.UnloadOverlays();
   NfoText.clear();
-  renderer_ready_ = false;
-}
-
-void TBumpForm::SizeInRenderFormat(TFastDIB& Target, int32_t Width, int32_t Height) {
-  switch (FormatBox.ItemIndex()) {
-    case 0: Target.SetSizeEx(Width, Height, 16, 5, 5, 5); break;
-    case 2: Target.SetSize(Width, Height, 24); break;
-    case 3: Target.SetSize(Width, Height, 32); break;
-    default: Target.SetSizeEx(Width, Height, 16, 5, 6, 5); break;
-  }
-}
-
-void TBumpForm::FormatBoxChange(ui::TObject*) {
-  SizeInRenderFormat(ImageDib, ImageSrc.Width, ImageSrc.AbsHeight);
-  if (UseLightFile && !Light8Box.Checked()) SizeInRenderFormat(LightDib, LightSrc.Width, LightSrc.AbsHeight);
-  ConvertCopy(ImageSrc, ImageDib);
-  // The clean copy follows the picture into the new format; restoring a picture
-  // from a copy of another layout would scramble its colours.
-  CleanImage.MakeCopy(ImageDib, true);
-  if (UseLightFile) {
-    if (!Light8Box.Checked()) ConvertCopy(LightSrc, LightDib);
-  } else {
-    MakeLightMap(Lightbar.Position());
-  }
-  UpdateLightmap();
-}
-
-void TBumpForm::RequestFrame() {
-  if (Host.UpdateFrame) Host.UpdateFrame();
+  Renderer.SetReady(false);
 }

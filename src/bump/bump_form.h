@@ -1,65 +1,24 @@
-// TBumpForm: the settings window of the bump-mapped scene and the owner of the
-// renderer. Its controls are display-free state objects (the GTK window is laid
-// over them elsewhere), so every handler, preset and frame works headless.
+// TBumpForm: the settings window of the bump-mapped scene. Its controls are
+// display-free state objects (the GTK window is laid over them elsewhere), so
+// every handler works headless.
 //
-// The form prepares the picture and its bumpmap, builds the light map, renders
-// each frame into FrameDib and applies and saves presets. The installer's
-// screens and the games draw into the scene through the text operations here
-// and through overlay hooks that Render calls after composing the frame.
+// The window holds the renderer (bump/bump_renderer.h) and does three things:
+// it shows its controls, maps each control onto a renderer setting, and calls
+// the renderer's operation for each change. Whatever draws into the scene (the
+// install screens, the NFO viewer, the games) hangs on Renderer.Overlays, never
+// on this window.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "gfx/bitmap64.h"
+#include "bump/bump_renderer.h"
 #include "gfx/effects.h"
 #include "gfx/fastdib.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/timer.h"
-
-class TBumpForm;
-
-// What the form asks of the main window. An empty function means there is no
-// main window (yet): nothing is drawn or resized.
-struct TBumpFormHost {
-  // Render one frame at the current light position and show it.
-  std::function<void()> UpdateFrame;
-  // The main window's client area takes the scene picture's size.
-  std::function<void(int32_t Width, int32_t Height)> SetClientSize;
-  // The main window's light position (saved with a preset).
-  std::function<void(int32_t& X, int32_t& Y)> LightPosition;
-  // All four image buttons shown released (HoverButton is 0 during a frame).
-  std::function<void()> ReleaseImageButtons;
-};
-
-// Drawn by Render after the frame is composed, each when its stage is shown.
-// Set by the screens and the games; an empty hook draws nothing.
-struct TRenderOverlays {
-  std::function<void(TBumpForm&)> DrawHoverState;   // HoverButton is not 0
-  std::function<void(TBumpForm&)> DrawIntroText;    // InstallStage 0
-  std::function<void(TBumpForm&)> DrawDestination;  // InstallStage 1
-  std::function<void(TBumpForm&)> DrawGameChoice;   // InstallStage 2
-  std::function<void(TBumpForm&)> GameFrame;        // InstallStage 3
-};
-
-// Pictures of the screens and games, loaded when the form is created. Null
-// before that and after the form is destroyed.
-extern TFastDIB* ScrollPic;
-extern TFastDIB* BrickPic;
-extern TFastDIB* Brick1Pic;
-// Picture slots 1..12 at index 0..11; slots 9..12 hold the NFO arrows, the rest
-// stay empty surfaces.
-extern std::array<TFastDIB*, 12> ArrowBitmaps;
-// The 8 x 16 console font (255 cells for codes 1..255) and the proportional font
-// with the first column of each glyph in GlyphStarts[1..]; GlyphStarts[0] is unused.
-extern TBitmap64* ConFont;
-extern TBitmap64* BigFont;
-extern std::vector<uint16_t> GlyphStarts;
 
 class TBumpForm;
 // The settings window, once created.
@@ -124,45 +83,36 @@ class TBumpForm : public ui::TForm {
   static constexpr const char* OpenDialogFilter = "Bitmaps & Jpegs (*.bmp;*.jpg)|*.bmp;*.jpg";
   std::string OpenDialogInitialDir;
 
-  // ---- renderer state ----
-  TFastDIB ImageSrc, ImageDib, LightSrc, LightDib, LightOut, LightRot, BumpSrc, BumpDib, FrameDib, CleanImage,
-      SpareDib;
-  // Highlight curves for red, green and blue.
-  std::array<TLookupTable, 3> HighlightLut{};
-  int32_t Fps = 0;
-
-  TBumpFormHost Host;
-  TRenderOverlays Overlays;
+  // ---- the renderer and what callers reach through the window ----
+  TBumpRenderer Renderer;
+  TRendererHost& Host = Renderer.Host;
+  TRenderOverlays& Overlays = Renderer.Overlays;
   // Folder of the executable, with a trailing separator: saved presets and the
   // NFO text live there. Defaults to the running program's folder.
   std::string ExeDir;
 
-  // True once the renderer surfaces exist (creation went past the decoder check).
-  bool RendererReady() const { return renderer_ready_; }
-  // When false, Render composes frames the plain way (BumpMap, then the blend);
-  // both give the same frame.
-  bool UseFusedRender = true;
+  bool RendererReady() const { return Renderer.Ready(); }
+  // The renderer's operations, with the controls' values taken over first (a
+  // caller may have set a list's index from code, which fires no handler).
+  void Render(int32_t X, int32_t Y);
+  void ApplyPreset();
+  void EmbossBumpmap();
+  void LoadImage(const std::string& FileName, TFastDIB& Target24, TFastDIB& TargetRender);
+  static void MakeHighlightLut(TLookupTable& Table, int32_t Specular, int32_t Diffuse, double Focus) {
+    TBumpRenderer::MakeHighlightLut(Table, Specular, Diffuse, Focus);
+  }
 
   // ---- window events ----
   void FormCreate(ui::TObject* Sender);
   void FormDestroy(ui::TObject* Sender);
   void FormatBoxChange(ui::TObject* Sender);
 
-  // ---- picture and bumpmap ----
-  void LoadImage(const std::string& FileName, TFastDIB& Target24, TFastDIB& TargetRender);
-  void LoadBumpmap(const std::string& FileName);
-  void EmbossBumpmap();
-  void SetThumbnail(ui::TImage& Control, const TFastDIB& Source);
+  // ---- control handlers ----
   void Button1Click(ui::TObject* Sender);
   void Button2Click(ui::TObject* Sender);
+  void Button3Click(ui::TObject* Sender);
+  void Button4Click(ui::TObject* Sender);
   void bumpLightbarChange(ui::TObject* Sender);
-
-  // ---- light map ----
-  void MakeLightMap(int32_t Size);
-  void UpdateLightmap();
-  static void MakeHighlightLut(TLookupTable& Table, int32_t Specular, int32_t Diffuse, double Focus);
-  void LutThumb(const TLookupTable& Table, ui::TImage& Control, TPixelColor Color);
-  void LutThumb8(const TLookupTable& Table);
   void LightbarChange(ui::TObject* Sender);
   void Light8BoxClick(ui::TObject* Sender);
   void HighlightsBoxClick(ui::TObject* Sender);
@@ -172,61 +122,35 @@ class TBumpForm : public ui::TForm {
   void ASpecbarChange(ui::TObject* Sender);
   void AFocusbarChange(ui::TObject* Sender);
   void ADiffusebarChange(ui::TObject* Sender);
-  void lightNoisebarChange(ui::TObject* Sender);
-  void lightNoiseboxClick(ui::TObject* Sender);
-  void lightRotatebarChange(ui::TObject* Sender);
+  void LightMapBarChange(ui::TObject* Sender);
   void lightRotateboxClick(ui::TObject* Sender);
-  void Button3Click(ui::TObject* Sender);
-
-  // ---- frame ----
-  // Light position in main-window coordinates (X from the left, Y from the top).
-  void Render(int32_t X, int32_t Y);
   void FpsTimerTimer(ui::TObject* Sender);
   void BlendBoxChange(ui::TObject* Sender);
-
-  // ---- presets ----
-  void ApplyPreset();
   void PresetsBoxChange(ui::TObject* Sender);
-  void Button4Click(ui::TObject* Sender);
   // The section names of a presets file, in file order, into PresetsBox.
   void FillPresetsBox(const std::string& FileName);
 
-  // ---- bitmap-font text (display coordinates of the target) ----
-  void DrawGlyph(TFastDIB& Target, int32_t X, int32_t Y, uint8_t Code);
-  // The definition pixel by pixel: one font read and one SetPixel per cell pixel.
-  void DrawGlyphReference(TFastDIB& Target, int32_t X, int32_t Y, uint8_t Code);
-  void Print2(int32_t X, int32_t Y, const std::string& Text);
-  void PrintFrame(int32_t X, int32_t Y, const std::string& Text);
-  void PrintBox(int32_t X, int32_t Y, const std::string& Text, COLORREF Color);
-  void PrintCentered(int32_t Y, const std::string& Text);
-  void PrintCenteredIn(int32_t X1, int32_t X2, int32_t Y, const std::string& Text);
-  void PrintBoxCentered(int32_t X1, int32_t X2, int32_t Y, const std::string& Text, COLORREF Color);
-  void RestoreImage();
+  // ---- previews ----
+  void SetThumbnail(ui::TImage& Control, const TFastDIB& Source);
+  void LutThumb(const TLookupTable& Table, ui::TImage& Control, TPixelColor Color);
+  void LutThumb8(const TLookupTable& Table);
 
  private:
   void BuildControls();
   void WireHandlers();
+  void WireRenderer();
   void LayoutControls();
-  // Reads a picture file (bitmap or JPEG, by extension) into T, or draws the
-  // "file not found" placeholder when the file does not exist.
-  void LoadPictureFile(const std::string& FileName, TFastDIB& T);
-  // Sizes Target like Source in the render format chosen in FormatBox.
-  void SizeInRenderFormat(TFastDIB& Target, int32_t Width, int32_t Height);
-  void ChannelCurveChanged(int Channel);
+  // Every control's value into Renderer.Settings.
+  void ReadSettings();
+  // Renderer.Settings into the controls, without firing their handlers.
+  void ShowSettings();
+  // The channel tabs, thumbnails and curve bars as the grey-light and
+  // highlight settings want them.
+  void ShowChannelControls();
+  void ShowCurve(int Channel);
   void CopyAllBar(ui::TScrollBar& All, ui::TScrollBar& R, ui::TScrollBar& G, ui::TScrollBar& B);
-  void RebuildCurves();
-  void RequestFrame();
-  void LoadScenePictures();
-  void FreeScenePictures();
+  void LoadNfoText();
 
-  bool renderer_ready_ = false;
+  // True while ShowSettings moves the controls: their handlers stay silent.
+  bool showing_settings_ = false;
 };
-
-// The font pictures, loaded as the form's creation does (from AppDir); exposed
-// for the screens' tests. FreeFonts releases them.
-void LoadFonts();
-void FreeFonts();
-
-// A file name of the data folder: a full path is used as it is; a bare name is
-// looked up in AppDir, without regard to case when the exact name is missing.
-std::string ResolveDataFile(const std::string& FileName);

@@ -2,16 +2,19 @@
 // frame counter and the overlays of the current stage.
 #include <string>
 
-#include "app/state/program_state.h"
-#include "bump/bump_form.h"
 #include "bump/bump_render.h"
+#include "bump/bump_renderer.h"
+#include "gfx/pixel_convert.h"
 #include "gfx/resize.h"
+#include "state/front_end_state.h"
+#include "state/nfo_state.h"
+#include "state/render_state.h"
 
-void TBumpForm::Render(int32_t X, int32_t Y) {
+void TBumpRenderer::Render(int32_t X, int32_t Y) {
   FrameDib.MakeCopy(ImageDib, false);
 
-  const int rotate = lightRotatebar.Position();
-  if (rotate != 0 && lightRotatebox.Checked()) {
+  const int32_t rotate = Settings.Rotate;
+  if (rotate != 0 && Settings.Animate) {
     LightAngle += rotate * 0.1;
     // The spun copy must share the light map's layout; until the light map has
     // been rebuilt after switching the animation on, it keeps still.
@@ -20,11 +23,11 @@ void TBumpForm::Render(int32_t X, int32_t Y) {
 
   const int32_t x = ClampLightCoordinate(X);
   const int32_t row = ClampLightCoordinate(int64_t(FrameDib.Height) - ClampLightCoordinate(Y));
-  if (UseFusedRender) ComposeFrame(FrameDib, ImageDib, BumpDib, LightOut, x, row, BlendBox.ItemIndex());
-  else ComposeFrameReference(FrameDib, ImageDib, BumpDib, LightOut, x, row, BlendBox.ItemIndex());
+  if (UseFusedRender) ComposeFrame(FrameDib, ImageDib, BumpDib, LightOut, x, row, Settings.Blend);
+  else ComposeFrameReference(FrameDib, ImageDib, BumpDib, LightOut, x, row, Settings.Blend);
 
   ++FrameCount;
-  if (FPSBox.Checked()) FrameDib.TextOut(40, 60, "FPS: " + std::to_string(Fps));
+  if (Settings.ShowFps) FrameDib.TextOut(40, 60, "FPS: " + std::to_string(Fps));
 
   if (HoverButton == 0) {
     if (Host.ReleaseImageButtons) Host.ReleaseImageButtons();
@@ -32,8 +35,15 @@ void TBumpForm::Render(int32_t X, int32_t Y) {
     Overlays.DrawHoverState(*this);
   }
 
-  if (NfoOpen != 0) return;
-  const std::function<void(TBumpForm&)>* overlay = nullptr;
+  if (NfoOpen != 0) {
+    if (Overlays.DrawNfo) Overlays.DrawNfo(*this);
+    return;
+  }
+  DrawStageOverlay();
+}
+
+void TBumpRenderer::DrawStageOverlay() {
+  const std::function<void(TBumpRenderer&)>* overlay = nullptr;
   switch (InstallStage) {
     case 0: overlay = &Overlays.DrawIntroText; break;
     case 1: overlay = &Overlays.DrawDestination; break;
@@ -44,9 +54,47 @@ void TBumpForm::Render(int32_t X, int32_t Y) {
   if (overlay && *overlay) (*overlay)(*this);
 }
 
-void TBumpForm::FpsTimerTimer(ui::TObject*) {
+void TBumpRenderer::CountFps() {
   Fps = FrameCount;
   FrameCount = 0;
 }
 
-void TBumpForm::BlendBoxChange(ui::TObject*) { RequestFrame(); }
+void TBumpRenderer::RequestFrame() {
+  if (Host.UpdateFrame) Host.UpdateFrame();
+}
+
+void TBumpRenderer::SettingsChanged() {
+  if (Events.SettingsChanged) Events.SettingsChanged();
+}
+
+void TBumpRenderer::LoadOverlays() {
+  if (Overlays.Load) Overlays.Load();
+}
+
+void TBumpRenderer::UnloadOverlays() {
+  if (Overlays.Unload) Overlays.Unload();
+}
+
+void TBumpRenderer::SizeInRenderFormat(TFastDIB& Target, int32_t Width, int32_t Height) {
+  switch (Settings.Format) {
+    case 0: Target.SetSizeEx(Width, Height, 16, 5, 5, 5); break;
+    case 2: Target.SetSize(Width, Height, 24); break;
+    case 3: Target.SetSize(Width, Height, 32); break;
+    default: Target.SetSizeEx(Width, Height, 16, 5, 6, 5); break;
+  }
+}
+
+void TBumpRenderer::FormatChanged() {
+  SizeInRenderFormat(ImageDib, ImageSrc.Width, ImageSrc.AbsHeight);
+  if (UseLightFile && !Settings.GreyLight) SizeInRenderFormat(LightDib, LightSrc.Width, LightSrc.AbsHeight);
+  ConvertCopy(ImageSrc, ImageDib);
+  // The clean copy follows the picture into the new format; restoring a picture
+  // from a copy of another layout would scramble its colours.
+  CleanImage.MakeCopy(ImageDib, true);
+  if (UseLightFile) {
+    if (!Settings.GreyLight) ConvertCopy(LightSrc, LightDib);
+  } else {
+    MakeLightMap(Settings.LightSize);
+  }
+  UpdateLightmap();
+}

@@ -1,17 +1,17 @@
-// The scene picture and its bumpmap: loading, the height field's preparation
-// and embossing into per-pixel slopes, and the thumbnails of the settings window.
+// The scene picture and its bumpmap: loading, and the height field's preparation
+// and embossing into per-pixel slopes.
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
 
-#include "app/state/program_state.h"
-#include "bump/bump_form.h"
+#include "bump/bump_renderer.h"
+#include "bump/data_files.h"
 #include "gfx/effects.h"
 #include "gfx/jpeg/jpeg_loader.h"
 #include "gfx/pixel_convert.h"
 #include "gfx/resize.h"
-#include "ui/dialogs.h"
+#include "state/render_state.h"
 
 namespace {
 
@@ -21,15 +21,9 @@ std::string LowerExtension(const std::string& path) {
   return ext;
 }
 
-// What a "&Load..." button gets from the shared file dialog.
-std::optional<std::string> AskForPicture(const std::string& initialDir) {
-  return ui::CurrentDialogs().OpenFile(
-      {TBumpForm::OpenDialogTitle, TBumpForm::OpenDialogFilter, initialDir});
-}
-
 }  // namespace
 
-void TBumpForm::LoadPictureFile(const std::string& FileName, TFastDIB& T) {
+void TBumpRenderer::LoadPictureFile(const std::string& FileName, TFastDIB& T) {
   const std::string path = ResolveDataFile(FileName);
   std::error_code ec;
   if (std::filesystem::is_regular_file(path, ec)) {
@@ -44,7 +38,7 @@ void TBumpForm::LoadPictureFile(const std::string& FileName, TFastDIB& T) {
   T.TextOut(20, 20, "file not found");
 }
 
-void TBumpForm::LoadImage(const std::string& FileName, TFastDIB& Target24, TFastDIB& TargetRender) {
+void TBumpRenderer::LoadImage(const std::string& FileName, TFastDIB& Target24, TFastDIB& TargetRender) {
   TFastDIB t;
   LoadPictureFile(FileName, t);
   Target24.SetSize(t.Width, t.AbsHeight, 24);
@@ -53,26 +47,26 @@ void TBumpForm::LoadImage(const std::string& FileName, TFastDIB& Target24, TFast
   ConvertCopy(t, TargetRender);
 }
 
-void TBumpForm::LoadBumpmap(const std::string& FileName) {
+void TBumpRenderer::LoadBumpmap(const std::string& FileName) {
   TFastDIB t;
   LoadPictureFile(FileName, t);
   GrayScale(t, BumpSrc);
-  SetThumbnail(BumpThumb, BumpSrc);
+  if (Events.BumpChanged) Events.BumpChanged(BumpSrc);
   EmbossBumpmap();
 }
 
-void TBumpForm::EmbossBumpmap() {
+void TBumpRenderer::EmbossBumpmap() {
   if (PresetLoading) return;
   TFastDIB height;
   height.MakeCopy(BumpSrc, true);
   TLookupTable tables[2];
-  LightnessTable(bumpLightbar.Position(), tables[0]);
-  ContrastTable(bumpContrastbar.Position(), tables[1]);
+  LightnessTable(Settings.BumpLightness, tables[0]);
+  ContrastTable(Settings.BumpContrast, tables[1]);
   TLookupTable merged;
   MergeTables(tables, 1, merged);
   ApplyTable(height, merged);
-  AddNoise(height, bumpNoisebar.Position(), true);
-  SetThumbnail(BumpThumb, height);
+  AddNoise(height, Settings.BumpNoise, true);
+  if (Events.BumpChanged) Events.BumpChanged(height);
 
   TFastDIB tiled;
   tiled.SetSize(ImageDib.Width, ImageDib.AbsHeight, 8);
@@ -98,50 +92,28 @@ void TBumpForm::EmbossBumpmap() {
   RequestFrame();
 }
 
-void TBumpForm::SetThumbnail(ui::TImage& Control, const TFastDIB& Source) {
-  constexpr int32_t kSize = 105;
-  ui::Picture picture(kSize, kSize, 0);
-  const uint8_t bpp = Source.Bpp;
-  if (bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32) {
-    TFastDIB t;
-    t.SetSize(kSize, kSize, bpp);
-    if (bpp == 8) {
-      std::copy(Source.Colors, Source.Colors + 256, t.Colors);
-      t.UpdateColors();
-    }
-    // Resampling needs two source pixels each way; a smaller picture leaves a black thumbnail.
-    if (Source.Width >= 2 && Source.AbsHeight >= 2) SmoothResize(Source, t);
-    t.ExportRgb32(picture.Pixels.data(), kSize * 4);
-  }
-  Control.SetPicture(std::move(picture));
-}
-
-void TBumpForm::bumpLightbarChange(ui::TObject*) { EmbossBumpmap(); }
-
-void TBumpForm::Button1Click(ui::TObject*) {
-  std::optional<std::string> file = AskForPicture(OpenDialogInitialDir);
-  if (!file) return;
-  ImageFile = *file;
+void TBumpRenderer::UsePicture(const std::string& FileName) {
+  ImageFile = FileName;
   LoadImage(ImageFile, ImageSrc, ImageDib);
-  SetThumbnail(ImageThumb, ImageSrc);
+  if (Events.PictureChanged) Events.PictureChanged();
   if (Host.SetClientSize) Host.SetClientSize(ImageDib.Width, ImageDib.AbsHeight);
   EmbossBumpmap();
 }
 
-void TBumpForm::Button2Click(ui::TObject*) {
-  std::optional<std::string> file = AskForPicture(OpenDialogInitialDir);
-  if (!file) return;
-  BumpFile = *file;
+void TBumpRenderer::UseBumpPicture(const std::string& FileName) {
+  BumpFile = FileName;
   LoadBumpmap(BumpFile);
 }
 
-void TBumpForm::Button3Click(ui::TObject*) {
-  std::optional<std::string> file = AskForPicture(OpenDialogInitialDir);
-  if (!file) return;
-  LightFile = *file;
+void TBumpRenderer::UseLightPicture(const std::string& FileName) {
+  LightFile = FileName;
   LoadImage(LightFile, LightSrc, LightDib);
   UseLightFile = true;
   // A loaded light map is always used in the render format.
-  Light8Box.SetChecked(false);
+  if (Settings.GreyLight) {
+    Settings.GreyLight = false;
+    SettingsChanged();
+    GreyLightChanged();
+  }
   UpdateLightmap();
 }

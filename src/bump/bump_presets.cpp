@@ -1,11 +1,13 @@
-// Presets: applying one of the shipped presets by number, the preset list, and
-// saving the current settings under a name beside the executable.
+// Presets: applying one of the shipped presets by number, and saving the
+// current settings under a name.
 #include <string>
 
-#include "app/state/program_state.h"
-#include "bump/bump_form.h"
-#include "ui/application.h"
-#include "ui/dialogs.h"
+#include "bump/bump_render.h"
+#include "bump/bump_renderer.h"
+#include "bump/data_files.h"
+#include "state/front_end_state.h"
+#include "state/nfo_state.h"
+#include "state/render_state.h"
 #include "ui/inifile.h"
 
 namespace {
@@ -18,62 +20,70 @@ const char* ScenePicture() {
 
 }  // namespace
 
-void TBumpForm::FillPresetsBox(const std::string& FileName) {
-  ui::TIniFile ini(FileName);
-  PresetsBox.SetItems(ini.ReadSections());
-}
-
-void TBumpForm::ApplyPreset() {
+void TBumpRenderer::ApplyPreset() {
   ui::TIniFile ini(ResolveDataFile("presets.ini"));
   std::string section = "vesk_" + std::to_string(PresetIndex);
   if (!ini.SectionExists(section)) {
     PresetIndex = 1;
     section = "vesk_1";
   }
-  auto readBar = [&](ui::TScrollBar& bar, const char* key) {
-    bar.SetPosition(ini.ReadInteger(section, key, bar.Position()));
+  TRenderSettings& s = Settings;
+  auto readInt = [&](int32_t& value, const char* key, TSettingRange range) {
+    value = range.Clamp(ini.ReadInteger(section, key, value));
   };
-  auto readBox = [&](ui::TCheckBox& box, const char* key) { box.SetChecked(ini.ReadBool(section, key, box.Checked())); };
+  auto readBool = [&](bool& value, const char* key) { value = ini.ReadBool(section, key, value); };
 
   PresetLoading = true;
   ImageFile = ScenePicture();
   LoadImage(ImageFile, ImageSrc, ImageDib);
-  SetThumbnail(ImageThumb, ImageSrc);
+  if (Events.PictureChanged) Events.PictureChanged();
   if (Host.SetClientSize) Host.SetClientSize(ImageDib.Width, ImageDib.AbsHeight);
   BumpFile = ImageFile;
   LoadBumpmap(BumpFile);
 
-  BlendBox.SetItemIndex(ini.ReadInteger(section, "blendmode", 0));
-  readBox(AutoLightbox, "autopilot");
-  readBar(bumpLightbar, "bumplightness");
-  readBar(bumpContrastbar, "bumpcontrast");
-  readBar(bumpNoisebar, "bumpnoise");
-  readBox(HighlightsBox, "highlights");
-  readBar(RSpecbar, "rspecular");
-  readBar(RFocusbar, "rfocus");
-  readBar(RDiffusebar, "rdiffuse");
-  readBar(GSpecbar, "gspecular");
-  readBar(GFocusbar, "gfocus");
-  readBar(GDiffusebar, "gdiffuse");
-  readBar(BSpecbar, "bspecular");
-  readBar(BFocusbar, "bfocus");
-  readBar(BDiffusebar, "bdiffuse");
-  readBar(lightNoisebar, "lightnoise");
-  readBox(lightNoisebox, "mononoise");
-  readBar(lightRotatebar, "rotate");
-  readBox(lightRotatebox, "animaterotate");
+  // A mode the list does not have selects nothing, and nothing is blended.
+  const int32_t blend = ini.ReadInteger(section, "blendmode", 0);
+  s.Blend = blend >= bmMultiply && blend <= bmNone ? blend : -1;
+  readBool(s.AutoPilot, "autopilot");
+  readInt(s.BumpLightness, "bumplightness", kBumpLightnessRange);
+  readInt(s.BumpContrast, "bumpcontrast", kBumpContrastRange);
+  readInt(s.BumpNoise, "bumpnoise", kBumpNoiseRange);
+  readBool(s.Highlights, "highlights");
+  static const char* const kCurveKeys[3][3] = {
+      {"rspecular", "rfocus", "rdiffuse"}, {"gspecular", "gfocus", "gdiffuse"}, {"bspecular", "bfocus", "bdiffuse"}};
+  for (size_t channel = 0; channel < 3; ++channel) {
+    TCurveSetting& curve = s.Curves[channel];
+    readInt(curve.Specular, kCurveKeys[channel][0], kSpecularRange);
+    readInt(curve.Focus, kCurveKeys[channel][1], kFocusRange);
+    readInt(curve.Diffuse, kCurveKeys[channel][2], kDiffuseRange);
+  }
+  readInt(s.LightNoise, "lightnoise", kLightNoiseRange);
+  readBool(s.MonoNoise, "mononoise");
+  readInt(s.Rotate, "rotate", kRotateRange);
+  const bool animated = s.Animate;
+  readBool(s.Animate, "animaterotate");
+  if (s.Animate != animated) AnimateChanged();
   LightFile = ini.ReadString(section, "lightfile", LightFile);
   UseLightFile = ini.ReadBool(section, "uselightfile", false);
-  readBox(Light8Box, "light8bit");
-  readBar(Lightbar, "lightsize");
+  const bool grey = s.GreyLight;
+  readBool(s.GreyLight, "light8bit");
+  SettingsChanged();
+  // The grey light map is switched before the size is read, as the settings
+  // window always did; the light map made here is made again below.
+  if (s.GreyLight != grey) GreyLightChanged();
+  readInt(s.LightSize, "lightsize", kLightSizeRange);
 
   if (UseLightFile) {
     LoadImage(LightFile, LightSrc, LightDib);
     // A preset with a light file never uses the 8-bit light map.
-    Light8Box.SetChecked(false);
+    if (s.GreyLight) {
+      s.GreyLight = false;
+      GreyLightChanged();
+    }
   } else {
-    MakeLightMap(Lightbar.Position());
+    MakeLightMap(s.LightSize);
   }
+  SettingsChanged();
   RebuildCurves();
   PresetLoading = false;
 
@@ -83,50 +93,31 @@ void TBumpForm::ApplyPreset() {
   CleanImage.MakeCopy(ImageDib, true);
 }
 
-void TBumpForm::PresetsBoxChange(ui::TObject*) {
-  const std::string text = PresetsBox.Text();
-  int number = 1;
-  if (text.size() <= 5 || !ui::ParseIniInteger(text.substr(5), number)) number = 1;
-  PresetIndex = number;
-  ApplyPreset();
-}
-
-void TBumpForm::Button4Click(ui::TObject*) {
-  std::string name = PresetsBox.Text();
-  if (!ui::InputQuery("Preset Name", "Name for Settings:", name) || name.empty()) return;
-
-  int32_t lightX = 0, lightY = 0;
-  if (Host.LightPosition) Host.LightPosition(lightX, lightY);
-  const std::string file = ExeDir + "presets.ini";
-  try {
-    ui::TIniFile ini(file);
-    ini.WriteBool(name, "uselightfile", UseLightFile);
-    ini.WriteString(name, "lightfile", LightFile);
-    ini.WriteInteger(name, "blendmode", BlendBox.ItemIndex());
-    ini.WriteBool(name, "autopilot", AutoLightbox.Checked());
-    ini.WriteInteger(name, "bumplightness", bumpLightbar.Position());
-    ini.WriteInteger(name, "bumpcontrast", bumpContrastbar.Position());
-    ini.WriteInteger(name, "bumpnoise", bumpNoisebar.Position());
-    ini.WriteInteger(name, "lightsize", Lightbar.Position());
-    ini.WriteBool(name, "light8bit", Light8Box.Checked());
-    ini.WriteBool(name, "highlights", HighlightsBox.Checked());
-    ini.WriteInteger(name, "rspecular", RSpecbar.Position());
-    ini.WriteInteger(name, "rfocus", RFocusbar.Position());
-    ini.WriteInteger(name, "rdiffuse", RDiffusebar.Position());
-    ini.WriteInteger(name, "gspecular", GSpecbar.Position());
-    ini.WriteInteger(name, "gfocus", GFocusbar.Position());
-    ini.WriteInteger(name, "gdiffuse", GDiffusebar.Position());
-    ini.WriteInteger(name, "bspecular", BSpecbar.Position());
-    ini.WriteInteger(name, "bfocus", BFocusbar.Position());
-    ini.WriteInteger(name, "bdiffuse", BDiffusebar.Position());
-    ini.WriteInteger(name, "lightnoise", lightNoisebar.Position());
-    ini.WriteBool(name, "mononoise", lightNoisebox.Checked());
-    ini.WriteInteger(name, "rotate", lightRotatebar.Position());
-    ini.WriteBool(name, "animaterotate", lightRotatebox.Checked());
-    ini.WriteInteger(name, "x", lightX);
-    ini.WriteInteger(name, "y", lightY);
-  } catch (const ui::IniFileError& e) {
-    ui::Application.ShowException(e);
+void TBumpRenderer::SavePreset(const std::string& FileName, const std::string& Name, int32_t LightX,
+                               int32_t LightY) const {
+  const TRenderSettings& s = Settings;
+  ui::TIniFile ini(FileName);
+  ini.WriteBool(Name, "uselightfile", UseLightFile);
+  ini.WriteString(Name, "lightfile", LightFile);
+  ini.WriteInteger(Name, "blendmode", s.Blend);
+  ini.WriteBool(Name, "autopilot", s.AutoPilot);
+  ini.WriteInteger(Name, "bumplightness", s.BumpLightness);
+  ini.WriteInteger(Name, "bumpcontrast", s.BumpContrast);
+  ini.WriteInteger(Name, "bumpnoise", s.BumpNoise);
+  ini.WriteInteger(Name, "lightsize", s.LightSize);
+  ini.WriteBool(Name, "light8bit", s.GreyLight);
+  ini.WriteBool(Name, "highlights", s.Highlights);
+  static const char* const kCurveKeys[3][3] = {
+      {"rspecular", "rfocus", "rdiffuse"}, {"gspecular", "gfocus", "gdiffuse"}, {"bspecular", "bfocus", "bdiffuse"}};
+  for (size_t channel = 0; channel < 3; ++channel) {
+    ini.WriteInteger(Name, kCurveKeys[channel][0], s.Curves[channel].Specular);
+    ini.WriteInteger(Name, kCurveKeys[channel][1], s.Curves[channel].Focus);
+    ini.WriteInteger(Name, kCurveKeys[channel][2], s.Curves[channel].Diffuse);
   }
-  FillPresetsBox(file);
+  ini.WriteInteger(Name, "lightnoise", s.LightNoise);
+  ini.WriteBool(Name, "mononoise", s.MonoNoise);
+  ini.WriteInteger(Name, "rotate", s.Rotate);
+  ini.WriteBool(Name, "animaterotate", s.Animate);
+  ini.WriteInteger(Name, "x", LightX);
+  ini.WriteInteger(Name, "y", LightY);
 }

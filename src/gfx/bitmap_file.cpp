@@ -62,7 +62,7 @@ bool ReadHeader(const TByteSource& file, TBitmapInfo& info) {
   file.Copy(&info.Header, at, kInfoHeaderSize);
   // The longer header versions keep the bit-field masks inside the header, right
   // where a 40-byte header's colour table would start, and the palette after it.
-  bool masksInHeader = headerSize >= kInfoHeaderSize + 12 && info.Header.biCompression == BI_BITFIELDS;
+  bool masksInHeader = headerSize >= kInfoHeaderSize + 12 && info.Header.biCompression == gdi::BI_BITFIELDS;
   size_t table = masksInHeader ? at + kInfoHeaderSize : at + headerSize;
   file.Copy(info.Colors, table, sizeof info.Colors);
   return true;
@@ -144,7 +144,7 @@ bool TFastDIB::LoadFromMemory(const uint8_t* Data, size_t Length) {
   if (!ReadHeader(file, info)) return false;
   const TBitmapInfoHeader& h = info.Header;
   if (!SupportedBitCount(h.biBitCount)) return false;
-  bool rle8 = h.biCompression == BI_RLE8, rle4 = h.biCompression == BI_RLE4;
+  bool rle8 = h.biCompression == gdi::BI_RLE8, rle4 = h.biCompression == gdi::BI_RLE4;
   if ((rle8 && h.biBitCount != 8) || (rle4 && h.biBitCount != 4)) return false;
 
   SetSizeIndirect(info);

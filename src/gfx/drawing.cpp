@@ -12,7 +12,7 @@ void TFastDIB::SetPen(int32_t Style, int32_t PenWidth, COLORREF Color) { Pen = T
 void TFastDIB::SetBrush(int32_t Style, int32_t Hatch, COLORREF Color) { Brush = TBrush{Style, Hatch, Color}; }
 
 void TFastDIB::FillRect(const TRect& Rect) {
-  if (Brush.Style == BS_NULL) return;
+  if (Brush.Style == gdi::BS_NULL) return;
   TPixelColor color = PixelFromColorRef(Brush.Color);
   int32_t left = std::max(Rect.Left, 0), right = std::min(Rect.Right, Width);
   int32_t top = std::max(Rect.Top, 0), bottom = std::min(Rect.Bottom, AbsHeight);
@@ -28,7 +28,7 @@ void TFastDIB::MoveTo(int32_t X, int32_t Y) {
 }
 
 void TFastDIB::LineTo(int32_t X, int32_t Y) {
-  if (Pen.Style != PS_NULL) {
+  if (Pen.Style != gdi::PS_NULL) {
     TPixelColor color = PixelFromColorRef(Pen.Color);
     // Bresenham over 64-bit values: far-away end points cannot overflow.
     int64_t x = PenX, y = PenY;

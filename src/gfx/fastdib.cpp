@@ -80,7 +80,7 @@ uint8_t MaskWidth(uint32_t mask) {
 void TFastDIB::SetSizeIndirect(const TBitmapInfo& Header) {
   const TBitmapInfoHeader& h = Header.Header;
   uint8_t r = 0, g = 0, b = 0;
-  if (h.biCompression == BI_BITFIELDS && (h.biBitCount == 16 || h.biBitCount == 32)) {
+  if (h.biCompression == gdi::BI_BITFIELDS && (h.biBitCount == 16 || h.biBitCount == 32)) {
     uint32_t masks[3];
     std::memcpy(masks, Header.Colors, sizeof masks);
     r = MaskWidth(masks[0]);
@@ -107,7 +107,7 @@ void TFastDIB::ReleasePixels() {
   Brush = TBrush{};
   TextColor = 0;
   BkColor = 0x00FFFFFF;
-  BkMode = OPAQUE;
+  BkMode = gdi::OPAQUE;
   PenX = PenY = 0;
   Font.reset();
 }
@@ -122,9 +122,9 @@ void TFastDIB::SetFormat(int32_t NewWidth, int32_t NewHeight, uint8_t NewBpp, ui
     R = G = B = 0;
   }
   if (bitFields) {
-    h.biCompression = BI_BITFIELDS;
+    h.biCompression = gdi::BI_BITFIELDS;
   } else {
-    h.biCompression = BI_RGB;
+    h.biCompression = gdi::BI_RGB;
     if (NewBpp == 16) R = G = B = 5;
     if (NewBpp == 32) R = G = B = 8;
   }

@@ -51,7 +51,17 @@ struct TFColor {
 };
 static_assert(sizeof(TFColor) == 3);
 
+// The constants of the bitmap format and of the drawing state keep the names
+// they have in the bitmap file specification and the drawing API they came from,
+// inside a namespace of their own so that they clash with nothing.
+namespace gdi {
+// Compression of a bitmap file's pixels.
 enum : uint32_t { BI_RGB = 0, BI_RLE8 = 1, BI_RLE4 = 2, BI_BITFIELDS = 3 };
+// Pen and brush styles, and the background mode of text.
+enum : int32_t { PS_SOLID = 0, PS_NULL = 5 };
+enum : int32_t { BS_SOLID = 0, BS_NULL = 1 };
+enum : int32_t { TRANSPARENT = 1, OPAQUE = 2 };
+}  // namespace gdi
 
 // The 40-byte bitmap info header, field for field.
 struct TBitmapInfoHeader {
@@ -60,7 +70,7 @@ struct TBitmapInfoHeader {
   int32_t biHeight = 0;
   uint16_t biPlanes = 1;
   uint16_t biBitCount = 0;
-  uint32_t biCompression = BI_RGB;
+  uint32_t biCompression = gdi::BI_RGB;
   uint32_t biSizeImage = 0;
   int32_t biXPelsPerMeter = 0;
   int32_t biYPelsPerMeter = 0;
@@ -88,22 +98,19 @@ struct TCpuInfo {
 };
 const TCpuInfo& CpuInfo();
 
-// Drawing state: 1-pixel pens, solid brushes, text background mode.
-enum : int32_t { PS_SOLID = 0, PS_NULL = 5 };
-enum : int32_t { BS_SOLID = 0, BS_NULL = 1 };
-enum : int32_t { TRANSPARENT = 1, OPAQUE = 2 };
+// Drawing state: 1-pixel pens, solid brushes, text background mode (gdi::).
 
 struct TRect {
   int32_t Left = 0, Top = 0, Right = 0, Bottom = 0;
 };
 
 struct TPen {
-  int32_t Style = PS_SOLID;
+  int32_t Style = gdi::PS_SOLID;
   int32_t Width = 1;
   COLORREF Color = 0;  // black
 };
 struct TBrush {
-  int32_t Style = BS_SOLID;
+  int32_t Style = gdi::BS_SOLID;
   int32_t Hatch = 0;
   COLORREF Color = 0x00FFFFFF;  // white
 };
@@ -161,7 +168,7 @@ class TFastDIB {
   TBrush Brush;
   COLORREF TextColor = 0;           // black
   COLORREF BkColor = 0x00FFFFFF;    // white
-  int32_t BkMode = OPAQUE;
+  int32_t BkMode = gdi::OPAQUE;
   int32_t PenX = 0, PenY = 0;       // current position
   std::shared_ptr<TFontFace> Font;  // null: default sans, about 16 pixels
 
@@ -222,7 +229,7 @@ class TFastDIB {
   void FillColors(int32_t First, int32_t Last, const std::vector<TKey>& Keys);
 
   // True for 32-bit surfaces with explicit channel widths.
-  bool IsBitFields() const { return Info.Header.biCompression == BI_BITFIELDS; }
+  bool IsBitFields() const { return Info.Header.biCompression == gdi::BI_BITFIELDS; }
 
  private:
   void SetFormat(int32_t NewWidth, int32_t NewHeight, uint8_t NewBpp, uint8_t R, uint8_t G, uint8_t B);

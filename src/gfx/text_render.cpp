@@ -157,9 +157,9 @@ void TFastDIB::TextOut(int32_t X, int32_t Y, const std::string& Text) {
   if (!font->Valid() || !Bits) return;
   int32_t textWidth = 0, textHeight = 0;
   TextExtent(Text, textWidth, textHeight);
-  if (BkMode == OPAQUE) {
+  if (BkMode == gdi::OPAQUE) {
     TBrush saved = Brush;
-    Brush = TBrush{BS_SOLID, 0, BkColor};
+    Brush = TBrush{gdi::BS_SOLID, 0, BkColor};
     FillRect(TRect{X, Y, X + textWidth, Y + textHeight});
     Brush = saved;
   }

@@ -2,13 +2,12 @@
 
 #include <string>
 
-#include "app/state/package_password.h"
-#include "app/state/program_state.h"
+#include "state/package_password.h"
+#include "state/release_state.h"
 #include "installer/release_files.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 
-int32_t VolumeCount = 0;
 
 namespace {
 

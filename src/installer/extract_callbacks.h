@@ -12,9 +12,6 @@
 
 #include "ace/unace_protocol.h"
 
-// Next-volume requests answered so far in this program run; never reset.
-extern int32_t VolumeCount;
-
 // What the callbacks do with an entry whose file exists already. The graphical
 // installer replaces it without asking; the unattended one keeps it unless told
 // otherwise, and hears of every file kept.

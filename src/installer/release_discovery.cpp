@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/state/package_password.h"
-#include "app/state/program_state.h"
+#include "state/package_password.h"
+#include "state/release_state.h"
+#include "state/front_end_state.h"
 #include "installer/release_files.h"
 #include "installer/support_libraries.h"
 #include "music/music.h"
@@ -13,7 +14,6 @@
 #include "ui/inifile.h"
 #include "ui/stringlist.h"
 
-std::string ProgramDir;
 bool PlayPackageMusic = true;
 
 std::function<void(int ExitCode)> EndProgram = [](int ExitCode) {

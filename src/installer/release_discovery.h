@@ -7,10 +7,6 @@
 #include <functional>
 #include <string>
 
-// Folder of the release (the executable's folder), with a trailing separator. Taken
-// from AppDir when discovery runs, before AppDir moves to the work folder.
-extern std::string ProgramDir;
-
 // Whether the package's module starts playing when it is found (not in the unattended
 // mode, which has no one to play to).
 extern bool PlayPackageMusic;

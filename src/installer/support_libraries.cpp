@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ace/unace_protocol.h"
-#include "app/state/program_state.h"
+#include "state/release_state.h"
 #include "installer/extract_callbacks.h"
 #include "installer/release_files.h"
 #include "music/music.h"

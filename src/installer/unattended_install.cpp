@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/state/program_state.h"
+#include "state/release_state.h"
 #include "installer/extract_callbacks.h"
 #include "installer/install_run.h"
 #include "installer/release_discovery.h"

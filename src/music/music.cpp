@@ -6,7 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/state/program_state.h"
+#include "state/release_state.h"
+#include "state/front_end_state.h"
 #include "music/module_player.h"
 
 bool MusicAvailable = false;

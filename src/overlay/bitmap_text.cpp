@@ -3,10 +3,12 @@
 // screens use. Pixels outside the target are simply not written.
 #include "overlay/bitmap_text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "app/state/program_state.h"
+#include "bump/data_files.h"
+
 
 TBitmap64* ConFont = nullptr;
 TBitmap64* BigFont = nullptr;
@@ -49,13 +51,13 @@ void FreeFonts() {
   GlyphStarts.clear();
 }
 
-void TBumpForm::DrawGlyphReference(TFastDIB& Target, int32_t X, int32_t Y, uint8_t Code) {
+void TSceneText::DrawGlyphReference(TFastDIB& Target, int32_t X, int32_t Y, uint8_t Code) {
   if (!ConFont) return;
   for (int32_t cx = 0; cx < kGlyphWidth; ++cx) {
     for (int32_t cy = 0; cy < kGlyphHeight; ++cy) {
       const uint32_t p = ConFont->GetPixel((int32_t(Code) - 1) * kGlyphWidth + cx, cy);
       if (p == 0) continue;
-      const int64_t row = int64_t(ImageDib.Height) - Y - cy - 2;
+      const int64_t row = int64_t(scene_.ImageDib.Height) - Y - cy - 2;
       const int64_t col = int64_t(X) + cx;
       if (row < 0 || row >= Target.AbsHeight || col < 0 || col >= Target.Width) continue;
       Target.SetPixel(int32_t(row), int32_t(col), GlyphColour(p));
@@ -63,7 +65,7 @@ void TBumpForm::DrawGlyphReference(TFastDIB& Target, int32_t X, int32_t Y, uint8
   }
 }
 
-void TBumpForm::DrawGlyph(TFastDIB& Target, int32_t X, int32_t Y, uint8_t Code) {
+void TSceneText::DrawGlyph(TFastDIB& Target, int32_t X, int32_t Y, uint8_t Code) {
   if (!ConFont || Code == 0) return;
   const bool direct = ConFont->Bpp == 32 && (Target.Bpp == 16 || Target.Bpp == 24 || Target.Bpp == 32);
   if (!direct) {
@@ -76,7 +78,7 @@ void TBumpForm::DrawGlyph(TFastDIB& Target, int32_t X, int32_t Y, uint8_t Code) 
   TPixelColor lastColour = 0;
   uint32_t lastRaw = Target.RawValue(0);
   for (int32_t cy = 0; cy < rows; ++cy) {
-    const int64_t row = int64_t(ImageDib.Height) - Y - cy - 2;
+    const int64_t row = int64_t(scene_.ImageDib.Height) - Y - cy - 2;
     if (row < 0 || row >= Target.AbsHeight) continue;
     const auto* font = reinterpret_cast<const uint32_t*>(ConFont->Scanline(cy));
     uint8_t* out = Target.Rows[size_t(row)];
@@ -117,31 +119,35 @@ void DrawText(int32_t X, const std::string& Text, DrawFn&& draw) {
 
 }  // namespace
 
-void TBumpForm::Print2(int32_t X, int32_t Y, const std::string& Text) {
-  DrawText(X, Text, [&](int32_t pen, uint8_t code) { DrawGlyph(ImageDib, pen, Y, code); });
+void TSceneText::Print2(int32_t X, int32_t Y, const std::string& Text) {
+  DrawText(X, Text, [&](int32_t pen, uint8_t code) { DrawGlyph(scene_.ImageDib, pen, Y, code); });
 }
 
-void TBumpForm::PrintFrame(int32_t X, int32_t Y, const std::string& Text) {
-  DrawText(X, Text, [&](int32_t pen, uint8_t code) { DrawGlyph(FrameDib, pen, Y, code); });
+void TSceneText::PrintFrame(int32_t X, int32_t Y, const std::string& Text) {
+  DrawText(X, Text, [&](int32_t pen, uint8_t code) { DrawGlyph(scene_.FrameDib, pen, Y, code); });
 }
 
-void TBumpForm::PrintBox(int32_t X, int32_t Y, const std::string& Text, COLORREF Color) {
-  ImageDib.SetPen(PS_SOLID, 1, Color);
-  ImageDib.SetBrush(BS_SOLID, 0, Color);
-  ImageDib.FillRect({X, Y, X + TextWidth(Text), Y + 18});
+void TSceneText::PrintBox(int32_t X, int32_t Y, const std::string& Text, COLORREF Color) {
+  TFastDIB& picture = scene_.ImageDib;
+  picture.SetPen(gdi::PS_SOLID, 1, Color);
+  picture.SetBrush(gdi::BS_SOLID, 0, Color);
+  picture.FillRect({X, Y, X + TextWidth(Text), Y + 18});
   Print2(X, Y, Text);
 }
 
-void TBumpForm::PrintCentered(int32_t Y, const std::string& Text) {
+void TSceneText::PrintCentered(int32_t Y, const std::string& Text) {
   Print2((kSceneWidth - TextWidth(Text)) / 2, Y, Text);
 }
 
-void TBumpForm::PrintCenteredIn(int32_t X1, int32_t X2, int32_t Y, const std::string& Text) {
+void TSceneText::PrintCenteredIn(int32_t X1, int32_t X2, int32_t Y, const std::string& Text) {
   Print2(X1 + (X2 - X1 - TextWidth(Text)) / 2, Y, Text);
 }
 
-void TBumpForm::PrintBoxCentered(int32_t X1, int32_t X2, int32_t Y, const std::string& Text, COLORREF Color) {
+void TSceneText::PrintBoxCentered(int32_t X1, int32_t X2, int32_t Y, const std::string& Text, COLORREF Color) {
   PrintBox(X1 + (X2 - X1 - TextWidth(Text)) / 2, Y, Text, Color);
 }
 
-void TBumpForm::RestoreImage() { ImageDib.CopyRect(CleanImage, 0, 0, CleanImage.Width, CleanImage.AbsHeight, 0, 0); }
+void TSceneText::RestoreImage() {
+  const TFastDIB& clean = scene_.CleanImage;
+  scene_.ImageDib.CopyRect(clean, 0, 0, clean.Width, clean.AbsHeight, 0, 0);
+}

@@ -1,9 +1,13 @@
 #include "overlay/install_screens.h"
 
+#include "overlay/bitmap_text.h"
+#include "overlay/scene_pictures.h"
+
 #include <algorithm>
 #include <limits>
 
-#include "app/state/program_state.h"
+#include "state/release_state.h"
+#include "state/front_end_state.h"
 
 using namespace screens;
 
@@ -58,11 +62,12 @@ COLORREF AreaColour(uint8_t Hovered, uint8_t Pressed) {
 
 // One on-scene button: three overlapping boxes make its block, the label sits on
 // the middle one.
-void DrawSceneButton(TBumpForm& Form, int32_t Left, int32_t Right, const std::string& Blank,
+void DrawSceneButton(TBumpRenderer& Scene, int32_t Left, int32_t Right, const std::string& Blank,
                      const std::string& Label, COLORREF Colour) {
+  TSceneText text(Scene);
   for (int32_t y : kButtonRowsY)
-    Form.PrintBoxCentered(Left, Right, y, Blank, Colour);
-  Form.PrintBoxCentered(Left, Right, kButtonLabelY, Label, Colour);
+    text.PrintBoxCentered(Left, Right, y, Blank, Colour);
+  text.PrintBoxCentered(Left, Right, kButtonLabelY, Label, Colour);
 }
 
 // The destination folder as shown: padded with spaces to 41 characters, a folder
@@ -83,36 +88,43 @@ void Outline(TFastDIB& Target, int32_t Left, int32_t Top, int32_t Right, int32_t
 
 } // namespace
 
-void InstallScreens(TBumpForm& Form, TSetImageButtonDown SetImageButtonDown) {
-  Form.Overlays.DrawHoverState = [setDown = std::move(SetImageButtonDown)](TBumpForm& f) {
-    DrawHoverState(f, setDown);
+void InstallScreens(TBumpRenderer& Scene, TSetImageButtonDown SetImageButtonDown) {
+  TRenderOverlays& o = Scene.Overlays;
+  o.Load = [] {
+    LoadScenePictures();
+    LoadFonts();
   };
-  Form.Overlays.DrawIntroText = [](TBumpForm& f) { DrawIntroText(f); };
-  Form.Overlays.DrawDestination = [](TBumpForm& f) { DrawDestination(f); };
-  Form.Overlays.DrawGameChoice = [](TBumpForm& f) { DrawGameChoice(f); };
+  o.Unload = [] {
+    FreeScenePictures();
+    FreeFonts();
+  };
+  o.DrawHoverState = [setDown = std::move(SetImageButtonDown)](TBumpRenderer& s) { DrawHoverState(s, setDown); };
+  o.DrawIntroText = [](TBumpRenderer& s) { DrawIntroText(s); };
+  o.DrawDestination = [](TBumpRenderer& s) { DrawDestination(s); };
+  o.DrawGameChoice = [](TBumpRenderer& s) { DrawGameChoice(s); };
 }
 
-void DrawHoverState(TBumpForm& Form, const TSetImageButtonDown& SetImageButtonDown) {
+void DrawHoverState(TBumpRenderer& Scene, const TSetImageButtonDown& SetImageButtonDown) {
   if (SetImageButtonDown)
     for (int32_t tag = 1; tag <= 4; ++tag)
       SetImageButtonDown(tag, HoverButton == tag + 4);
   // The arrows belong to the NFO viewer's picture, the only one wide enough.
   switch (HoverButton) {
-  case 9: DrawOverlayBitmap(Form, 617, 41, 9); break;
-  case 10: DrawOverlayBitmap(Form, 617, 417, 10); break;
-  case 11: DrawOverlayBitmap(Form, 617, 41, 11); break;
-  case 12: DrawOverlayBitmap(Form, 617, 417, 12); break;
+  case 9: DrawOverlayBitmap(Scene, 617, 41, 9); break;
+  case 10: DrawOverlayBitmap(Scene, 617, 417, 10); break;
+  case 11: DrawOverlayBitmap(Scene, 617, 41, 11); break;
+  case 12: DrawOverlayBitmap(Scene, 617, 417, 12); break;
   default: break;
   }
 }
 
-void DrawOverlayBitmap(TBumpForm& Form, int32_t X, int32_t Y, int32_t Slot) {
+void DrawOverlayBitmap(TBumpRenderer& Scene, int32_t X, int32_t Y, int32_t Slot) {
   if (Slot < 1 || Slot > static_cast<int32_t>(ArrowBitmaps.size()))
     return;
   const TFastDIB* picture = ArrowBitmaps[static_cast<size_t>(Slot - 1)];
   if (picture == nullptr || !picture->Sized())
     return;
-  TFastDIB& frame = Form.FrameDib;
+  TFastDIB& frame = Scene.FrameDib;
   for (int32_t cx = 0; cx < picture->Width; ++cx) {
     for (int32_t cy = 0; cy < picture->AbsHeight; ++cy) {
       // Display line cy of the picture is its memory row AbsHeight - 1 - cy.
@@ -128,10 +140,11 @@ void DrawOverlayBitmap(TBumpForm& Form, int32_t X, int32_t Y, int32_t Slot) {
   }
 }
 
-void DrawIntroText(TBumpForm& Form) {
+void DrawIntroText(TBumpRenderer& Scene) {
+  TSceneText text(Scene);
   const std::string& name = AppName;
   if (name.size() <= kIntroLineMax) {
-    Form.PrintCentered(kIntroLine1Y, name);
+    text.PrintCentered(kIntroLine1Y, name);
     return;
   }
   // Break at the last space that keeps the first line within its place; without
@@ -139,54 +152,57 @@ void DrawIntroText(TBumpForm& Form) {
   const size_t space = name.substr(0, kIntroLineMax).rfind(' ');
   const std::string first = space == std::string::npos ? std::string() : name.substr(0, space);
   const std::string second = space == std::string::npos ? name : name.substr(space + 1);
-  Form.PrintCentered(kIntroLine1Y, first);
-  Form.PrintCentered(kIntroLine2Y, second);
+  text.PrintCentered(kIntroLine1Y, first);
+  text.PrintCentered(kIntroLine2Y, second);
 }
 
-void DrawDestination(TBumpForm& Form) {
-  Form.Print2(45, 150, "Destination:");
+void DrawDestination(TBumpRenderer& Scene) {
+  TSceneText text(Scene);
+  text.Print2(45, 150, "Destination:");
   // Redrawn on its black box every frame, so a newly chosen folder replaces the
   // old one at once.
-  Form.PrintBox(45, 170, FolderField(DestFolder), kBlack);
-  DrawSceneButton(Form, kOkLeft, kOkRight, std::string(10, ' '), "OK", AreaColour(1, 2));
-  DrawSceneButton(Form, kBrowseLeft, kBrowseRight, std::string(13, ' '), "Browse...", AreaColour(3, 4));
+  text.PrintBox(45, 170, FolderField(DestFolder), kBlack);
+  DrawSceneButton(Scene, kOkLeft, kOkRight, std::string(10, ' '), "OK", AreaColour(1, 2));
+  DrawSceneButton(Scene, kBrowseLeft, kBrowseRight, std::string(13, ' '), "Browse...", AreaColour(3, 4));
 }
 
-void DrawGameChoice(TBumpForm& Form) {
+void DrawGameChoice(TBumpRenderer& Scene) {
   // A 2-pixel frame round the game board and the line between the two games'
   // halves. The pen is chosen here rather than inherited from whatever was drawn
   // last, so the frame never takes the colour of a pressed button.
-  TFastDIB& picture = Form.ImageDib;
-  picture.SetPen(PS_SOLID, 1, kDarkGrey);
+  TFastDIB& picture = Scene.ImageDib;
+  picture.SetPen(gdi::PS_SOLID, 1, kDarkGrey);
   Outline(picture, 40, 72, 222, 314);
   Outline(picture, 39, 71, 223, 315);
   picture.MoveTo(39, 194);
   picture.LineTo(223, 194);
-  Form.PrintCenteredIn(41, 221, 110, "To play Nibbles,");
-  Form.PrintCenteredIn(41, 221, 140, "click this area");
-  Form.PrintCenteredIn(41, 221, 230, "To play Tetris,");
-  Form.PrintCenteredIn(41, 221, 260, "click this area");
-  DrawProgressPanel(Form);
+  TSceneText text(Scene);
+  text.PrintCenteredIn(41, 221, 110, "To play Nibbles,");
+  text.PrintCenteredIn(41, 221, 140, "click this area");
+  text.PrintCenteredIn(41, 221, 230, "To play Tetris,");
+  text.PrintCenteredIn(41, 221, 260, "click this area");
+  DrawProgressPanel(Scene);
 }
 
-void DrawProgressPanel(TBumpForm& Form) {
+void DrawProgressPanel(TBumpRenderer& Scene) {
   if (InstallState == 0)
     return;
-  Form.PrintFrame(kPanelX, 73, "[Install progress]");
+  TSceneText text(Scene);
+  text.PrintFrame(kPanelX, 73, "[Install progress]");
   switch (InstallState) {
   case 1:
-    Form.PrintFrame(kPanelX, 100, "Current file:");
-    Form.PrintFrame(kPercentX, 100, FormatProgress(1) + "%");
-    Form.PrintFrame(kPanelX, 150, "Overall:");
-    Form.PrintFrame(kPercentX, 150, FormatProgress(2) + "%");
-    Form.PrintFrame(kPanelX, 120, FormatProgress(3));
-    Form.PrintFrame(kPanelX, 170, FormatProgress(4));
+    text.PrintFrame(kPanelX, 100, "Current file:");
+    text.PrintFrame(kPercentX, 100, FormatProgress(1) + "%");
+    text.PrintFrame(kPanelX, 150, "Overall:");
+    text.PrintFrame(kPercentX, 150, FormatProgress(2) + "%");
+    text.PrintFrame(kPanelX, 120, FormatProgress(3));
+    text.PrintFrame(kPanelX, 170, FormatProgress(4));
     break;
   case 2:
-    Form.PrintFrame(kPanelX, 120, " All DONE. Enjoy! ");
+    text.PrintFrame(kPanelX, 120, " All DONE. Enjoy! ");
     break;
   case 3:
-    Form.PrintFrame(kPanelX, 120, CancelInstall ? "Install Cancelled!" : "  Install ERROR!  ");
+    text.PrintFrame(kPanelX, 120, CancelInstall ? "Install Cancelled!" : "  Install ERROR!  ");
     break;
   default:
     break;

@@ -7,22 +7,23 @@
 // changing values go into the finished frame (FrameDib), flat and readable. The
 // screens keep no state: they read the program state and redraw everything.
 //
-// They work on the settings window, which owns both surfaces; InstallScreens
-// hangs them on its render overlays.
+// They draw onto the renderer's surfaces; InstallScreens hangs them on its
+// overlay hooks, with the fonts and pictures they need.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
-#include "bump/bump_form.h"
+#include "bump/bump_renderer.h"
 
 // Shows one of the main window's image buttons (Tag 1..4) pressed or released.
 using TSetImageButtonDown = std::function<void(int32_t Tag, bool Down)>;
 
-// Hangs the screens on Form's overlay hooks. SetImageButtonDown reaches the main
-// window's image buttons; an empty function leaves them alone.
-void InstallScreens(TBumpForm& Form, TSetImageButtonDown SetImageButtonDown);
+// Hangs the screens on the renderer's overlay hooks, and the loading of the
+// fonts and scene pictures on its start and end. SetImageButtonDown reaches the
+// main window's image buttons; an empty function leaves them alone.
+void InstallScreens(TBumpRenderer& Scene, TSetImageButtonDown SetImageButtonDown);
 
 // Layout of the screens, in display coordinates of the 422 x 384 scene.
 namespace screens {
@@ -46,18 +47,18 @@ constexpr COLORREF kPressedRed = MakeColorRef(255, 0, 0);
 
 // Image buttons pressed or released after HoverButton, and the NFO viewer's
 // arrow under the mouse (blue) or pressed (red) into the frame.
-void DrawHoverState(TBumpForm& Form, const TSetImageButtonDown& SetImageButtonDown);
+void DrawHoverState(TBumpRenderer& Scene, const TSetImageButtonDown& SetImageButtonDown);
 // Copies the non-black pixels of picture Slot (1..12) into the frame, its top row
 // one line above Y. Pixels outside the frame are not written.
-void DrawOverlayBitmap(TBumpForm& Form, int32_t X, int32_t Y, int32_t Slot);
+void DrawOverlayBitmap(TBumpRenderer& Scene, int32_t X, int32_t Y, int32_t Slot);
 // The release name, centred, on one line or broken at a space onto two.
-void DrawIntroText(TBumpForm& Form);
+void DrawIntroText(TBumpRenderer& Scene);
 // "Destination:", the folder on a black box, and the "OK" and "Browse..." buttons.
-void DrawDestination(TBumpForm& Form);
+void DrawDestination(TBumpRenderer& Scene);
 // The board frame with its two invitations, then the progress panel.
-void DrawGameChoice(TBumpForm& Form);
+void DrawGameChoice(TBumpRenderer& Scene);
 // Progress of the running install, or its outcome, into the frame.
-void DrawProgressPanel(TBumpForm& Form);
+void DrawProgressPanel(TBumpRenderer& Scene);
 // Kind 1: the current file's percentage as 3 characters; 2: the overall one;
 // 3: the current file's bar of 18 characters; 4: the overall bar. Empty for any
 // other Kind.

@@ -37,6 +37,7 @@ class DamagedFixture : public ::testing::TestWithParam<Target> {};
 
 TEST_P(DamagedFixture, TruncatedAndFlippedInputsEndInADefinedResult)
 {
+    VESK_NEED_TESTDATA();
     const Target t = GetParam();
     std::mt19937 rng(12345);
     for (size_t victim = 0; victim < t.volumes.size(); ++victim) {
@@ -86,6 +87,7 @@ INSTANTIATE_TEST_SUITE_P(AceCorruption, DamagedFixture,
 
 TEST(AceCorruption, DamagedMalformedFixturesStayDefined)
 {
+    VESK_NEED_TESTDATA();
     for (const char* name : {"v1/out_of_bounds.ace", "v1/dirtraversal1.ace", "v1/passwd.ace"}) {
         const std::vector<uint8_t> original = test::ReadFile(test::FixtureDir() / name);
         TempDir dir;

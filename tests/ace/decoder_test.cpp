@@ -79,6 +79,7 @@ std::map<std::string, std::vector<uint8_t>> DecodeAll(const fs::path& archive, c
 
 TEST(AceDecoder, FastPathsEqualReferencePathsOnEveryFixture)
 {
+    VESK_NEED_TESTDATA();
     struct Case {
         const char* archive;
         const char* password;
@@ -95,6 +96,7 @@ TEST(AceDecoder, FastPathsEqualReferencePathsOnEveryFixture)
 
 TEST(AceDecoder, CommentsAreDecoded)
 {
+    VESK_NEED_TESTDATA();
     ExtractCallbacks none;
     const ArchiveListing listing = ListArchive((test::FixtureDir() / "v2/passwd2.ace").string(), none);
     EXPECT_EQ(listing.comment, "main comm xx");

@@ -62,6 +62,7 @@ class GoodFixture : public ::testing::TestWithParam<FixtureCase> {};
 
 TEST_P(GoodFixture, YieldsExactlyTheListedFilesAndFolders)
 {
+    VESK_NEED_TESTDATA();
     const FixtureCase c = GetParam();
     const fs::path archive = FixtureDir() / c.archive;
     TempDir out;
@@ -93,6 +94,7 @@ INSTANTIATE_TEST_SUITE_P(AceFixtures, GoodFixture,
 
 TEST(AceArchiveLayout, SelfExtractorStubWithAFakeSignatureIsSkipped)
 {
+    VESK_NEED_TESTDATA();
     std::vector<uint8_t> stub = {'M', 'Z'};
     stub.resize(3000, 0x90);
     static const char kFake[] = "\x12\x34\x40\x00\x00\x00\x00**ACE**";  // a header with a bad CRC

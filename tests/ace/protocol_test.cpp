@@ -84,6 +84,7 @@ bool HasPartialFiles(const fs::path& root)
 
 TEST(AceProtocol, VolumesAreFoundWhateverTheLetterCaseOfTheirNames)
 {
+    VESK_NEED_TESTDATA();
     TempDir dir;
     fs::copy_file(test::FixtureDir() / "v1" / "multivolume.ace", dir.path() / "multivolume.ace");
     fs::copy_file(test::FixtureDir() / "v1" / "multivolume.c00", dir.path() / "MultiVolume.C00");
@@ -97,6 +98,7 @@ TEST(AceProtocol, VolumesAreFoundWhateverTheLetterCaseOfTheirNames)
 
 TEST(AceProtocol, MultiVolumeCallbackOrderAndContent)
 {
+    VESK_NEED_TESTDATA();
     TempDir dir;
     CopyVolumes(dir.path(), {"multivolume.ace", "multivolume.c00", "multivolume.c01"});
     ProtocolHarness h;
@@ -149,6 +151,7 @@ TEST(AceProtocol, MultiVolumeCallbackOrderAndContent)
 
 TEST(AceProtocol, MissingVolumeThenRetryAfterItAppears)
 {
+    VESK_NEED_TESTDATA();
     TempDir dir;
     CopyVolumes(dir.path(), {"multivolume.ace", "multivolume.c00"});
     ProtocolHarness h;
@@ -172,6 +175,7 @@ TEST(AceProtocol, MissingVolumeThenRetryAfterItAppears)
 
 TEST(AceProtocol, MissingVolumeCancelledLeavesNoPartialFile)
 {
+    VESK_NEED_TESTDATA();
     TempDir dir;
     CopyVolumes(dir.path(), {"multivolume.ace", "multivolume.c00"});
     ProtocolHarness h;
@@ -188,6 +192,7 @@ TEST(AceProtocol, MissingVolumeCancelledLeavesNoPartialFile)
 
 TEST(AceProtocol, CancelAtAStateReportStopsAtOnce)
 {
+    VESK_NEED_TESTDATA();
     for (uint32_t cancelCode : {kStateStartFile, kStateProgress}) {
         TempDir dir;
         ProtocolHarness h;
@@ -237,6 +242,7 @@ TEST(AceProtocol, OverwriteRequestAnswers)
 
 TEST(AceProtocol, PasswordSuppliedByTheRequestCallback)
 {
+    VESK_NEED_TESTDATA();
     TempDir dir;
     ProtocolHarness h;
     static const char kPassword[] = "1234";
@@ -254,6 +260,7 @@ TEST(AceProtocol, PasswordSuppliedByTheRequestCallback)
 
 TEST(AceProtocol, WrongPasswordIsACrcFailureAndTheRunReportsIt)
 {
+    VESK_NEED_TESTDATA();
     TempDir dir;
     ProtocolHarness h;
     AceExtractData data;
@@ -268,6 +275,7 @@ TEST(AceProtocol, WrongPasswordIsACrcFailureAndTheRunReportsIt)
 
 TEST(AceProtocol, ArchiveLevelErrors)
 {
+    VESK_NEED_TESTDATA();
     TempDir dir;
     test::WriteFile(dir.path() / "plain.txt", {'n', 'o', 't', ' ', 'a', 'c', 'e'});
     fs::create_directory(dir.path() / "folder.ace");  // opens, but cannot be read

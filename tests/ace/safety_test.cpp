@@ -149,6 +149,7 @@ TEST(AceSafeExtraction, ExistingSymbolicLinksAreNotFollowedOutward)
 
 TEST(AceSafeExtraction, MaliciousAndMalformedFixturesWriteNothing)
 {
+    VESK_NEED_TESTDATA();
     for (const char* name : {"v1/dirtraversal1.ace", "v1/out_of_bounds.ace"}) {
         Sandbox box;
         Recorder cb;
@@ -163,6 +164,7 @@ TEST(AceSafeExtraction, MaliciousAndMalformedFixturesWriteNothing)
 
 TEST(AceSafeExtraction, WrongPasswordLeavesNothingBehind)
 {
+    VESK_NEED_TESTDATA();
     struct Case {
         const char* archive;
         const char* password;
@@ -202,6 +204,7 @@ TEST(AceSafeExtraction, OverwriteOnlyWhenAllowed)
 
 TEST(AceSafeExtraction, CancelLeavesNoPartialFile)
 {
+    VESK_NEED_TESTDATA();
     TempDir out;
     Recorder cb;
     cb.cancelAtProgress = 0;

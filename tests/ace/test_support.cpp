@@ -16,17 +16,17 @@ namespace vesk::ace::test {
 
 namespace fs = std::filesystem;
 
-// Without the shared archives every test here would fail in a confusing way (a missing
-// volume is retried until it appears), so stop at once with the reason.
+// Tests that read the shared archives skip first (VESK_NEED_TESTDATA); one that
+// forgot would fail in a confusing way (a missing volume is retried until it
+// appears), so stop at once with the reason.
 fs::path FixtureDir()
 {
     static const fs::path dir = [] {
-        fs::path d = fs::path(VESK_TESTDATA_DIR) / "ace";
-        if (!fs::is_directory(d)) {
-            std::fprintf(stderr, "test archives not found in %s (set VESK_TESTDATA_DIR)\n", d.c_str());
+        if (!vesk_testdata::Present()) {
+            std::fprintf(stderr, "%s\n", vesk_testdata::MissingMessage().c_str());
             std::abort();
         }
-        return d;
+        return vesk_testdata::AceArchives();
     }();
     return dir;
 }

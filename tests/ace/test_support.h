@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "testdata.h"
+
 namespace vesk::ace::test {
 
 std::filesystem::path FixtureDir();  // .../testdata/ace

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "ace/extract.h"
-#include "app/state/package_password.h"
+#include "state/package_password.h"
 #include "release_packer.h"
 #include "round_trip_support.h"
 

@@ -12,7 +12,9 @@
 #include <string>
 
 #include "app/resources.h"
-#include "app/state/program_state.h"
+#include "state/program_state.h"
+#include "state/release_state.h"
+#include "state/render_state.h"
 #include "app/viewport.h"
 #include "bump/bump_form.h"
 #include "gfx/jpeg/jpeg_loader.h"
@@ -148,7 +150,7 @@ TEST_F(StartUpTest, FirstShownFrameIsLitAndExitLeavesNothing) {
     EXPECT_GE(FrameCount, TViewport::kFramesBeforeShow);
     EXPECT_GE(presented, TViewport::kFramesBeforeShow);
     // Lit: the middle of the frame is far from black.
-    const ui::Picture frame = ui::PictureFromDib(settings.FrameDib);
+    const ui::Picture frame = ui::PictureFromDib(settings.Renderer.FrameDib);
     // Lit: the light's pool shows a good part of the scene, brightly at its centre.
     long shown = 0;
     uint32_t brightest = 0;

@@ -7,7 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "app/state/program_state.h"
+#include "state/program_state.h"
+#include "state/release_state.h"
+#include "state/front_end_state.h"
+#include "state/render_state.h"
+#include "state/nfo_state.h"
 #include "app/viewport.h"
 #include "bump/bump_form.h"
 #include "ui/application.h"

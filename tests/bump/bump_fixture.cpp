@@ -6,7 +6,8 @@
 #include <fstream>
 #include <vector>
 
-#include "app/state/program_state.h"
+#include "state/program_state.h"
+#include "state/release_state.h"
 #include "data/embedded_files.h"
 #include "gfx/jpeg/jpeg_loader.h"
 #include "ui/application.h"

@@ -11,7 +11,10 @@
 #include <limits>
 #include <sstream>
 
-#include "app/state/program_state.h"
+#include "state/release_state.h"
+#include "state/front_end_state.h"
+#include "state/render_state.h"
+#include "state/nfo_state.h"
 #include "bump/bump_render.h"
 #include "bump_fixture.h"
 #include "gfx/jpeg/jpeg_loader.h"
@@ -70,23 +73,15 @@ TEST_F(BumpFormTest, CreationShows565MultiplyAndThePresetList) {
   EXPECT_TRUE(form().Button3.Visible());
   // Preset 11 over the intro picture, first frame rendered.
   EXPECT_EQ(ImageFile, "m00.bmp");
-  EXPECT_EQ(form().ImageDib.Width, 422);
-  EXPECT_EQ(form().ImageDib.AbsHeight, 384);
-  EXPECT_EQ(form().ImageDib.GBits, 6);
-  EXPECT_EQ(form().FrameDib.Width, 422);
-  EXPECT_EQ(form().BumpDib.Width, 422);
-  EXPECT_EQ(form().LightDib.Width, 222);
+  EXPECT_EQ(form().Renderer.ImageDib.Width, 422);
+  EXPECT_EQ(form().Renderer.ImageDib.AbsHeight, 384);
+  EXPECT_EQ(form().Renderer.ImageDib.GBits, 6);
+  EXPECT_EQ(form().Renderer.FrameDib.Width, 422);
+  EXPECT_EQ(form().Renderer.BumpDib.Width, 422);
+  EXPECT_EQ(form().Renderer.LightDib.Width, 222);
   EXPECT_EQ(FrameCount, 1);
   EXPECT_EQ(form().Label9.Caption(), "generate a lightmap: [500]");  // a preset leaves the label alone
-  EXPECT_TRUE(SameBytes(form().CleanImage, form().ImageDib));
-  // Pictures of the screens and games.
-  ASSERT_NE(ScrollPic, nullptr);
-  EXPECT_EQ(ScrollPic->Width, 23);
-  ASSERT_NE(ArrowBitmaps[8], nullptr);
-  EXPECT_EQ(ArrowBitmaps[8]->Width, 24);
-  EXPECT_EQ(ArrowBitmaps[0]->Width, 0);
-  ASSERT_NE(ConFont, nullptr);
-  EXPECT_GT(GlyphStarts.size(), 50u);
+  EXPECT_TRUE(SameBytes(form().Renderer.CleanImage, form().Renderer.ImageDib));
   EXPECT_EQ(DestFolder.back(), '/');
 }
 
@@ -104,7 +99,7 @@ TEST(BumpFormStart, MissingJpegDecoderStopsCreationWithItsMessage) {
   EXPECT_NE(messages[0].Text.find("this program requires the file ijl15.dll in order to"), std::string::npos);
   EXPECT_TRUE(ui::Application.Terminated());
   EXPECT_FALSE(f->RendererReady());
-  EXPECT_EQ(f->ImageDib.Width, 0);  // no preset applied
+  EXPECT_EQ(f->Renderer.ImageDib.Width, 0);  // no preset applied
   EXPECT_EQ(FrameCount, 0);
   ui::Application.Reset();
 }
@@ -115,8 +110,8 @@ TEST_F(BumpFormTest, PresetWithoutSectionAppliesPresetOne) {
   Apply(26);
   EXPECT_EQ(PresetIndex, 1);
   EXPECT_TRUE(form().Light8Box.Checked());
-  EXPECT_EQ(form().LightDib.Bpp, 8);
-  EXPECT_EQ(form().LightDib.Width, 500);
+  EXPECT_EQ(form().Renderer.LightDib.Bpp, 8);
+  EXPECT_EQ(form().Renderer.LightDib.Width, 500);
   EXPECT_EQ(form().Lightbar.Position(), 500);
   EXPECT_EQ(form().RSpecbar.Position(), 167);
   EXPECT_EQ(form().RFocusbar.Position(), 307);
@@ -130,8 +125,8 @@ TEST_F(BumpFormTest, PresetWithLightFileEndsWithTheGreyLightMapOff) {
     Apply(preset);
     EXPECT_FALSE(form().Light8Box.Checked()) << preset;
     EXPECT_TRUE(UseLightFile) << preset;
-    EXPECT_EQ(form().LightDib.Bpp, 16) << preset;
-    EXPECT_EQ(form().LightOut.Bpp, 16) << preset;
+    EXPECT_EQ(form().Renderer.LightDib.Bpp, 16) << preset;
+    EXPECT_EQ(form().Renderer.LightOut.Bpp, 16) << preset;
   }
   EXPECT_EQ(LightFile, "star_light.jpg");
 }
@@ -145,8 +140,8 @@ TEST_F(BumpFormTest, PresetsChooseTheScenePictureByScreen) {
   NfoOpen = -1;
   Apply(14);
   EXPECT_EQ(ImageFile, "m01.bmp");
-  EXPECT_EQ(form().ImageDib.Width, 650);
-  EXPECT_EQ(form().BumpDib.AbsHeight, 450);
+  EXPECT_EQ(form().Renderer.ImageDib.Width, 650);
+  EXPECT_EQ(form().Renderer.BumpDib.AbsHeight, 450);
 }
 
 TEST_F(BumpFormTest, ListSelectionAppliesThePresetOfTheNumberInTheName) {
@@ -235,7 +230,7 @@ TEST_F(BumpFormTest, AllBarSetsTheThreeChannelsWithOneRebuild) {
   TLookupTable want;
   const double f = form().GFocusbar.Position() * 0.01;
   TBumpForm::MakeHighlightLut(want, 77, form().GDiffusebar.Position(), f * f);
-  EXPECT_EQ(form().HighlightLut[1], want);
+  EXPECT_EQ(form().Renderer.HighlightLut[1], want);
   CountFrames();
   form().RFocusbar.UserScroll(400);  // one channel bar: one rebuild too
   EXPECT_EQ(frames_, 1);
@@ -244,10 +239,10 @@ TEST_F(BumpFormTest, AllBarSetsTheThreeChannelsWithOneRebuild) {
 TEST_F(BumpFormTest, LightSizeRegeneratesTheSpotAndItsLabel) {
   form().Lightbar.UserScroll(300);
   EXPECT_EQ(form().Label9.Caption(), "generate a lightmap: [300]");
-  EXPECT_EQ(form().LightDib.Width, 300);
-  EXPECT_EQ(form().LightOut.Width, 300);
+  EXPECT_EQ(form().Renderer.LightDib.Width, 300);
+  EXPECT_EQ(form().Renderer.LightOut.Width, 300);
   form().Lightbar.UserScroll(5);  // clamps to the minimum
-  EXPECT_EQ(form().LightDib.Width, 32);
+  EXPECT_EQ(form().Renderer.LightDib.Width, 32);
   EXPECT_EQ(form().Label9.Caption(), "generate a lightmap: [32]");
 }
 
@@ -280,34 +275,34 @@ TEST_F(BumpFormTest, HighlightAndGreyBoxesShowAndHideTheirControls) {
   EXPECT_TRUE(form().RedSheet.Visible());
   EXPECT_EQ(form().RedSheet.Caption(), "");
   EXPECT_EQ(form().RThumb.Width(), 98);
-  EXPECT_EQ(form().LightDib.Bpp, 8);
-  EXPECT_EQ(form().LightOut.Bpp, 8);
+  EXPECT_EQ(form().Renderer.LightDib.Bpp, 8);
+  EXPECT_EQ(form().Renderer.LightOut.Bpp, 8);
   form().Light8Box.UserToggle();
   EXPECT_EQ(form().RedSheet.Caption(), "R");
   EXPECT_EQ(form().RThumb.Width(), 32);
-  EXPECT_EQ(form().LightDib.Bpp, 16);
+  EXPECT_EQ(form().Renderer.LightDib.Bpp, 16);
 }
 
 TEST_F(BumpFormTest, GreyToggleReusesTheLoadedLightFile) {
   Apply(5);  // rgb_light.jpg
   ASSERT_TRUE(UseLightFile);
-  ASSERT_EQ(form().LightSrc.Width, 321);
+  ASSERT_EQ(form().Renderer.LightSrc.Width, 321);
   fs::remove(f.data.File("rgb_light.jpg"));  // reloading would now give the placeholder
   form().Light8Box.UserToggle();
-  EXPECT_EQ(form().LightDib.Bpp, 8);
-  EXPECT_EQ(form().LightDib.Width, 321);
-  EXPECT_EQ(form().LightDib.AbsHeight, 298);
+  EXPECT_EQ(form().Renderer.LightDib.Bpp, 8);
+  EXPECT_EQ(form().Renderer.LightDib.Width, 321);
+  EXPECT_EQ(form().Renderer.LightDib.AbsHeight, 298);
   EXPECT_TRUE(UseLightFile);
   form().Light8Box.UserToggle();
   TFastDIB want;
   want.SetSizeEx(321, 298, 16, 5, 6, 5);
-  ConvertCopy(form().LightSrc, want);
-  EXPECT_TRUE(SameBytes(form().LightDib, want));
+  ConvertCopy(form().Renderer.LightSrc, want);
+  EXPECT_TRUE(SameBytes(form().Renderer.LightDib, want));
   // A format change keeps a grey light file grey.
   form().Light8Box.UserToggle();
   form().FormatBox.UserSelect(2);
-  EXPECT_EQ(form().ImageDib.Bpp, 24);
-  EXPECT_EQ(form().LightDib.Bpp, 8);
+  EXPECT_EQ(form().Renderer.ImageDib.Bpp, 24);
+  EXPECT_EQ(form().Renderer.LightDib.Bpp, 8);
 }
 
 TEST_F(BumpFormTest, LoadingALightFileTurnsTheGreyLightMapOff) {
@@ -318,9 +313,9 @@ TEST_F(BumpFormTest, LoadingALightFileTurnsTheGreyLightMapOff) {
   EXPECT_TRUE(UseLightFile);
   EXPECT_FALSE(form().Light8Box.Checked());
   EXPECT_EQ(LightFile, f.data.File("fan_light.jpg"));
-  EXPECT_EQ(form().LightSrc.Bpp, 24);
-  EXPECT_EQ(form().LightDib.Width, 370);
-  EXPECT_EQ(form().LightDib.Bpp, 16);
+  EXPECT_EQ(form().Renderer.LightSrc.Bpp, 24);
+  EXPECT_EQ(form().Renderer.LightDib.Width, 370);
+  EXPECT_EQ(form().Renderer.LightDib.Bpp, 16);
   const auto& shown = ui::DefaultScriptedDialogs().Log().back();
   EXPECT_EQ(shown.Caption, "Load Image");
   EXPECT_EQ(shown.Text, "Bitmaps & Jpegs (*.bmp;*.jpg)|*.bmp;*.jpg");
@@ -328,18 +323,18 @@ TEST_F(BumpFormTest, LoadingALightFileTurnsTheGreyLightMapOff) {
 
 TEST_F(BumpFormTest, StaticRotationGrowsTheLightMapAndAnimationSpinsItPerFrame) {
   form().lightRotatebar.UserScroll(450);  // 45 degrees, static
-  EXPECT_EQ(form().LightOut.Width, int(std::lround(222 * std::sqrt(2.0))));
+  EXPECT_EQ(form().Renderer.LightOut.Width, int(std::lround(222 * std::sqrt(2.0))));
   form().lightRotatebar.UserScroll(3600);  // a full turn still goes through the rotation
-  EXPECT_EQ(form().LightOut.Width, 222);
+  EXPECT_EQ(form().Renderer.LightOut.Width, 222);
   form().lightRotatebar.UserScroll(150);
   form().lightRotatebox.UserToggle();
   EXPECT_EQ(LightAngle, 0.0);
-  EXPECT_EQ(form().LightRot.Width, 222);
+  EXPECT_EQ(form().Renderer.LightRot.Width, 222);
   form().Render(100, 100);
   form().Render(100, 100);
   EXPECT_DOUBLE_EQ(LightAngle, 30.0);
   form().lightRotatebox.UserToggle();
-  EXPECT_EQ(form().LightRot.Width, 1);
+  EXPECT_EQ(form().Renderer.LightRot.Width, 1);
   EXPECT_EQ(LightAngle, 0.0);
 }
 
@@ -347,42 +342,42 @@ TEST_F(BumpFormTest, StaticRotationGrowsTheLightMapAndAnimationSpinsItPerFrame) 
 
 TEST_F(BumpFormTest, FormatRoundTripKeepsThePictureWithoutReadingTheFile) {
   TFastDIB before, light;
-  before.MakeCopy(form().ImageDib, true);
-  light.MakeCopy(form().LightDib, true);
+  before.MakeCopy(form().Renderer.ImageDib, true);
+  light.MakeCopy(form().Renderer.LightDib, true);
   fs::remove(f.data.File("m00.bmp"));
   form().FormatBox.UserSelect(2);
-  EXPECT_EQ(form().ImageDib.Bpp, 24);
-  EXPECT_EQ(form().LightDib.Bpp, 24);  // the spot regenerated in the new format
-  EXPECT_EQ(form().LightDib.Width, 222);
-  EXPECT_EQ(form().CleanImage.Bpp, 24);
+  EXPECT_EQ(form().Renderer.ImageDib.Bpp, 24);
+  EXPECT_EQ(form().Renderer.LightDib.Bpp, 24);  // the spot regenerated in the new format
+  EXPECT_EQ(form().Renderer.LightDib.Width, 222);
+  EXPECT_EQ(form().Renderer.CleanImage.Bpp, 24);
   form().FormatBox.UserSelect(1);
-  EXPECT_TRUE(SameBytes(form().ImageDib, before));
-  EXPECT_TRUE(SameBytes(form().LightDib, light));
+  EXPECT_TRUE(SameBytes(form().Renderer.ImageDib, before));
+  EXPECT_TRUE(SameBytes(form().Renderer.LightDib, light));
   form().FormatBox.UserSelect(3);
-  EXPECT_EQ(form().LightDib.Pixels32[111][111] & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(form().Renderer.LightDib.Pixels32[111][111] & 0xFFFFFF, 0xFFFFFFu);
 }
 
 // ---- frame ----
 
 TEST_F(BumpFormTest, FpsTimerTurnsTheFrameCountIntoTheRate) {
-  EXPECT_EQ(form().Fps, 0);
+  EXPECT_EQ(form().Renderer.Fps, 0);
   form().Render(10, 10);
   form().Render(10, 10);
   ui::DefaultManualScheduler().Advance(1000);
-  EXPECT_EQ(form().Fps, 3);  // the first frame of the creation counts too
+  EXPECT_EQ(form().Renderer.Fps, 3);  // the first frame of the creation counts too
   EXPECT_EQ(FrameCount, 0);
 }
 
 TEST_F(BumpFormTest, FpsTextIsDrawnFlatOnTheFrame) {
   form().Render(200, 200);
   TFastDIB plain;
-  plain.MakeCopy(form().FrameDib, true);
+  plain.MakeCopy(form().Renderer.FrameDib, true);
   form().FPSBox.UserToggle();
   form().Render(200, 200);
   int changedInside = 0, changedOutside = 0;
   for (int y = 0; y < 384; ++y)
     for (int x = 0; x < 422; ++x) {
-      const bool differs = form().FrameDib.GetPixel(y, x) != plain.GetPixel(y, x);
+      const bool differs = form().Renderer.FrameDib.GetPixel(y, x) != plain.GetPixel(y, x);
       const int displayY = 383 - y;
       const bool inText = x >= 40 && x < 140 && displayY >= 60 && displayY < 90;
       (inText ? changedInside : changedOutside) += differs;
@@ -394,11 +389,11 @@ TEST_F(BumpFormTest, FpsTextIsDrawnFlatOnTheFrame) {
 TEST_F(BumpFormTest, OverlaysFollowTheStageAndTheNfoViewer) {
   std::string calls;
   TRenderOverlays& o = form().Overlays;
-  o.DrawHoverState = [&](TBumpForm&) { calls += "H"; };
-  o.DrawIntroText = [&](TBumpForm&) { calls += "0"; };
-  o.DrawDestination = [&](TBumpForm&) { calls += "1"; };
-  o.DrawGameChoice = [&](TBumpForm&) { calls += "2"; };
-  o.GameFrame = [&](TBumpForm&) { calls += "3"; };
+  o.DrawHoverState = [&](TBumpRenderer&) { calls += "H"; };
+  o.DrawIntroText = [&](TBumpRenderer&) { calls += "0"; };
+  o.DrawDestination = [&](TBumpRenderer&) { calls += "1"; };
+  o.DrawGameChoice = [&](TBumpRenderer&) { calls += "2"; };
+  o.GameFrame = [&](TBumpRenderer&) { calls += "3"; };
   form().Host.ReleaseImageButtons = [&] { calls += "R"; };
   for (uint8_t stage = 0; stage < 4; ++stage) {
     InstallStage = stage;
@@ -408,6 +403,22 @@ TEST_F(BumpFormTest, OverlaysFollowTheStageAndTheNfoViewer) {
   HoverButton = 6;
   form().Render(0, 0);
   EXPECT_EQ(calls, "R0R1R2R3H");
+  o.DrawNfo = [&](TBumpRenderer&) { calls += "N"; };
+  form().Render(0, 0);
+  EXPECT_EQ(calls, "R0R1R2R3HHN");
+}
+
+TEST(BumpFormOverlays, LoadWithTheCreationAndUnloadWithTheEnd) {
+  CreatedForm f(false);
+  std::string calls;
+  f->Overlays.Load = [&] { calls += "L"; };
+  f->Overlays.Unload = [&] { calls += "U"; };
+  f->DoCreate();
+  EXPECT_EQ(calls, "L");
+  f->DoDestroy();
+  EXPECT_EQ(calls, "LU");
+  f.form.reset();  // the window's end unloads again; unloading twice must be harmless
+  EXPECT_EQ(calls, "LUU");
 }
 
 TEST_F(BumpFormTest, BlendChoiceByTheUserAsksForOneFrame) {
@@ -428,7 +439,7 @@ TEST_F(BumpFormTest, RenderIsSafeWhateverTheOrderOfEvents) {
   Apply(1);  // grey light map
   for (int format = 0; format < 4; ++format) {
     form().FormatBox.UserSelect(format);
-    ASSERT_EQ(form().LightOut.Bpp, 8);
+    ASSERT_EQ(form().Renderer.LightOut.Bpp, 8);
     for (int blend = 0; blend < 7; ++blend) {
       form().BlendBox.SetItemIndex(blend);
       form().Render(211, 192);
@@ -436,11 +447,11 @@ TEST_F(BumpFormTest, RenderIsSafeWhateverTheOrderOfEvents) {
       form().Render(near, far);
     }
   }
-  form().BumpDib.SetSize(10, 10, 16);
-  form().LightOut.SetSize(3, 2, 8);
+  form().Renderer.BumpDib.SetSize(10, 10, 16);
+  form().Renderer.LightOut.SetSize(3, 2, 8);
   form().Render(5, 5);
-  form().BumpDib.SetSize(0, 0, 16);
-  form().LightOut.SetSize(0, 0, 8);
+  form().Renderer.BumpDib.SetSize(0, 0, 16);
+  form().Renderer.LightOut.SetSize(0, 0, 8);
   form().Render(5, 5);
   SUCCEED();
 }
@@ -450,14 +461,14 @@ TEST_F(BumpFormTest, FusedAndPlainRenderGiveTheSameFrame) {
     Apply(preset);
     for (int format = 0; format < 4; ++format) {
       form().FormatBox.UserSelect(format);
-      form().UseFusedRender = false;
+      form().Renderer.UseFusedRender = false;
       form().Render(150, 120);
       TFastDIB plain;
-      plain.MakeCopy(form().FrameDib, true);
-      form().UseFusedRender = true;
+      plain.MakeCopy(form().Renderer.FrameDib, true);
+      form().Renderer.UseFusedRender = true;
       LightAngle -= form().lightRotatebox.Checked() ? form().lightRotatebar.Position() * 0.1 : 0;
       form().Render(150, 120);
-      EXPECT_TRUE(SameBytes(form().FrameDib, plain)) << "preset " << preset << " format " << format;
+      EXPECT_TRUE(SameBytes(form().Renderer.FrameDib, plain)) << "preset " << preset << " format " << format;
     }
   }
 }
@@ -510,7 +521,7 @@ class EmbossTest : public BumpFormTest {
   // Height field of display coordinates (x, y) into BumpSrc.
   template <class Fn>
   void SetHeight(int w, int h, Fn&& height) {
-    TFastDIB& b = form().BumpSrc;
+    TFastDIB& b = form().Renderer.BumpSrc;
     b.SetSize(w, h, 8);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) b.Pixels8[h - 1 - y][x] = uint8_t(height(x, y));
@@ -518,7 +529,7 @@ class EmbossTest : public BumpFormTest {
   // Every slope of BumpDib against the definition over the height field U.
   template <class Fn>
   void ExpectSlopes(int W, int H, Fn&& U) {
-    const TFastDIB& d = form().BumpDib;
+    const TFastDIB& d = form().Renderer.BumpDib;
     ASSERT_EQ(d.Width, W);
     ASSERT_EQ(d.AbsHeight, H);
     for (int r = 0; r < H; ++r)
@@ -535,7 +546,7 @@ class EmbossTest : public BumpFormTest {
 };
 
 TEST_F(EmbossTest, SmallBumpmapIsRepeatedFromTheTopLeftCorner) {
-  form().ImageDib.SetSize(40, 30, 24);
+  form().Renderer.ImageDib.SetSize(40, 30, 24);
   auto pattern = [](int x, int y) { return (x * 37 + y * 91) & 255; };
   SetHeight(7, 5, pattern);
   form().EmbossBumpmap();
@@ -543,7 +554,7 @@ TEST_F(EmbossTest, SmallBumpmapIsRepeatedFromTheTopLeftCorner) {
 }
 
 TEST_F(EmbossTest, LargeBumpmapIsCroppedToTheTopLeftPart) {
-  form().ImageDib.SetSize(40, 30, 24);
+  form().Renderer.ImageDib.SetSize(40, 30, 24);
   auto pattern = [](int x, int y) { return (x * x + 3 * y) & 255; };
   SetHeight(64, 50, pattern);
   form().EmbossBumpmap();
@@ -553,28 +564,28 @@ TEST_F(EmbossTest, LargeBumpmapIsCroppedToTheTopLeftPart) {
 TEST_F(EmbossTest, FlatOrTinyFieldsHaveNoSlopes) {
   form().bumpLightbar.SetPosition(68);
   form().bumpContrastbar.SetPosition(-21);
-  form().ImageDib.SetSize(40, 30, 24);
+  form().Renderer.ImageDib.SetSize(40, 30, 24);
   SetHeight(9, 9, [](int, int) { return 100; });
   form().EmbossBumpmap();
   ExpectSlopes(40, 30, [](int, int) { return 0; });
-  form().ImageDib.SetSize(3, 3, 24);
+  form().Renderer.ImageDib.SetSize(3, 3, 24);
   SetHeight(3, 3, [](int x, int y) { return x * 80 + y; });
   form().EmbossBumpmap();
   ExpectSlopes(3, 3, [](int, int) { return 0; });
 }
 
 TEST_F(EmbossTest, LargeHeightStepsWrapAroundAsBytes) {
-  form().ImageDib.SetSize(6, 6, 24);
+  form().Renderer.ImageDib.SetSize(6, 6, 24);
   SetHeight(6, 6, [](int x, int) { return x < 2 ? 255 : 55; });
   form().EmbossBumpmap();
-  const uint16_t slope = form().BumpDib.Pixels16[2][1];
+  const uint16_t slope = form().Renderer.BumpDib.Pixels16[2][1];
   EXPECT_EQ(slope & 0xFF, 200);          // 255 - 55, read back by the renderer as -56
   EXPECT_EQ(int8_t(slope & 0xFF), -56);
 }
 
 TEST_F(EmbossTest, EmptyBumpmapGivesFlatGroundInsteadOfHanging) {
-  form().ImageDib.SetSize(20, 10, 24);
-  form().BumpSrc.SetSize(0, 0, 8);
+  form().Renderer.ImageDib.SetSize(20, 10, 24);
+  form().Renderer.BumpSrc.SetSize(0, 0, 8);
   form().EmbossBumpmap();
   ExpectSlopes(20, 10, [](int, int) { return 0; });
 }

@@ -12,7 +12,9 @@
 #include <fstream>
 #include <string>
 
-#include "app/state/program_state.h"
+#include "state/front_end_state.h"
+#include "state/render_state.h"
+#include "state/nfo_state.h"
 #include "bump_fixture.h"
 #include "gfx/random.h"
 #include "jpeg_test_encoder.h"
@@ -110,10 +112,10 @@ TEST_F(GoldenRender, FramesMatchTheirRecordedChecksums) {
     PresetIndex = c.preset;
     f->ApplyPreset();
     for (int i = 0; i < c.frames; ++i) f->Render(c.x, c.y);
-    const uint64_t sum = PixelChecksum(f->FrameDib);
+    const uint64_t sum = PixelChecksum(f->Renderer.FrameDib);
     const std::string name = "preset" + std::to_string(c.preset) + "_format" + std::to_string(c.format);
     if (out) {
-      WriteSurfaceBmp(f->FrameDib, std::string(out) + "/" + name + ".bmp");
+      WriteSurfaceBmp(f->Renderer.FrameDib, std::string(out) + "/" + name + ".bmp");
       std::printf("%s 0x%016llxull\n", name.c_str(), static_cast<unsigned long long>(sum));
     } else {
       EXPECT_EQ(sum, c.checksum) << name;

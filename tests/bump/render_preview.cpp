@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/state/program_state.h"
+#include "state/front_end_state.h"
+#include "state/render_state.h"
+#include "state/nfo_state.h"
 #include "bump_fixture.h"
 
 int main(int argc, char** argv) {
@@ -25,11 +27,11 @@ int main(int argc, char** argv) {
   for (int preset = 1; preset <= 25; ++preset) {
     PresetIndex = preset;
     f->ApplyPreset();
-    const int w = f->ImageDib.Width, h = f->ImageDib.AbsHeight;
+    const int w = f->Renderer.ImageDib.Width, h = f->Renderer.ImageDib.AbsHeight;
     f->Render(w / 3, h / 3);
     f->Render(w / 3, h / 3);
-    WriteSurfaceBmp(f->FrameDib, out + "preset" + std::to_string(preset) + ".bmp");
+    WriteSurfaceBmp(f->Renderer.FrameDib, out + "preset" + std::to_string(preset) + ".bmp");
   }
-  WriteSurfaceBmp(f->LightOut, out + "lightout.bmp");
+  WriteSurfaceBmp(f->Renderer.LightOut, out + "lightout.bmp");
   return 0;
 }

@@ -10,16 +10,24 @@
 #   - SIGTERM ends a second run just as cleanly, and a third run whose display goes
 #     away leaves no work folder either.
 # Prints start-up, frame-rate and memory figures (MEASURE lines). Screenshots stay in
-# OUT_DIR. Exit 77 (skipped) when the X tools are missing.
+# OUT_DIR. Exit 77 (skipped) when the X tools or the shared test archives are
+# missing; with REQUIRE_TESTDATA 1, missing archives fail the test instead.
 #
-# usage: install_e2e.sh INSTALL_BINARY SHAPE_PICTURE(viewport.bmp) TESTDATA_DIR OUT_DIR
+# usage: install_e2e.sh INSTALL_BINARY SHAPE_PICTURE(viewport.bmp) TESTDATA_DIR OUT_DIR [REQUIRE_TESTDATA]
 set -u
 prog=$1
 shape=$2
 testdata=$3
 out_dir=$4
+require_testdata=${5:-0}
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/xvfb.sh"
 require_x_tools
+if [[ ! -f $testdata/ace/v1/onefile.ace ]]; then
+  echo "shared test archives not found in $testdata/ace (set VESK_TESTDATA_DIR to the folder that holds ace/)"
+  [[ $require_testdata == 1 ]] && exit 1
+  echo "SKIP"
+  exit 77
+fi
 
 mkdir -p "$out_dir"
 rm -f "$out_dir"/e2e_*.png

@@ -62,9 +62,9 @@ TEST(BitmapFile, SixteenBitLayoutsFromHeader) {
   std::vector<uint8_t> plain = b.Build();
   ASSERT_TRUE(d.LoadFromMemory(plain.data(), plain.size()));
   EXPECT_EQ(d.GBits, 5);
-  EXPECT_EQ(d.Info.Header.biCompression, uint32_t(BI_RGB));
+  EXPECT_EQ(d.Info.Header.biCompression, uint32_t(gdi::BI_RGB));
 
-  b.compression = BI_BITFIELDS;
+  b.compression = gdi::BI_BITFIELDS;
   for (uint32_t mask : {0xF800u, 0x07E0u, 0x001Fu}) BmpBuilder::Put32(b.palette, mask);
   std::vector<uint8_t> fields = b.Build();
   ASSERT_TRUE(d.LoadFromMemory(fields.data(), fields.size()));
@@ -97,7 +97,7 @@ TEST(BitmapFile, Rle8RunsDeltasAndAbsoluteRuns) {
   b.width = 8;
   b.height = 4;
   b.bitCount = 8;
-  b.compression = BI_RLE8;
+  b.compression = gdi::BI_RLE8;
   b.palette = GreyPalette(256);
   b.pixels = {
       3, 9,              // row 0: three pixels 9
@@ -125,7 +125,7 @@ TEST(BitmapFile, Rle4NibblesAndPaddedAbsoluteRuns) {
   b.width = 7;
   b.height = 3;
   b.bitCount = 4;
-  b.compression = BI_RLE4;
+  b.compression = gdi::BI_RLE4;
   b.palette = GreyPalette(16);
   b.pixels = {
       5, 0x12,                 // 1 2 1 2 1
@@ -180,7 +180,7 @@ TEST(BitmapFile, DamagedFilesNeverBreakTheSurface) {
   rle.width = 16;
   rle.height = 16;
   rle.bitCount = 8;
-  rle.compression = BI_RLE8;
+  rle.compression = gdi::BI_RLE8;
   rle.palette = GreyPalette(256);
   rle.pixels = {0, 2, 255, 255, 200, 1, 0, 2, 0, 250, 0, 200, 1, 2};  // deltas far outside, run past the end
   rle.fileSizeOverride = 0x7FFFFFFF;
@@ -194,7 +194,7 @@ TEST(BitmapFile, DamagedFilesNeverBreakTheSurface) {
   odd.bitCount = 7;
   cases.push_back({"unknown bit count", odd.Build(), false});
   odd.bitCount = 24;
-  odd.compression = BI_RLE8;
+  odd.compression = gdi::BI_RLE8;
   cases.push_back({"rle8 on 24 bits", odd.Build(), false});
   std::vector<uint8_t> badHeader = base;
   badHeader[14] = 13;

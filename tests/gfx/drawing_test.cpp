@@ -17,7 +17,7 @@ int CountColor(const TFastDIB& d, TPixelColor c) {
 TEST(Drawing, FillRectLeavesOutRightAndBottomEdgesAndClips) {
   TFastDIB d;
   d.SetSize(10, 8, 24);
-  d.SetBrush(BS_SOLID, 0, MakeColorRef(255, 0, 0));  // COLORREF: red in the low byte
+  d.SetBrush(gdi::BS_SOLID, 0, MakeColorRef(255, 0, 0));  // COLORREF: red in the low byte
   d.FillRect(TRect{2, 1, 5, 3});
   EXPECT_EQ(CountColor(d, 0xFF0000), 6);
   EXPECT_EQ(At(d, 2, 1), 0xFF0000u);
@@ -26,7 +26,7 @@ TEST(Drawing, FillRectLeavesOutRightAndBottomEdgesAndClips) {
   EXPECT_EQ(At(d, 4, 3), 0u);
   d.FillRect(TRect{-5, -5, 100, 100});
   EXPECT_EQ(CountColor(d, 0xFF0000), 80);
-  d.SetBrush(BS_NULL, 0, 0);
+  d.SetBrush(gdi::BS_NULL, 0, 0);
   d.FillRect(TRect{0, 0, 10, 8});
   EXPECT_EQ(CountColor(d, 0xFF0000), 80);
 }
@@ -34,7 +34,7 @@ TEST(Drawing, FillRectLeavesOutRightAndBottomEdgesAndClips) {
 TEST(Drawing, LinesLeaveOutTheirEndPointAndMoveThePosition) {
   TFastDIB d;
   d.SetSize(10, 10, 32);
-  d.SetPen(PS_SOLID, 1, MakeColorRef(0, 0, 255));
+  d.SetPen(gdi::PS_SOLID, 1, MakeColorRef(0, 0, 255));
   d.MoveTo(1, 1);
   d.LineTo(6, 1);
   EXPECT_EQ(CountColor(d, 0x0000FF), 5);
@@ -49,7 +49,7 @@ TEST(Drawing, LinesLeaveOutTheirEndPointAndMoveThePosition) {
   TFastDIB diagonal;
   diagonal.SetSize(10, 10, 8);
   diagonal.Colors[1] = TRGBQuad{255, 255, 255, 0};
-  diagonal.SetPen(PS_SOLID, 1, MakeColorRef(255, 255, 255));
+  diagonal.SetPen(gdi::PS_SOLID, 1, MakeColorRef(255, 255, 255));
   diagonal.MoveTo(-3, -3);  // starts outside: clipped pixel by pixel
   diagonal.LineTo(4, 4);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(diagonal.Rows[size_t(9 - i)][i], 1) << i;
@@ -57,7 +57,7 @@ TEST(Drawing, LinesLeaveOutTheirEndPointAndMoveThePosition) {
 
   TFastDIB shallow;
   shallow.SetSize(10, 4, 24);
-  shallow.SetPen(PS_SOLID, 1, 0xFFFFFF);
+  shallow.SetPen(gdi::PS_SOLID, 1, 0xFFFFFF);
   shallow.MoveTo(0, 0);
   shallow.LineTo(8, 2);
   EXPECT_EQ(CountColor(shallow, 0xFFFFFF), 8);  // one pixel per column, end left out
@@ -68,8 +68,8 @@ TEST(Drawing, NewSurfaceHasDefaultDrawingState) {
   d.SetSize(4, 4, 24);
   EXPECT_EQ(d.TextColor, 0u);
   EXPECT_EQ(d.BkColor, 0xFFFFFFu);
-  EXPECT_EQ(d.BkMode, OPAQUE);
-  EXPECT_EQ(d.Pen.Style, PS_SOLID);
+  EXPECT_EQ(d.BkMode, gdi::OPAQUE);
+  EXPECT_EQ(d.Pen.Style, gdi::PS_SOLID);
   EXPECT_EQ(d.Brush.Color, 0xFFFFFFu);
 }
 
@@ -92,7 +92,7 @@ TEST(Drawing, TextIsRenderedWithAFallbackFace) {
   TFastDIB t;
   t.SetSize(120, 40, 32);
   t.SetFont("Tahoma", 20);
-  t.SetBkMode(TRANSPARENT);
+  t.SetBkMode(gdi::TRANSPARENT);
   t.SetTextColor(MakeColorRef(0, 255, 0));
   t.TextOut(0, 0, "Wg\xE9");  // Latin-1 byte on its own is taken as that character
   t.TextExtent("Wg", w, h);

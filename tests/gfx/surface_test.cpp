@@ -32,14 +32,14 @@ struct LayoutCase {
 
 TEST(Surface, LayoutFollowsFormat) {
   const LayoutCase cases[] = {
-      {10, 1, 0, 0, 0, 4, 2, 0, 0, 0, BI_RGB},
-      {33, 1, 0, 0, 0, 8, 3, 0, 0, 0, BI_RGB},
-      {5, 4, 0, 0, 0, 4, 1, 0, 0, 0, BI_RGB},
-      {5, 8, 0, 0, 0, 8, 3, 0, 0, 0, BI_RGB},
-      {3, 16, 0, 0, 0, 8, 2, 0x7C00, 0x03E0, 0x001F, BI_RGB},
-      {3, 16, 5, 6, 5, 8, 2, 0xF800, 0x07E0, 0x001F, BI_BITFIELDS},
-      {421, 24, 0, 0, 0, 1264, 1, 0, 0, 0, BI_RGB},
-      {7, 32, 0, 0, 0, 28, 0, 0xFF0000, 0x00FF00, 0x0000FF, BI_RGB},
+      {10, 1, 0, 0, 0, 4, 2, 0, 0, 0, gdi::BI_RGB},
+      {33, 1, 0, 0, 0, 8, 3, 0, 0, 0, gdi::BI_RGB},
+      {5, 4, 0, 0, 0, 4, 1, 0, 0, 0, gdi::BI_RGB},
+      {5, 8, 0, 0, 0, 8, 3, 0, 0, 0, gdi::BI_RGB},
+      {3, 16, 0, 0, 0, 8, 2, 0x7C00, 0x03E0, 0x001F, gdi::BI_RGB},
+      {3, 16, 5, 6, 5, 8, 2, 0xF800, 0x07E0, 0x001F, gdi::BI_BITFIELDS},
+      {421, 24, 0, 0, 0, 1264, 1, 0, 0, 0, gdi::BI_RGB},
+      {7, 32, 0, 0, 0, 28, 0, 0xFF0000, 0x00FF00, 0x0000FF, gdi::BI_RGB},
   };
   for (const LayoutCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "bpp " << int(c.bpp) << " width " << c.width);
@@ -70,8 +70,8 @@ TEST(Surface, ResizingKeepsPixelsOnlyWhenNothingChanges) {
   TFastDIB d;
   d.SetSize(8, 8, 24);
   d.SetPixel(1, 1, 0x123456);
-  d.SetPen(PS_SOLID, 1, 0xFF);
-  d.SetBrush(BS_SOLID, 0, 0xFF00);
+  d.SetPen(gdi::PS_SOLID, 1, 0xFF);
+  d.SetBrush(gdi::BS_SOLID, 0, 0xFF00);
   d.SetSize(8, 8, 24);
   EXPECT_EQ(d.GetPixel(1, 1), 0x123456u);
   EXPECT_EQ(d.Pen.Color, 0xFFu);
@@ -340,7 +340,7 @@ TEST(Surface, BitFieldHeaderCountsChannelWidths) {
   info.Header.biWidth = 2;
   info.Header.biHeight = 2;
   info.Header.biBitCount = 16;
-  info.Header.biCompression = BI_BITFIELDS;
+  info.Header.biCompression = gdi::BI_BITFIELDS;
   const uint32_t masks[3] = {0xF800, 0x07E0, 0x001F};
   std::memcpy(info.Colors, masks, sizeof masks);
   TFastDIB d;
@@ -353,7 +353,7 @@ TEST(Surface, BitFieldHeaderCountsChannelWidths) {
   std::memcpy(info.Colors, bad, sizeof bad);
   d.SetSizeIndirect(info);
   EXPECT_EQ(d.GBits, 5);
-  EXPECT_EQ(d.Info.Header.biCompression, uint32_t(BI_RGB));
+  EXPECT_EQ(d.Info.Header.biCompression, uint32_t(gdi::BI_RGB));
 }
 
 TEST(Surface, ProcessorRecordIsFilled) {

@@ -1,7 +1,7 @@
 // The four extraction callbacks, fed the records the engine would pass.
 #include <cstring>
 
-#include "app/state/package_password.h"
+#include "state/package_password.h"
 #include "installer_fixture.h"
 
 namespace installer_test {

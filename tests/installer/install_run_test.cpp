@@ -1,7 +1,7 @@
 // Whole install runs over releases made with the archive writer.
 #include <cstdlib>
 
-#include "app/state/package_password.h"
+#include "state/package_password.h"
 #include "installer/release_files.h"
 #include "release_fixture.h"
 
@@ -52,6 +52,7 @@ TEST_F(InstallRunTest, InstallsMultiVolumeReleaseThenCrack)
 
 TEST_F(InstallRunTest, InstallsGenuineThreeVolumeArchive)
 {
+    VESK_NEED_TESTDATA();
     for (const char* name : {"multivolume.ace", "multivolume.c00", "multivolume.c01"})
         CopyTestArchive(std::string("v1/") + name, fs::path(release) / name);
     PrepareInstaller();
@@ -69,6 +70,7 @@ TEST_F(InstallRunTest, InstallsGenuineThreeVolumeArchive)
 
 TEST_F(InstallRunTest, HostileEntryNamesStayInsideTheDestination)
 {
+    VESK_NEED_TESTDATA();
     // The archive's entry climbs seven folders up, then into tmp/unace-dir-traversal.
     const fs::path target = "/tmp/unace-dir-traversal";
     const bool wasThere = fs::exists(target);

@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "testdata.h"
 #include "ace/writer/archive_writer.h"
-#include "app/state/program_state.h"
+
 #include "installer/installer.h"
+#include "state/program_state.h"
+#include "state/release_state.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 

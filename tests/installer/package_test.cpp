@@ -1,6 +1,7 @@
 // Discovery with the private package "Install.bin": configuration, music, bad packages.
-#include "app/state/package_password.h"
 #include "release_fixture.h"
+#include "state/front_end_state.h"
+#include "state/package_password.h"
 
 namespace installer_test {
 namespace {

@@ -86,6 +86,7 @@ TEST_F(WorkFolderTest, CleanupRemovesOnlyTheFolderItMade)
 
 TEST_F(WorkFolderTest, ExtractionFailsWhenTheEngineIsUnbound)
 {
+    VESK_NEED_TESTDATA();
     SetupLibraries();
     UnbindUnAce();
     CopyTestArchive("v1/onefile.ace", fs::path(release) / "one.ace");

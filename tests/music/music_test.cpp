@@ -6,7 +6,9 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "app/state/program_state.h"
+#include "state/program_state.h"
+#include "state/release_state.h"
+#include "state/front_end_state.h"
 #include "music/module_player.h"
 #include "music/music.h"
 #include "test_modules.h"

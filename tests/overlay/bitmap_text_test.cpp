@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/state/program_state.h"
+
 #include "bump_fixture.h"
+#include "overlay/install_screens.h"
+#include "overlay/scene_pictures.h"
 
 namespace {
 
@@ -19,16 +21,17 @@ constexpr TPixelColor kWhite = 0xFFFFFF;
 class TextTest : public ::testing::Test {
  protected:
   CreatedForm f{false};
-  TBumpForm& form() { return *f.form; }
+  TBumpRenderer& scene() { return f->Renderer; }
+  TSceneText Text() { return TSceneText(f->Renderer); }
   void SetUp() override {
     LoadFonts();
-    form().ImageDib.SetSize(422, 384, 24);
-    form().FrameDib.SetSize(422, 384, 24);
+    scene().ImageDib.SetSize(422, 384, 24);
+    scene().FrameDib.SetSize(422, 384, 24);
   }
   void TearDown() override { FreeFonts(); }
   // Pixel at display coordinates of the picture.
   TPixelColor At(const TFastDIB& s, int x, int y) { return s.GetPixel(s.AbsHeight - 1 - y, x); }
-  bool Lit(int x, int y) { return At(form().ImageDib, x, y) != 0; }
+  bool Lit(int x, int y) { return At(scene().ImageDib, x, y) != 0; }
   uint32_t FontPixel(uint8_t code, int cx, int cy) { return ConFont->GetPixel((code - 1) * 8 + cx, cy); }
   bool SamePicture(const TFastDIB& a, const TFastDIB& b) {
     return a.Size == b.Size && std::memcmp(a.Bits, b.Bits, size_t(a.Size)) == 0;
@@ -59,7 +62,7 @@ TEST_F(TextTest, FontsLoadAsWhiteGlyphsOnBlackAndMarkedGlyphStarts) {
 }
 
 TEST_F(TextTest, OneLetterLandsOneLineBelowItsPosition) {
-  form().Print2(10, 20, "A");
+  Text().Print2(10, 20, "A");
   int lit = 0;
   for (int y = 0; y < 384; ++y)
     for (int x = 0; x < 422; ++x) {
@@ -73,25 +76,25 @@ TEST_F(TextTest, OneLetterLandsOneLineBelowItsPosition) {
 
 TEST_F(TextTest, SpacesAndZeroBytesMoveThePenWithoutDrawing) {
   TFastDIB two;
-  form().Print2(30, 40, "A");
-  form().Print2(46, 40, "B");
-  two.MakeCopy(form().ImageDib, true);
+  Text().Print2(30, 40, "A");
+  Text().Print2(46, 40, "B");
+  two.MakeCopy(scene().ImageDib, true);
   for (const std::string& text : {std::string("A B"), std::string("A\0B", 3)}) {
-    form().ImageDib.ClearRaw(0);
-    form().Print2(30, 40, text);
-    EXPECT_TRUE(SamePicture(form().ImageDib, two));
+    scene().ImageDib.ClearRaw(0);
+    Text().Print2(30, 40, text);
+    EXPECT_TRUE(SamePicture(scene().ImageDib, two));
   }
-  form().ImageDib.ClearRaw(0);
-  form().Print2(30, 40, "");
-  form().PrintBox(30, 40, "", 0x00FFFFFF);
+  scene().ImageDib.ClearRaw(0);
+  Text().Print2(30, 40, "");
+  Text().PrintBox(30, 40, "", 0x00FFFFFF);
   for (int y = 0; y < 384; ++y)
     for (int x = 0; x < 422; ++x) ASSERT_FALSE(Lit(x, y));
 }
 
 TEST_F(TextTest, BoxCoversOneLineAboveAndBelowTheGlyphs) {
-  form().ImageDib.Clear(kWhite);
+  scene().ImageDib.Clear(kWhite);
   const std::string text = "Hi there";
-  form().PrintBox(45, 170, text, 0);
+  Text().PrintBox(45, 170, text, 0);
   const int right = 45 + 8 * int(text.size());
   for (int y = 160; y < 200; ++y)
     for (int x = 40; x < right + 5; ++x) {
@@ -99,7 +102,7 @@ TEST_F(TextTest, BoxCoversOneLineAboveAndBelowTheGlyphs) {
       const bool glyph = inBox && y >= 171 && y <= 186 && text[size_t((x - 45) / 8)] != ' ' &&
                          FontPixel(uint8_t(text[size_t((x - 45) / 8)]), (x - 45) % 8, y - 171) != 0;
       const TPixelColor want = !inBox ? kWhite : glyph ? kWhite : 0;
-      ASSERT_EQ(At(form().ImageDib, x, y), want) << x << "," << y;
+      ASSERT_EQ(At(scene().ImageDib, x, y), want) << x << "," << y;
     }
 }
 
@@ -112,34 +115,34 @@ TEST_F(TextTest, CentredTextStartsWhereTheHalfDifferenceSays) {
     std::string text;
   };
   const Case cases[] = {
-      {[&] { form().PrintCentered(100, long43); }, 39, long43},
-      {[&] { form().PrintCentered(100, "x"); }, 207, "x"},
-      {[&] { form().PrintCenteredIn(41, 221, 100, "To play Nibbles,"); }, 67, "To play Nibbles,"},
-      {[&] { form().PrintCenteredIn(100, 120, 100, "far too wide for this"); }, 26, "far too wide for this"},
+      {[&] { Text().PrintCentered(100, long43); }, 39, long43},
+      {[&] { Text().PrintCentered(100, "x"); }, 207, "x"},
+      {[&] { Text().PrintCenteredIn(41, 221, 100, "To play Nibbles,"); }, 67, "To play Nibbles,"},
+      {[&] { Text().PrintCenteredIn(100, 120, 100, "far too wide for this"); }, 26, "far too wide for this"},
   };
   for (const Case& c : cases) {
-    form().ImageDib.ClearRaw(0);
+    scene().ImageDib.ClearRaw(0);
     c.centred();
     TFastDIB centred;
-    centred.MakeCopy(form().ImageDib, true);
-    form().ImageDib.ClearRaw(0);
-    form().Print2(c.x, 100, c.text);
-    EXPECT_TRUE(SamePicture(form().ImageDib, centred)) << c.text;
+    centred.MakeCopy(scene().ImageDib, true);
+    scene().ImageDib.ClearRaw(0);
+    Text().Print2(c.x, 100, c.text);
+    EXPECT_TRUE(SamePicture(scene().ImageDib, centred)) << c.text;
   }
-  form().ImageDib.ClearRaw(0);
-  form().PrintBoxCentered(230, 330, 206, std::string(13, ' '), MakeColorRef(0, 0, 255));
-  EXPECT_EQ(At(form().ImageDib, 228, 206), MakePixelColor(0, 0, 255));
-  EXPECT_EQ(At(form().ImageDib, 331, 223), MakePixelColor(0, 0, 255));
-  EXPECT_EQ(At(form().ImageDib, 227, 206), 0u);
-  EXPECT_EQ(At(form().ImageDib, 332, 206), 0u);
+  scene().ImageDib.ClearRaw(0);
+  Text().PrintBoxCentered(230, 330, 206, std::string(13, ' '), MakeColorRef(0, 0, 255));
+  EXPECT_EQ(At(scene().ImageDib, 228, 206), MakePixelColor(0, 0, 255));
+  EXPECT_EQ(At(scene().ImageDib, 331, 223), MakePixelColor(0, 0, 255));
+  EXPECT_EQ(At(scene().ImageDib, 227, 206), 0u);
+  EXPECT_EQ(At(scene().ImageDib, 332, 206), 0u);
 }
 
 TEST_F(TextTest, DrawingTwiceGivesTheSamePictureAsOnce) {
-  form().Print2(12, 34, "twice \xB0\xDB");
+  Text().Print2(12, 34, "twice \xB0\xDB");
   TFastDIB once;
-  once.MakeCopy(form().ImageDib, true);
-  form().Print2(12, 34, "twice \xB0\xDB");
-  EXPECT_TRUE(SamePicture(form().ImageDib, once));
+  once.MakeCopy(scene().ImageDib, true);
+  Text().Print2(12, 34, "twice \xB0\xDB");
+  EXPECT_TRUE(SamePicture(scene().ImageDib, once));
 }
 
 // Every format, every code and positions hanging over every edge: the fast
@@ -168,11 +171,11 @@ TEST_F(TextTest, FastGlyphPathEqualsThePixelByPixelDefinition) {
       };
       size(fast);
       size(plain);
-      form().ImageDib.SetSize(41, 30, 24);
+      scene().ImageDib.SetSize(41, 30, 24);
       for (int code = 0; code < 256; ++code) {
         for (const auto& p : positions) {
-          form().DrawGlyph(fast, p[0], p[1], uint8_t(code));
-          form().DrawGlyphReference(plain, p[0], p[1], uint8_t(code));
+          Text().DrawGlyph(fast, p[0], p[1], uint8_t(code));
+          Text().DrawGlyphReference(plain, p[0], p[1], uint8_t(code));
         }
         ASSERT_TRUE(SamePicture(fast, plain)) << t.name << " height " << frameHeight << " code " << code;
       }
@@ -181,17 +184,17 @@ TEST_F(TextTest, FastGlyphPathEqualsThePixelByPixelDefinition) {
 }
 
 TEST_F(TextTest, TextPastTheEdgesIsClipped) {
-  form().ImageDib.SetSize(50, 20, 16);
-  form().Print2(-100, -8, std::string(40, '\xDB'));
-  form().Print2(45, 15, "\xDB\xDB");
-  form().PrintCentered(200, "below the picture");
+  scene().ImageDib.SetSize(50, 20, 16);
+  Text().Print2(-100, -8, std::string(40, '\xDB'));
+  Text().Print2(45, 15, "\xDB\xDB");
+  Text().PrintCentered(200, "below the picture");
   // Full blocks: exactly the cells' visible parts are white.
   // The first text's cells cover display lines -7 .. 8.
-  EXPECT_EQ(form().ImageDib.GetPixel(19, 0), kWhite);
-  EXPECT_EQ(form().ImageDib.GetPixel(19 - 8, 49), kWhite);
-  EXPECT_EQ(form().ImageDib.GetPixel(19 - 9, 0), 0u);
-  EXPECT_EQ(form().ImageDib.GetPixel(0, 49), kWhite);         // second text, bottom-right corner
-  EXPECT_EQ(form().ImageDib.GetPixel(0, 44), 0u);
+  EXPECT_EQ(scene().ImageDib.GetPixel(19, 0), kWhite);
+  EXPECT_EQ(scene().ImageDib.GetPixel(19 - 8, 49), kWhite);
+  EXPECT_EQ(scene().ImageDib.GetPixel(19 - 9, 0), 0u);
+  EXPECT_EQ(scene().ImageDib.GetPixel(0, 49), kWhite);         // second text, bottom-right corner
+  EXPECT_EQ(scene().ImageDib.GetPixel(0, 44), 0u);
 }
 
 TEST(TextFonts, MissingFontFileDrawsNothing) {
@@ -199,34 +202,57 @@ TEST(TextFonts, MissingFontFileDrawsNothing) {
   std::filesystem::remove(f.data.File("con_font.bmp"));
   LoadFonts();
   ASSERT_NE(ConFont, nullptr);
-  f->ImageDib.SetSize(100, 40, 24);
-  f->Print2(0, 0, "nothing to see");
+  f->Renderer.ImageDib.SetSize(100, 40, 24);
+  TSceneText(f->Renderer).Print2(0, 0, "nothing to see");
   for (int y = 0; y < 40; ++y)
-    for (int x = 0; x < 100; ++x) ASSERT_EQ(f->ImageDib.GetPixel(y, x), 0u);
+    for (int x = 0; x < 100; ++x) ASSERT_EQ(f->Renderer.ImageDib.GetPixel(y, x), 0u);
   FreeFonts();
 }
 
 // Text in the picture stays until it is restored; text on the frame lasts one frame.
+// The screens bring the fonts and the scene pictures in with the settings
+// window's creation and take them out with its end.
+TEST(TextInTheScene, FontsAndPicturesComeWithTheCreation) {
+  CreatedForm f(false);
+  InstallScreens(f->Renderer, {});
+  EXPECT_EQ(ConFont, nullptr);
+  f->DoCreate();
+  ASSERT_NE(ScrollPic, nullptr);
+  EXPECT_EQ(ScrollPic->Width, 23);
+  ASSERT_NE(ArrowBitmaps[8], nullptr);
+  EXPECT_EQ(ArrowBitmaps[8]->Width, 24);
+  EXPECT_EQ(ArrowBitmaps[0]->Width, 0);
+  ASSERT_NE(ConFont, nullptr);
+  EXPECT_GT(GlyphStarts.size(), 50u);
+  f->DoDestroy();
+  EXPECT_EQ(ConFont, nullptr);
+  EXPECT_EQ(ScrollPic, nullptr);
+  f.form.reset();
+}
+
 TEST(TextInTheScene, PictureTextPersistsFrameTextDoesNot) {
-  CreatedForm f;
+  CreatedForm f(false);
+  InstallScreens(f->Renderer, {});
+  f->DoCreate();
   TBumpForm& form = *f.form;
+  TSceneText text(form.Renderer);
   form.BlendBox.SetItemIndex(2);  // Add: the picture shows through
   form.Render(211, 192);
   TFastDIB clean;
-  clean.MakeCopy(form.FrameDib, true);
+  clean.MakeCopy(form.Renderer.FrameDib, true);
   auto frameDiffers = [&] {
-    return std::memcmp(form.FrameDib.Bits, clean.Bits, size_t(clean.Size)) != 0;
+    return std::memcmp(form.Renderer.FrameDib.Bits, clean.Bits, size_t(clean.Size)) != 0;
   };
-  form.PrintFrame(50, 50, "flat");
+  text.PrintFrame(50, 50, "flat");
   EXPECT_TRUE(frameDiffers());
   form.Render(211, 192);
   EXPECT_FALSE(frameDiffers());
-  form.Print2(50, 50, "carved");
+  text.Print2(50, 50, "carved");
   form.Render(211, 192);
   EXPECT_TRUE(frameDiffers());
   form.Render(211, 192);
   EXPECT_TRUE(frameDiffers());
-  form.RestoreImage();
+  text.RestoreImage();
   form.Render(211, 192);
   EXPECT_FALSE(frameDiffers());
 }

@@ -7,9 +7,12 @@
 #include <limits>
 #include <vector>
 
-#include "app/state/program_state.h"
+#include "state/program_state.h"
+#include "state/release_state.h"
+#include "state/front_end_state.h"
 #include "overlay/bitmap_text.h"
 #include "overlay/install_screens.h"
+#include "overlay/scene_pictures.h"
 
 namespace {
 
@@ -97,12 +100,12 @@ protected:
     ArrowBitmaps.fill(nullptr);
   }
   void NewScene(int32_t Width, int32_t Height) {
-    form.ImageDib.SetSize(Width, Height, 32);
-    form.FrameDib.SetSize(Width, Height, 32);
-    form.ImageDib.Clear(kBackground);
-    form.FrameDib.Clear(kBackground);
+    scene.ImageDib.SetSize(Width, Height, 32);
+    scene.FrameDib.SetSize(Width, Height, 32);
+    scene.ImageDib.Clear(kBackground);
+    scene.FrameDib.Clear(kBackground);
   }
-  TBumpForm form;
+  TBumpRenderer scene;
 };
 
 } // namespace
@@ -171,9 +174,9 @@ TEST_F(InstallScreensTest, IntroLineIsCentredAndBrokenAtASpace) {
   for (const auto& row : table) {
     NewScene(422, 384);
     AppName = row.Name;
-    DrawIntroText(form);
-    ExpectTexts(form.ImageDib, row.Expected, row.Name.c_str());
-    ExpectTexts(form.FrameDib, {}, "frame");
+    DrawIntroText(scene);
+    ExpectTexts(scene.ImageDib, row.Expected, row.Name.c_str());
+    ExpectTexts(scene.FrameDib, {}, "frame");
   }
 }
 
@@ -191,8 +194,8 @@ TEST_F(InstallScreensTest, DestinationFolderSitsOnABlackBoxOfFixedWidth) {
   for (const auto& row : table) {
     NewScene(422, 384);
     DestFolder = row.Folder;
-    DrawDestination(form);
-    const TFastDIB& picture = form.ImageDib;
+    DrawDestination(scene);
+    const TFastDIB& picture = scene.ImageDib;
     const int32_t right = 45 + 8 * int32_t(row.Shown.size()) - 1;
     for (int32_t y : {170, 187}) {
       EXPECT_EQ(At(picture, 45, y), 0u) << row.Folder;
@@ -219,8 +222,8 @@ TEST_F(InstallScreensTest, SceneButtonsFollowTheMouse) {
   for (const auto& row : table) {
     NewScene(422, 384);
     HoverArea = row.Area;
-    DrawDestination(form);
-    const TFastDIB& p = form.ImageDib;
+    DrawDestination(scene);
+    const TFastDIB& p = scene.ImageDib;
     // "OK": one block over x 95..174, lines 206..251, its label's box included.
     for (auto [x, y] : {std::pair{95, 206}, {174, 206}, {95, 251}, {174, 251}, {130, 219}, {140, 237}})
       EXPECT_EQ(At(p, x, y), row.Ok) << "area " << int(row.Area) << " at " << x << "," << y;
@@ -236,10 +239,10 @@ TEST_F(InstallScreensTest, SceneButtonsFollowTheMouse) {
 
 TEST_F(InstallScreensTest, GameChoiceFramesTheBoardAndInvites) {
   // A pen left red by a pressed button must not colour the frame.
-  form.ImageDib.SetPen(PS_SOLID, 1, MakeColorRef(255, 0, 0));
+  scene.ImageDib.SetPen(gdi::PS_SOLID, 1, MakeColorRef(255, 0, 0));
   const TPixelColor line = MakePixelColor(32, 32, 32);
-  DrawGameChoice(form);
-  const TFastDIB& p = form.ImageDib;
+  DrawGameChoice(scene);
+  const TFastDIB& p = scene.ImageDib;
   const std::pair<int, int> onFrame[] = {{40, 72},  {40, 314}, {222, 314}, {222, 72}, {39, 71},  {223, 315},
                                          {40, 150}, {39, 150}, {222, 250}, {223, 250}, {120, 72}, {120, 71},
                                          {120, 314}, {120, 315}, {39, 194}, {223, 194}, {130, 194}};
@@ -254,7 +257,7 @@ TEST_F(InstallScreensTest, GameChoiceFramesTheBoardAndInvites) {
                {71, 230, "To play Tetris,"},
                {71, 260, "click this area"}},
               "game choice");
-  ExpectTexts(form.FrameDib, {}, "no install yet");
+  ExpectTexts(scene.FrameDib, {}, "no install yet");
 }
 
 TEST_F(InstallScreensTest, ProgressPanelShowsTheRunAndItsOutcome) {
@@ -284,10 +287,10 @@ TEST_F(InstallScreensTest, ProgressPanelShowsTheRunAndItsOutcome) {
     FileDone = 50, FileSize = 100, VolumesDone = 1, VolumesTotal = 3;
     InstallState = row.State;
     CancelInstall = row.Cancelled;
-    DrawProgressPanel(form);
+    DrawProgressPanel(scene);
     const std::string where = "state " + std::to_string(row.State);
-    ExpectTexts(form.FrameDib, row.Expected, where.c_str());
-    ExpectTexts(form.ImageDib, {}, "the panel stays out of the lit picture");
+    ExpectTexts(scene.FrameDib, row.Expected, where.c_str());
+    ExpectTexts(scene.ImageDib, {}, "the panel stays out of the lit picture");
   }
 }
 
@@ -295,9 +298,9 @@ TEST_F(InstallScreensTest, HoverStatePressesOneButtonAndDrawsTheArrows) {
   std::vector<std::pair<int32_t, bool>> calls;
   auto record = [&](int32_t tag, bool down) { calls.emplace_back(tag, down); };
   HoverButton = 7;
-  DrawHoverState(form, record);
+  DrawHoverState(scene, record);
   EXPECT_EQ(calls, (std::vector<std::pair<int32_t, bool>>{{1, false}, {2, false}, {3, true}, {4, false}}));
-  ExpectTexts(form.FrameDib, {}, "no arrow for a main-window button");
+  ExpectTexts(scene.FrameDib, {}, "no arrow for a main-window button");
 
   // Arrow pictures: a black background with two coloured pixels each.
   TFastDIB arrows[4];
@@ -318,14 +321,14 @@ TEST_F(InstallScreensTest, HoverStatePressesOneButtonAndDrawsTheArrows) {
     NewScene(660, 480); // as wide as the NFO viewer's picture
     HoverButton = row.Hover;
     calls.clear();
-    DrawHoverState(form, record);
+    DrawHoverState(scene, record);
     const TPixelColor colour = colours[row.Hover - 9];
-    EXPECT_EQ(At(form.FrameDib, 617, row.Y - 1), colour) << row.Hover;
-    EXPECT_EQ(At(form.FrameDib, 622, row.Y + 22), colour) << row.Hover;
+    EXPECT_EQ(At(scene.FrameDib, 617, row.Y - 1), colour) << row.Hover;
+    EXPECT_EQ(At(scene.FrameDib, 622, row.Y + 22), colour) << row.Hover;
     size_t changed = 0;
     for (int32_t y = 0; y < 480; ++y)
       for (int32_t x = 0; x < 660; ++x)
-        changed += At(form.FrameDib, x, y) != kBackground;
+        changed += At(scene.FrameDib, x, y) != kBackground;
     EXPECT_EQ(changed, 2u) << "black pixels of the picture must stay out";
     EXPECT_EQ(calls.size(), 4u);
     for (auto [tag, down] : calls)
@@ -334,31 +337,31 @@ TEST_F(InstallScreensTest, HoverStatePressesOneButtonAndDrawsTheArrows) {
   // In the main window's narrower frame the arrows fall outside: nothing written.
   NewScene(422, 384);
   HoverButton = 10;
-  DrawHoverState(form, nullptr);
-  DrawOverlayBitmap(form, -30, -30, 9);
-  DrawOverlayBitmap(form, 0, 0, 13);
-  DrawOverlayBitmap(form, 0, 0, 0);
-  ExpectTexts(form.FrameDib, {}, "narrow frame");
+  DrawHoverState(scene, nullptr);
+  DrawOverlayBitmap(scene, -30, -30, 9);
+  DrawOverlayBitmap(scene, 0, 0, 13);
+  DrawOverlayBitmap(scene, 0, 0, 0);
+  ExpectTexts(scene.FrameDib, {}, "narrow frame");
   size_t changed = 0;
   for (int32_t y = 0; y < 384; ++y)
     for (int32_t x = 0; x < 422; ++x)
-      changed += At(form.FrameDib, x, y) != kBackground;
+      changed += At(scene.FrameDib, x, y) != kBackground;
   EXPECT_EQ(changed, 0u);
 }
 
 TEST_F(InstallScreensTest, HookedIntoTheRenderOverlays) {
-  ::InstallScreens(form, nullptr);
+  ::InstallScreens(scene, nullptr);
   AppName = "Hooked";
   DestFolder = "/tmp";
   InstallState = 2;
-  form.Overlays.DrawIntroText(form);
-  ExpectTexts(form.ImageDib, {{187, 234, "Hooked"}}, "intro");
+  scene.Overlays.DrawIntroText(scene);
+  ExpectTexts(scene.ImageDib, {{187, 234, "Hooked"}}, "intro");
   NewScene(422, 384);
-  form.Overlays.DrawDestination(form);
-  EXPECT_EQ(ReadText(form.ImageDib, 45, 170, 4), "/tmp");
+  scene.Overlays.DrawDestination(scene);
+  EXPECT_EQ(ReadText(scene.ImageDib, 45, 170, 4), "/tmp");
   NewScene(422, 384);
-  form.Overlays.DrawGameChoice(form);
-  EXPECT_EQ(ReadText(form.FrameDib, 231, 120, 18), " All DONE. Enjoy! ");
+  scene.Overlays.DrawGameChoice(scene);
+  EXPECT_EQ(ReadText(scene.FrameDib, 231, 120, 18), " All DONE. Enjoy! ");
   HoverButton = 5;
-  form.Overlays.DrawHoverState(form); // no buttons to press: harmless
+  scene.Overlays.DrawHoverState(scene); // no buttons to press: harmless
 }

@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "app/state/program_state.h"
 #include "bump/bump_form.h"
 #include "gfx/jpeg/jpeg_loader.h"
+#include "overlay/bitmap_text.h"
+#include "state/front_end_state.h"
+#include "state/nfo_state.h"
+#include "state/release_state.h"
+#include "state/render_state.h"
 
 namespace {
 
@@ -29,7 +33,8 @@ constexpr Scene kScenes[] = {
     {"nfo", 0, true, 320, 200},
 };
 
-void DrawSampleText(TBumpForm& form, const Scene& scene) {
+void DrawSampleText(TBumpRenderer& renderer, const Scene& scene) {
+  TSceneText form(renderer);
   if (scene.nfo) {
     const std::string box = "\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB";
     form.Print2(5, 45, box);
@@ -91,6 +96,8 @@ int main(int argc, char** argv) {
   AppDir = std::string(argc > 2 ? argv[2] : VESK_DATA_DIR) + "/";
   LoadJpegLibrary();
   TBumpForm form;
+  form.Overlays.Load = LoadFonts;
+  form.Overlays.Unload = FreeFonts;
   form.FormCreate(nullptr);
   if (!form.RendererReady()) {
     std::fprintf(stderr, "renderer not ready\n");
@@ -106,10 +113,10 @@ int main(int argc, char** argv) {
     for (int preset = 1; preset <= 25; ++preset) {
       PresetIndex = preset;
       form.ApplyPreset();
-      DrawSampleText(form, scene);
+      DrawSampleText(form.Renderer, scene);
       for (int frame = 0; frame < 12; ++frame) form.Render(scene.lightX, scene.lightY);  // lets animated maps turn
       const std::string path = outDir + "/" + scene.name + "_vesk_" + std::to_string(preset) + ".bmp";
-      if (!WriteFrame(form.FrameDib, path)) {
+      if (!WriteFrame(form.Renderer.FrameDib, path)) {
         std::fprintf(stderr, "cannot write %s\n", path.c_str());
         return 1;
       }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "ace/writer/archive_writer.h"
-#include "app/state/package_password.h"
+#include "state/package_password.h"
 #include "release_packer.h"
 
 namespace fs = std::filesystem;

@@ -1,0 +1,5 @@
+#include "state/nfo_state.h"
+
+VESK_NFO_STATE(VESK_STATE_DEFINE)
+
+void ResetNfoState() { VESK_NFO_STATE(VESK_STATE_RESET) }
