@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "state/release_state.h"
+#include "app/games_link.h"
 #include "app/viewport.h"
 #include "app/viewport_window.h"
 #include "bump/bump_form.h"
@@ -208,13 +209,16 @@ int main(int argc, char** argv) {
   Trace("main-window-created-ms " + std::to_string(MillisecondsSinceStart()));
   Trace("work-folder " + WorkDir);
 
+  games::TGames games;
   std::unique_ptr<TBumpForm> settings;
   std::unique_ptr<TProgramWindows> windows;
   std::unique_ptr<ui::TTimer> fps_trace;
   if (!ui::Application.Terminated()) {
     settings = std::make_unique<TBumpForm>();
     viewport->AttachBumpForm(*settings);
+    AttachGames(games, *viewport, *settings);
     windows = std::make_unique<TProgramWindows>(*viewport, *settings);
+    viewport->Links.ShowNfoViewer = [&] { windows->RunNfoViewer(viewport->ProgramFolder); };
     Trace("windows-made-ms " + std::to_string(MillisecondsSinceStart()));
     settings->DoCreate();
     if (!ui::Application.Terminated()) settings->Show();

@@ -15,6 +15,7 @@
 #include "installer/installer.h"
 #include "installer/release_files.h"
 #include "music/music.h"
+#include "nfo/show_nfo.h"
 #include "overlay/install_screens.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
@@ -364,10 +365,7 @@ void TViewport::ButtonAction(int32_t Tag) {
       ApplyPreset();
       break;
     case 2:
-      if (installer::FileExistsNoCase(ProgramFolder + "vesk.nfo"))
-        ShowNfo();
-      else
-        ui::ShowError(kNfoMissingText);
+      ShowNfo();
       break;
     case 3:
       if (Links.ToggleMusic) Links.ToggleMusic();
@@ -392,18 +390,23 @@ void TViewport::ChooseFolder() {
 }
 
 void TViewport::ShowNfo() {
-  // The viewer is a window of its own; a program built without it has nothing to show.
-  if (!Links.ShowNfoViewer) return;
-  HoverButton = 0;
-  NfoOpen = -1;
-  Hide();
-  SavedPresetIndex = PresetIndex;
-  PresetIndex = kInstallPreset;
-  ApplyPreset();
-  Links.ShowNfoViewer();
-  PresetIndex = SavedPresetIndex;
-  InstallIdleHandler();
-  Show();
-  NfoOpen = 0;
-  ApplyPreset();
+  nfo::TShowNfoHost host;
+  host.NfoExists = [this] { return installer::FileExistsNoCase(ProgramFolder + "vesk.nfo"); };
+  host.ShowError = [](const std::string& Text) { ui::ShowError(Text); };
+  host.SetHoverButton = [](int32_t Value) { HoverButton = Value; };
+  host.SetNfoOpen = [](int32_t Value) { NfoOpen = Value; };
+  host.GetPresetIndex = [] { return PresetIndex; };
+  host.SetPresetIndex = [](int32_t Value) { PresetIndex = Value; };
+  host.GetSavedPresetIndex = [] { return SavedPresetIndex; };
+  host.SetSavedPresetIndex = [](int32_t Value) { SavedPresetIndex = Value; };
+  host.ApplyPreset = [this] { ApplyPreset(); };
+  host.HideMainWindow = [this] { Hide(); };
+  host.ShowMainWindow = [this] { Show(); };
+  host.InstallMainIdleHandler = [this] { InstallIdleHandler(); };
+  // The viewer is a window of its own; a program built without it has nothing to open.
+  host.RunViewer = [this] {
+    if (Links.ShowNfoViewer) Links.ShowNfoViewer();
+  };
+  if (!Links.ShowNfoViewer && host.NfoExists()) return;
+  nfo::ShowNfo(host);
 }

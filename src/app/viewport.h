@@ -12,6 +12,7 @@
 #include <string>
 
 #include "gfx/fastdib.h"
+#include "nfo/show_nfo.h"
 #include "ui/controls.h"
 #include "ui/form.h"
 #include "ui/timer.h"
@@ -76,7 +77,7 @@ constexpr bool CursorInside(int CursorX, int CursorY, int Left, int Top, int Wid
 // Texts of the main window's boxes.
 extern const char* const kEasterEggText;
 inline constexpr const char* kEasterEggCaption = "Information";
-inline constexpr const char* kNfoMissingText = "VESK.NFO not found!";
+inline constexpr const char* kNfoMissingText = nfo::kNfoMissingText;
 inline constexpr const char* kFolderDialogTitle = "Choose the destination folder";
 inline constexpr const char* kFolderDialogLabel = "Destination folder:";
 

@@ -2,16 +2,31 @@
 
 #include <gdk/gdk.h>
 
+#include "app/nfo_link.h"
 #include "app/viewport.h"
 #include "bump/bump_form.h"
 #include "data/embedded_files.h"
 #include "gfx/fastdib.h"
+#include "installer/release_files.h"
+#include "nfo/nfo_text.h"
+#include "nfo/nfo_view.h"
 #include "ui/gtk/form_window.h"
 #include "ui/picture_dib.h"
 
 namespace {
 
 constexpr uint32_t kShapeKey = 0xFF00FF;  // fuchsia, cut away exactly
+constexpr uint32_t kNfoShapeKey = 0xFFFF00;  // yellow, cut away exactly
+
+// The work area of the monitor the program opens on.
+bool MonitorArea(GdkRectangle& Area) {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return false;
+  gdk_monitor_get_geometry(monitor, &Area);
+  return true;
+}
 
 }  // namespace
 
@@ -23,7 +38,7 @@ ui::Picture EmbeddedPicture(std::string_view Name) {
   return ui::PictureFromDib(dib);
 }
 
-TProgramWindows::TProgramWindows(TViewport& Main, TBumpForm& Settings) : main_form_(Main) {
+TProgramWindows::TProgramWindows(TViewport& Main, TBumpForm& Settings) : main_form_(Main), settings_form_(Settings) {
   // The main window: borderless, cut out of its picture, dragged by its body.
   main_ = std::make_unique<ui::gtk::FormWindow>(Main, ui::gtk::WindowStyle{false, false, false, false});
   const ui::Picture shape = EmbeddedPicture("viewport.bmp");
@@ -56,14 +71,29 @@ TProgramWindows::~TProgramWindows() {
 }
 
 void TProgramWindows::CentreMainWindow(int ClientWidth, int ClientHeight) {
-  GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return;
   GdkRectangle area;
-  gdk_monitor_get_geometry(monitor, &area);
+  if (!MonitorArea(area)) return;
   main_form_.SetLeft(area.x + (area.width - ClientWidth) / 2);
   main_form_.SetTop(area.y + (area.height - ClientHeight) / 2);
 }
 
 unsigned long TProgramWindows::MainWindowId() const { return main_->NativeId(); }
+
+void TProgramWindows::RunNfoViewer(const std::string& ProgramFolder) {
+  const auto path = installer::FindPathNoCase(ProgramFolder, "vesk.nfo");
+  TNfoView view(nfo::LoadNfoFile(path.value_or(ProgramFolder + "vesk.nfo")), NfoViewHost(settings_form_));
+  ui::gtk::FormWindow window(view, ui::gtk::WindowStyle{false, false, false, false});
+  const ui::Picture shape = EmbeddedPicture("nfoview.bmp");
+  if (!shape.Empty()) window.SetShape(shape, kNfoShapeKey);
+  // A press on the scroll thumb drags the thumb, not the window.
+  window.SetDragByBody(true, [&view] { return !view.Dragging; });
+  view.buton4.SetPictures(EmbeddedPicture("nfo_close_up.bmp"), EmbeddedPicture("nfo_close_down.bmp"));
+  view.buton4.SetBounds(610, 5, 35, 34);
+  window.AttachControls();
+  view.Present = window.Presenter();
+  GdkRectangle area;
+  if (MonitorArea(area)) view.CentreOn(area.x, area.y, area.width, area.height);
+  view.DoCreate();
+  view.ShowModal();
+  view.Present = nullptr;
+}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "ui/picture.h"
@@ -30,8 +31,14 @@ class TProgramWindows {
   // X11 id of the main window once shown (tests, screenshots).
   unsigned long MainWindowId() const;
 
+  // The NFO viewer: a window of its own, cut out of its picture and dragged by its
+  // body, over the settings window's renderer; made afresh, shown modally, and gone
+  // when this returns. The NFO is read from ProgramFolder.
+  void RunNfoViewer(const std::string& ProgramFolder);
+
  private:
   TViewport& main_form_;
+  TBumpForm& settings_form_;
   std::unique_ptr<ui::gtk::FormWindow> main_;
   std::unique_ptr<ui::gtk::FormWindow> settings_;
 };

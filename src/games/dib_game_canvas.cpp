@@ -33,7 +33,7 @@ void TDibGameCanvas::PrintFrame(int32_t X, int32_t Y, const std::string& Text) {
 // here so the frame never takes the colour of whatever was drawn last.
 void TDibGameCanvas::DrawBoardFrame() {
   if (!picture_.Sized()) return;
-  picture_.SetPen(PS_SOLID, 1, kBoardFrameColor);
+  picture_.SetPen(gdi::PS_SOLID, 1, kBoardFrameColor);
   Outline(picture_, 40, 72, 222, 314);
   Outline(picture_, 39, 71, 223, 315);
 }

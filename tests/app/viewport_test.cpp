@@ -12,6 +12,7 @@
 #include "state/front_end_state.h"
 #include "state/render_state.h"
 #include "state/nfo_state.h"
+#include "app/games_link.h"
 #include "app/viewport.h"
 #include "bump/bump_form.h"
 #include "ui/application.h"
@@ -259,6 +260,32 @@ TEST_F(ViewportTest, GameAreaChoosesByRowAndNeedsTheGames) {
   InstallStage = 2;
   Up(222, 150);
   EXPECT_EQ(InstallStage, 2);
+}
+
+TEST_F(ViewportTest, GamesStartFromTheBoardStepOnTheTimerAndTakeTheArrows) {
+  games::TGames games;
+  AttachGames(games, *viewport_, *settings_);
+  InstallStage = 2;
+  Up(100, 150);  // upper half: Nibbles
+  ASSERT_EQ(InstallStage, 3);
+  EXPECT_TRUE(settings_->GameTimer.Enabled()) << "the game timer runs during a game";
+  EXPECT_EQ(games.SnakeLength, 3);
+  EXPECT_EQ(games.SnakeDX, 1);
+
+  uint16_t up = games::kKeyUp;
+  viewport_->DoKeyDown(up, 0);
+  EXPECT_EQ(games.SnakeDY, -1) << "the main window's arrow keys reach the game";
+  EXPECT_EQ(games.SnakeDX, 0);
+
+  // The viewer open: the timer makes no step.
+  ui::ManualScheduler& clock = ui::DefaultManualScheduler();
+  const auto head = games.Snake[0];
+  NfoOpen = -1;
+  clock.Advance(2000);
+  EXPECT_EQ(games.Snake[0].Y, head.Y) << "no step while the NFO viewer is open";
+  NfoOpen = 0;
+  clock.Advance(600);
+  EXPECT_LT(games.Snake[0].Y, head.Y) << "the snake goes on once the viewer has closed";
 }
 
 TEST_F(ViewportTest, ExitClosesAtOnceBeforeAnInstall) {

@@ -139,6 +139,35 @@ shows() {
   return $rc
 }
 
+# shows_lit NAME X Y EXPECTED [OTHER...]: the same for text lit by the scene.
+shows_lit() {
+  local name=$1
+  shift
+  "$convert" "$artifacts/$name.png" "$work/text.ppm"
+  "$screen_text" --lit "$font" "$work/text.ppm" "$@" >"$work/text.txt" 2>&1
+  local rc=$?
+  cat "$work/text.txt"
+  return $rc
+}
+
+# shot_window WID NAME: one window's client area into the artefacts as NAME.png.
+shot_window() {
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  import -window root "$work/root.png" || fail "no screenshot"
+  "$convert" "$work/root.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$artifacts/$2.png"
+}
+
+# board_changed A B: the game board's pixels differ between two shots.
+board_changed() {
+  "$convert" "$artifacts/$1.png" -crop 190x250+36+68 +repage "$work/board-a.png"
+  "$convert" "$artifacts/$2.png" -crop 190x250+36+68 +repage "$work/board-b.png"
+  local changed
+  changed=$(compare -metric AE "$work/board-a.png" "$work/board-b.png" null: 2>&1)
+  echo "board: $changed pixels changed"
+  [[ $changed =~ ^[0-9]+$ ]] && ((changed > 50))
+}
+
 # second_window: the id of a visible "Vesk Installer" window other than the main one.
 second_window() {
   xdotool search --onlyvisible --name '^Vesk Installer$' 2>/dev/null | grep -vx "$wid" | head -n1
@@ -229,6 +258,96 @@ diff -r "$work/demo-source/expected/$folder" "$run/home/$folder" >"$work/diff.tx
 extra=$(ls "$run/home" | grep -vx "$folder")
 [[ -z $extra ]] || fail "files outside the release's folder in the destination: $extra"
 alive || fail "the program ended after the \"Install complete\" box"
+
+# ---- the NFO viewer ----
+# NFO opens the release's text in a window of its own; the main window goes away
+# until it closes. The page is text lit by the scene: line 17 names the release.
+NFO_BUTTON=(177 368)
+nfo_line17=$(sed -n 17p "$work/demo/vesk.nfo" | tr -d '\r')
+nfo_line10=$(sed -n 10p "$work/demo/vesk.nfo" | tr -d '\r')
+nfo_last=$(tail -n 2 "$work/demo/vesk.nfo" | head -n 1 | tr -d '\r')
+nfo_count=$(wc -l <"$work/demo/vesk.nfo")
+click "${NFO_BUTTON[@]}"
+viewer=$(timeout 20 xdotool search --sync --onlyvisible --name '^vesk\.nfo$' | head -n1)
+[[ -n $viewer ]] || fail "NFO did not open the viewer"
+xdotool search --onlyvisible --name '^Vesk Installer$' >/dev/null 2>&1 && fail "the main window stayed up under the viewer"
+eval "$(xdotool getwindowgeometry --shell "$viewer" | sed 's/^/V/')"
+[[ $VWIDTH -eq 655 && $VHEIGHT -eq 456 ]] || fail "the viewer is ${VWIDTH}x$VHEIGHT, not 655x456"
+xdotool mousemove $((VX + 300)) $((VY + 260))
+sleep 0.6
+shot_window "$viewer" 6-nfo
+shows_lit 6-nfo 5 $((45 + 14 * 16)) "$nfo_line17" "$nfo_line10" || fail "line 17 of the NFO does not read the release's name"
+# Three wheel steps down: nine lines.
+for _ in 1 2 3; do xdotool click 5; sleep 0.2; done
+xdotool mousemove $((VX + 300)) $((VY + 150))
+sleep 0.6
+shot_window "$viewer" 7-nfo-wheel
+shows_lit 7-nfo-wheel 5 45 "$nfo_line10" "$nfo_line17" || fail "three wheel steps did not move the page by nine lines"
+shows_lit 7-nfo-wheel 5 $((45 + 14 * 7)) "$nfo_line17" "$nfo_line10" || fail "line 17 is not seven lines down after the wheel"
+# The thumb dragged to the bottom of its track shows the end of the text.
+thumb_y=$((65 + 329 * 9 / (nfo_count - 28)))
+xdotool mousemove $((VX + 628)) $((VY + thumb_y + 8)) mousedown 1
+for _ in $(seq 12); do xdotool mousemove_relative 0 40; sleep 0.03; done
+xdotool mouseup 1
+sleep 0.3
+eval "$(xdotool getwindowgeometry --shell "$viewer" | sed 's/^/N/')"
+[[ $NX -eq $VX && $NY -eq $VY ]] || fail "dragging the thumb moved the viewer ($VX,$VY -> $NX,$NY)"
+xdotool mousemove $((VX + 300)) $((VY + 400))
+sleep 0.6
+shot_window "$viewer" 8-nfo-end
+shows_lit 8-nfo-end 5 $((45 + 14 * 26)) "$nfo_last" "$nfo_line17" || fail "the thumb at the bottom does not show the last lines"
+# The close button: the viewer goes, the main window comes back.
+xdotool mousemove $((VX + 627)) $((VY + 22)) click 1
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --name '^vesk\.nfo$' >/dev/null 2>&1 || break
+  sleep 0.05
+done
+xdotool search --onlyvisible --name '^vesk\.nfo$' >/dev/null 2>&1 && fail "the close button left the viewer open"
+timeout 10 xdotool search --sync --onlyvisible --name '^Vesk Installer$' >/dev/null || fail "the main window did not come back"
+sleep 0.5
+shot 9-after-nfo
+alive || fail "the program ended with the viewer"
+echo "ok: NFO viewer (release name on line 17, wheel, thumb, close)"
+
+# ---- the games ----
+# Nibbles from the upper half of the board: the snake moves, the up arrow steers it
+# into the top border, and the game choice comes back.
+click 130 120
+sleep 0.5
+shot 10-nibbles-a
+sleep 0.8
+shot 10-nibbles-b
+board_changed 10-nibbles-a 10-nibbles-b || fail "the snake does not move"
+shows 10-nibbles-b 231 220 "[Game info]" "To play Nibbles" || fail "no game information beside the board"
+xdotool key Up
+choice=
+for _ in $(seq 60); do
+  sleep 0.25
+  shot 11-nibbles-over
+  if ! shows 11-nibbles-over 231 220 "[Game info]" "To play Nibbles" >/dev/null; then choice=1; break; fi
+done
+[[ -n $choice ]] || fail "the snake steered into the border did not end the game"
+sleep 0.5
+hover 300 200
+sleep 0.3
+shot 11-game-choice
+shows_lit 11-game-choice 67 110 "To play Nibbles," "To play Tetris, " || fail "the game choice did not come back after the game"
+# Tetris from the lower half: a piece falls, the down arrow drops it, and the score
+# grows with the next piece.
+click 130 260
+sleep 0.6
+shot 12-tetris-a
+score_a=$(for n in 0 10 20 30; do shows 12-tetris-a 231 250 "Score: $n" >/dev/null && echo "$n" && break; done)
+sleep 0.8
+shot 12-tetris-b
+board_changed 12-tetris-a 12-tetris-b || fail "the Tetris piece does not fall"
+xdotool key Down
+sleep 1.2
+shot 13-tetris-dropped
+score_b=$(for n in 0 10 20 30 40 50; do shows 13-tetris-dropped 231 250 "Score: $n" >/dev/null && echo "$n" && break; done)
+echo "tetris score: ${score_a:-?} before the drop, ${score_b:-?} after"
+[[ -n $score_a && -n $score_b && $score_b -gt $score_a ]] || fail "the score did not grow after the drop"
+echo "ok: Nibbles (moves, steered into the border, back to the choice) and Tetris (falls, drops, scores)"
 
 # After an installation the first press on exit only asks for a cancel; the second closes.
 click "${EXIT_BUTTON[@]}"

@@ -1,7 +1,7 @@
 // e2e_screen_text: reads which of a few texts the installer shows at a place of
 // its window, from a screenshot.
 //
-//   e2e_screen_text FONT.bmp SHOT.ppm X Y EXPECTED [OTHER...]
+//   e2e_screen_text [--lit] FONT.bmp SHOT.ppm X Y EXPECTED [OTHER...]
 //
 // SHOT.ppm is the window's client area (binary PPM). The texts are drawn flat
 // in the console font (con_font.bmp, 8 x 16 cells, code c at column (c - 1) * 8)
@@ -10,7 +10,13 @@
 // the text is lit and moving, so a wrong text leaves many of its glyph pixels on
 // the scene. Prints every score; exits 0 when EXPECTED scores high and clearly
 // above every OTHER text, 1 otherwise, 2 on bad input.
+//
+// --lit reads text drawn into the lit picture instead (the NFO viewer's page): its
+// pixels take the light's colour, so the score is how well the glyph shapes match
+// the brightness over the text's cells (the correlation of the glyph mask with the
+// pixels' levels), which is high only for the text that is there.
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -92,12 +98,50 @@ double Score(const TBitmap64& font, const Image& shot, int x, int y, const std::
     return glyphPixels ? double(matching) / glyphPixels : 0.0;
 }
 
+// Correlation of the glyph mask (1 on glyph pixels) with the pixels' levels over
+// the text's cells.
+double LitScore(const TBitmap64& font, const Image& shot, int x, int y, const std::string& text)
+{
+    double n = 0, sumMask = 0, sumLevel = 0, sumMaskLevel = 0, sumLevel2 = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto code = static_cast<unsigned char>(text[i]);
+        for (int cy = 0; cy < kGlyphH; ++cy) {
+            for (int cx = 0; cx < kGlyphW; ++cx) {
+                const int sx = x + int(i) * kGlyphW + cx, sy = y + 1 + cy;
+                if (sx < 0 || sy < 0 || sx >= shot.width || sy >= shot.height) continue;
+                const double mask = code == 0 ? 0.0 : (font.GetPixel((code - 1) * kGlyphW + cx, cy) != 0 ? 1.0 : 0.0);
+                const uint8_t* s = shot.At(sx, sy);
+                const double level = double(s[0]) + s[1] + s[2];
+                n += 1;
+                sumMask += mask;
+                sumLevel += level;
+                sumMaskLevel += mask * level;
+                sumLevel2 += level * level;
+            }
+        }
+    }
+    if (n == 0) return 0.0;
+    const double covariance = sumMaskLevel / n - (sumMask / n) * (sumLevel / n);
+    const double maskVariance = sumMask / n - (sumMask / n) * (sumMask / n);
+    const double levelVariance = sumLevel2 / n - (sumLevel / n) * (sumLevel / n);
+    if (maskVariance <= 0 || levelVariance <= 0) return 0.0;
+    return covariance / std::sqrt(maskVariance * levelVariance);
+}
+
+constexpr double kLitMatchScore = 0.5;
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    bool lit = false;
+    if (argc > 1 && std::string(argv[1]) == "--lit") {
+        lit = true;
+        --argc;
+        ++argv;
+    }
     if (argc < 6) {
-        std::fprintf(stderr, "usage: %s FONT.bmp SHOT.ppm X Y EXPECTED [OTHER...]\n", argv[0]);
+        std::fprintf(stderr, "usage: e2e_screen_text [--lit] FONT.bmp SHOT.ppm X Y EXPECTED [OTHER...]\n");
         return 2;
     }
     TBitmap64 font(2040, 16, 32);
@@ -111,11 +155,14 @@ int main(int argc, char** argv)
         return 2;
     }
     const int x = std::atoi(argv[3]), y = std::atoi(argv[4]);
-    const double expected = Score(font, shot, x, y, argv[5]);
+    const auto score = [&](const char* text) {
+        return lit ? LitScore(font, shot, x, y, text) : Score(font, shot, x, y, text);
+    };
+    const double expected = score(argv[5]);
     std::printf("%.3f \"%s\" (expected)\n", expected, argv[5]);
-    bool ok = expected >= kMatchScore;
+    bool ok = expected >= (lit ? kLitMatchScore : kMatchScore);
     for (int i = 6; i < argc; ++i) {
-        const double other = Score(font, shot, x, y, argv[i]);
+        const double other = score(argv[i]);
         std::printf("%.3f \"%s\"\n", other, argv[i]);
         if (other > expected - kMargin) ok = false;
     }

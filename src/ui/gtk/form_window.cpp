@@ -109,6 +109,7 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
   std::vector<std::unique_ptr<WidgetView>> views;
   bool in_paint = false;
   bool drag_by_body = false;
+  std::function<bool()> drag_allowed;  // empty: always
   // A press on the body that may become a drag.
   bool body_pressed = false;
   bool dragging = false;
@@ -333,6 +334,11 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
     if (body_pressed && (e->state & GDK_BUTTON1_MASK)) {
       // A few pixels of slack so that a click with a shaky hand stays a click.
       if (!dragging && (std::abs(e->x_root - press_root_x) > 2 || std::abs(e->y_root - press_root_y) > 2)) {
+        if (drag_allowed && !drag_allowed()) {
+          body_pressed = false;  // the form keeps this press as its own
+          Guarded([&] { form.DoMouseMove(ShiftFromGdk(e->state), x, y); });
+          return true;
+        }
         dragging = true;
         // The press became a drag: the form sees its release now, where no area of
         // its own is, so nothing the press was aimed at acts when the drag ends.
@@ -469,7 +475,10 @@ void FormWindow::SetShape(const Picture& picture, uint32_t key) {
 
 void FormWindow::ClearShape() { gtk_widget_shape_combine_region(GTK_WIDGET(impl_->gobj()), nullptr); }
 
-void FormWindow::SetDragByBody(bool on) { impl_->drag_by_body = on; }
+void FormWindow::SetDragByBody(bool on, std::function<bool()> Allowed) {
+  impl_->drag_by_body = on;
+  impl_->drag_allowed = std::move(Allowed);
+}
 
 void FormWindow::OuterBounds(int& left, int& top, int& width, int& height) const {
   auto window = impl_->get_window();

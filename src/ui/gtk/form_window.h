@@ -74,7 +74,10 @@ class FormWindow {
 
   void SetShape(const Picture& picture, uint32_t key);
   void ClearShape();
-  void SetDragByBody(bool on);
+  // With Allowed given, a press becomes a window drag only while it answers true
+  // (asked once the pointer moves): a form may keep a drag of its own, such as a
+  // scroll thumb's, from moving the window.
+  void SetDragByBody(bool on, std::function<bool()> Allowed = {});
 
   // Position and size of the window on the screen including any frame.
   void OuterBounds(int& left, int& top, int& width, int& height) const;
