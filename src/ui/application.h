@@ -1,6 +1,6 @@
 // The application object: title, the idle event with its Done flag, processing of
 // pending events from inside a handler, and termination. The work is done by a backend:
-// the GTK one in the program (gtk/gtk_backends.h), a headless one by default.
+// the GTK one in the program (installed by ui/gtk/gtk_ui.h), a headless one by default.
 //
 // Idle: while OnIdle is set the backend calls it whenever no event waits; Done = false
 // (the handler's choice) asks for the next call at once, Done = true waits for the next

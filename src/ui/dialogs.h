@@ -1,6 +1,6 @@
 // Dialog services: message boxes, the input box, the folder browser and the file-open
 // dialog, all modal. A backend shows them: GTK dialogs in the program
-// (gtk/gtk_backends.h); ScriptedDialogs headless, which records every request and
+// (ui/gtk/gtk_dialogs.h); ScriptedDialogs headless, which records every request and
 // answers from a queue so tests can drive prompts and read back what was shown.
 #pragma once
 

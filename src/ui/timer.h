@@ -1,7 +1,7 @@
 // Timers on the GUI thread. A TTimer runs while it is Enabled, its Interval is above 0
 // and it has an OnTimer handler, like the framework's; changing Interval or Enabled
 // restarts the count. Ticks come from a scheduler backend: GLib timeouts in the program
-// (gtk/gtk_backends.h), or ManualScheduler in tests, where time only moves when the test
+// (installed by ui/gtk/gtk_ui.h), or ManualScheduler in tests, where time only moves when the test
 // advances it.
 #pragma once
 
