@@ -12,7 +12,7 @@ int32_t VolumeCount = 0;
 
 namespace {
 
-namespace ace = vesk::ace;
+namespace ace = vesk::unace;
 
 constexpr int32_t kGoOn = ace::kAnswerContinue;
 constexpr int32_t kCancel = ace::kAnswerCancel;

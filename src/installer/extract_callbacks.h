@@ -7,12 +7,12 @@
 
 #include <cstdint>
 
-#include "ace/unace_protocol.h"
+#include "installer/unace_protocol.h"
 
 // Next-volume requests answered so far in this program run; never reset.
 extern int32_t VolumeCount;
 
-int32_t InfoCallback(vesk::ace::AceCallbackRecord& Record);
-int32_t ErrorCallback(vesk::ace::AceCallbackRecord& Record);
-int32_t RequestCallback(vesk::ace::AceCallbackRecord& Record);
-int32_t StateCallback(vesk::ace::AceCallbackRecord& Record);
+int32_t InfoCallback(vesk::unace::AceCallbackRecord& Record);
+int32_t ErrorCallback(vesk::unace::AceCallbackRecord& Record);
+int32_t RequestCallback(vesk::unace::AceCallbackRecord& Record);
+int32_t StateCallback(vesk::unace::AceCallbackRecord& Record);

@@ -247,7 +247,8 @@ int List(const std::string& archive)
     }
     std::printf("%12llu %12llu %5u%%  %u files\n", (unsigned long long)totalSize, (unsigned long long)totalPacked,
                 totalSize ? unsigned(totalPacked * 100 / totalSize) : 0, files);
-    return kExitOk;
+    // The damage itself was reported as it was met; the listing stops there.
+    return listing.damage == ErrorKind::Ok ? kExitOk : kExitFatal;
 }
 
 int TestOrExtract(const std::string& archive, bool testOnly, const std::optional<std::string>& password,

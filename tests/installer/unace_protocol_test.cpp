@@ -1,12 +1,14 @@
-#include "ace/unace_protocol.h"
-#include "test_support.h"
+#include "installer/unace_protocol.h"
+#include "../ace/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-namespace vesk::ace {
+namespace vesk::unace {
 namespace {
+
+namespace test = vesk::ace::test;
 
 namespace fs = std::filesystem;
 using test::TempDir;
@@ -319,4 +321,4 @@ TEST(AceProtocol, UninitialisedLibraryRefuses)
 }
 
 }  // namespace
-}  // namespace vesk::ace
+}  // namespace vesk::unace
