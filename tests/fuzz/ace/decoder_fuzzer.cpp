@@ -34,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stream = fuzz::ModeStream(FUZZ_MODE, data, size);
 #endif
     MemorySource source(stream);
-    Decoder decoder;
+    // One decoder for every run: its window is allocated once, as for the
+    // members of an archive; each file starts without history.
+    static Decoder decoder;
     try {
         decoder.StartFile(source, method, dictBits, originalSize, false);
         uint8_t out[16384];
