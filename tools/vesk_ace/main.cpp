@@ -218,7 +218,9 @@ int List(const std::string& archive)
     try {
         listing = ListArchive(archive, cb);
     } catch (const AceError& e) {
-        std::fprintf(stderr, "vesk-ace: %s: %s\n", ErrorKindText(e.kind()), e.what());
+        // Failures to open were reported through OnArchiveError already.
+        if (e.kind() == ErrorKind::Cancelled)
+            std::fprintf(stderr, "vesk-ace: stopped\n");
         return kExitFatal;
     }
     std::printf("Archive %s", archive.c_str());
