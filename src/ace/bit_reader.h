@@ -40,6 +40,26 @@ public:
     }
     uint32_t ReadBit() { return Read(1); }
 
+    // Hot loops keep the bit buffer in locals: every byte they store could
+    // alias it, which would force a reload from memory after each one. Take
+    // hands the buffer out, Give takes it back, TopUp refills a taken one.
+    struct Bits {
+        uint64_t buffer;
+        int count;
+    };
+    Bits Take() const { return {bits_, count_}; }
+    void Give(Bits b)
+    {
+        bits_ = b.buffer;
+        count_ = b.count;
+    }
+    void TopUp(Bits& b)
+    {
+        Give(b);
+        Refill();
+        b = Take();
+    }
+
     // True once the decoder has consumed bits beyond the data (plus slack for
     // look-ahead), which only malformed streams do.
     bool overrun() const { return zeroWordsFed_ > 2; }

@@ -16,7 +16,7 @@ std::string DecodeComment(const std::vector<uint8_t>& packed)
     MemorySource source(packed);
     BitReader in(&source, packed.size() + 16);
     const uint32_t size = in.Read(15);
-    HuffmanTable table;
+    HuffmanDecodeTable table;
     table.Read(in, kMainWidth, kMainCap);
     std::string text;
     text.reserve(size + 260);

@@ -26,6 +26,9 @@ inline constexpr int kFirstNewDistanceSymbol = 260; // 260 + b: copy with a new 
 inline constexpr int kSwitchSymbol = 283;           // method 2: a mode byte and its parameters follow
 // Bits of the count of main symbols in an LZ77 block (1-32767).
 inline constexpr int kBlockCountBits = 15;
+// Literal pairs cost a pass over the table's 2048 slots: worth it only for
+// blocks of many symbols.
+inline constexpr uint32_t kPairTableMinSymbols = 1024;
 // Bits of a mode byte, and of the DELTA and EXE parameters after it.
 inline constexpr int kModeBits = 8;
 inline constexpr int kDeltaDistanceBits = 8;
@@ -93,7 +96,7 @@ struct Decoder::SoundState {
     BlockMode mode;
     int channels;
     SoundChannel channel[3];
-    HuffmanTable models[9];
+    HuffmanDecodeTable models[9];
     uint32_t symbolsLeft = 0;
     uint32_t runIndex = 0;  // bytes since the last switch symbol
 };

@@ -3,11 +3,13 @@
 #include "ace/decoder.h"
 #include "ace/extract.h"
 #include "ace/huffman.h"
+#include "ace/writer/archive_writer.h"
 #include "bit_stream_writer.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 namespace vesk::ace {
@@ -18,7 +20,7 @@ using test::TempDir;
 
 std::map<int, std::string> CodeStrings(const std::vector<uint8_t>& widths, int maxWidth)
 {
-    HuffmanTable t;
+    HuffmanDecodeTable t;
     t.BuildFromWidths(widths, maxWidth);
     std::map<int, std::string> out;
     for (const auto& c : t.codes()) {
@@ -40,7 +42,7 @@ TEST(AceHuffman, TieOrderOfTheFormatsSort)
 
 TEST(AceHuffman, RejectsOversubscribedAndOverlongTables)
 {
-    HuffmanTable t;
+    HuffmanDecodeTable t;
     EXPECT_THROW(t.BuildFromWidths({1, 1, 1}, 7), AceError);
     EXPECT_THROW(t.BuildFromWidths({8, 1}, 7), AceError);
 }
@@ -93,6 +95,41 @@ TEST(AceDecoder, FastPathsEqualReferencePathsOnEveryFixture)
     }
 }
 
+// Beyond the fixtures: a solid archive larger than its window, so copies and
+// literal pairs run across the window's wrap, in every writer quality.
+TEST(AceDecoder, FastPathsEqualReferencePathsAcrossTheWindowWrap)
+{
+    TempDir dir;
+    std::vector<uint8_t> text;
+    uint32_t seed = 7;
+    static const char* words[] = {"lorem ", "ipsum ", "dolor\n", "sit ", "amet, ", "x", "yy ", "zzz\t"};
+    while (text.size() < 600000) {
+        seed = seed * 134775813u + 1;
+        const char* w = words[seed >> 29];
+        text.insert(text.end(), w, w + std::strlen(w));
+        if ((seed & 0xFF) == 0)
+            text.push_back(uint8_t(seed >> 8));  // a rare odd byte
+    }
+    for (int quality : {kQualityFastest, kQualityNormal, kQualityBest}) {
+        const fs::path path = dir.path() / ("q" + std::to_string(quality) + ".ace");
+        ArchiveWriter w;
+        WriterOptions options;
+        options.solid = true;
+        options.quality = quality;
+        ASSERT_TRUE(w.Create(path.string(), options)) << w.Error();
+        for (int part = 0; part < 4; ++part) {
+            ASSERT_TRUE(w.BeginFile("part" + std::to_string(part), DosTimeFromUnix(1700000000)));
+            ASSERT_TRUE(w.Write(text.data() + part * 1000, text.size() - size_t(part) * 1000));
+            ASSERT_TRUE(w.EndFile());
+        }
+        ASSERT_TRUE(w.Close()) << w.Error();
+        const auto fast = DecodeAll(path, "", false);
+        const auto plain = DecodeAll(path, "", true);
+        ASSERT_EQ(fast.size(), 4u);
+        EXPECT_TRUE(fast == plain) << "quality " << quality;
+    }
+}
+
 TEST(AceDecoder, CommentsAreDecoded)
 {
     ExtractCallbacks none;
@@ -136,7 +173,7 @@ TEST(AceDecoder, SmallSampleArchive)
 // tables, literals and mode switches only.
 class StreamWriter : public test::BitStreamWriter {
 public:
-    void Symbol(const HuffmanTable& table, int symbol)
+    void Symbol(const HuffmanDecodeTable& table, int symbol)
     {
         if (!BitStreamWriter::Symbol(table, symbol))
             ADD_FAILURE() << "symbol " << symbol << " has no code";
@@ -146,7 +183,7 @@ public:
 // One LZ77 block with every literal and the switch symbol at width 9.
 struct ModeStream {
     StreamWriter w;
-    HuffmanTable main;
+    HuffmanDecodeTable main;
     explicit ModeStream(int symbols)
     {
         std::vector<uint8_t> widths(284, 0);
