@@ -9,8 +9,6 @@ namespace vesk::ace {
 
 using namespace decoding;
 
-// ---- comments ---------------------------------------------------------------
-
 std::string DecodeComment(const std::vector<uint8_t>& packed)
 {
     MemorySource source(packed);

@@ -165,16 +165,16 @@ size_t Decoder::ProduceStored(uint8_t* out, size_t want)
 
 void Decoder::ReadModeSwitch()
 {
-    const uint32_t mode = bits_->Read(8);
+    const uint32_t mode = bits_->Read(kModeBits);
     if (mode > uint32_t(BlockMode::Pic))
         ThrowCorrupt("unknown block mode");
     nextMode_ = BlockMode(mode);
     nextParam1_ = nextParam2_ = 0;
     if (nextMode_ == BlockMode::Delta) {
-        nextParam1_ = bits_->Read(8);
-        nextParam2_ = bits_->Read(17);
+        nextParam1_ = bits_->Read(kDeltaDistanceBits);
+        nextParam2_ = bits_->Read(kDeltaLengthBits);
     } else if (nextMode_ == BlockMode::Exe) {
-        nextParam1_ = bits_->Read(8);
+        nextParam1_ = bits_->Read(kExeModeBits);
     }
     switchPending_ = true;
 }
@@ -214,8 +214,8 @@ void Decoder::EnterMode(BlockMode mode, uint32_t param1, uint32_t param2)
     case BlockMode::Pic:
         if (previous != BlockMode::Pic || !pic_) {
             auto pic = std::make_unique<PicState>();
-            pic->width = ReadGolombRice(12);
-            pic->planes = ReadGolombRice(2);
+            pic->width = ReadGolombRice(kPicWidthBits);
+            pic->planes = ReadGolombRice(kPicPlaneBits);
             if (pic->width == 0 || pic->width > kMaxPicWidth || pic->planes == 0 || pic->planes > kMaxPicPlanes)
                 ThrowCorrupt("invalid PIC dimensions");
             for (auto& set : pic->contexts)

@@ -10,8 +10,6 @@ namespace vesk::ace {
 
 using namespace decoding;
 
-// ---- EXE --------------------------------------------------------------------
-
 void Decoder::ScanExeStage()
 {
     uint8_t* s = stage_.data();
@@ -57,8 +55,6 @@ size_t Decoder::ProduceExe(size_t want)
         FlushExeStage();  // file ends in EXE mode: the tail stays as decoded
     return 0;
 }
-
-// ---- DELTA ------------------------------------------------------------------
 
 size_t Decoder::ProduceDelta()
 {

@@ -10,8 +10,6 @@ namespace vesk::ace {
 
 using namespace decoding;
 
-// ---- PIC --------------------------------------------------------------------
-
 uint32_t Decoder::ReadGolombRice(int k)
 {
     uint32_t value = bits_->Read(k);
@@ -25,6 +23,7 @@ uint32_t Decoder::ReadGolombRice(int k)
 
 namespace {
 
+// The class of a difference between neighbours, -4 to 4.
 int Gradient(int y)
 {
     if (y <= -21) return -4;
@@ -44,6 +43,9 @@ int ErrorCost(int y)
     return s < 0 ? BitLength(uint32_t(-2 * s - 1)) : BitLength(uint32_t(2 * s));
 }
 
+// Planes after the first may be coded relative to the plane before at the
+// same pixel: as a difference (t = 1) or against 11/16 of it (t = 2), both
+// offset by 128 so that "no change" sits mid-range.
 int Reference(int t, int v, int ref)
 {
     if (t == 0)
@@ -65,7 +67,7 @@ void Decoder::DecodePicRow()
     for (int q = 0; q < planes; ++q) {
         int t = 0;
         if (q > 0) {
-            t = int(bits_->Read(2));
+            t = int(bits_->Read(kPicPredictorBits));
             if (t == 3)
                 ThrowCorrupt("invalid PIC plane predictor");
         }
@@ -77,6 +79,7 @@ void Decoder::DecodePicRow()
             a = d;
             b = x;
             d = Reference(t, prev[col + planes], prev[col + planes - 1]);
+            // Three gradient classes as base-9 digits; mirrored contexts share one.
             const int ctx = std::abs(81 * Gradient(d - a) + 9 * Gradient(a - c) + Gradient(c - b));
             PicState::Context& cx = contexts[size_t(ctx)];
             ++cx.used;
@@ -91,7 +94,7 @@ void Decoder::DecodePicRow()
                 cx.err[i] += ErrorCost(x - p[i]);
                 if (cx.err[i] < cx.err[best])
                     best = i;
-                if (cx.err[i] >= 128)
+                if (cx.err[i] >= kPicErrorHalving)
                     halve = true;
             }
             cx.pnum = best;
@@ -99,8 +102,8 @@ void Decoder::DecodePicRow()
                 for (int& e : cx.err)
                     e >>= 1;
             cx.avg += std::abs(eps);
-            if (cx.used == 128) {
-                cx.used = 64;
+            if (cx.used == kPicContextRescale) {
+                cx.used = kPicContextRescale / 2;
                 cx.avg >>= 1;
             }
             if (t == 0)

@@ -11,19 +11,20 @@ namespace vesk::ace {
 
 using namespace decoding;
 
-// ---- SOUND ------------------------------------------------------------------
-
 void Decoder::ReadSoundTables()
 {
     SoundState& s = *sound_;
-    for (int m = 0; m < 3 * s.channels; ++m)
+    for (int m = 0; m < kSoundModelsPerChannel * s.channels; ++m)
         s.models[m].Read(*bits_, kSoundWidth, kSoundCap);
-    s.symbolsLeft = bits_->Read(15);
+    s.symbolsLeft = bits_->Read(kBlockCountBits);
     if (s.symbolsLeft == 0)
         ThrowCorrupt("SOUND block without symbols");
     CheckOverrun();
 }
 
+// A channel is in one of three states: 0 reads a residual or the start of a
+// zero run with model 0 or 1 (1 once the channel got busy), 2 hands out the
+// run's zeros, and 1 reads the residual after a run with model 2.
 int Decoder::SoundResidual(int channel, bool& switched)
 {
     SoundState& s = *sound_;
@@ -31,7 +32,7 @@ int Decoder::SoundResidual(int channel, bool& switched)
     if (c.state != 2) {
         if (s.symbolsLeft == 0)
             ReadSoundTables();
-        const int model = 3 * channel + (c.state == 1 ? 2 : c.amu);
+        const int model = kSoundModelsPerChannel * channel + (c.state == 1 ? 2 : c.amu);
         const int symbol = DecodeSymbol(s.models[model]);
         --s.symbolsLeft;
         if (symbol == kSoundSwitchSymbol) {
@@ -44,10 +45,11 @@ int Decoder::SoundResidual(int channel, bool& switched)
             c.state = 0;
             return symbol;
         }
-        if (symbol >= 32) {
-            const int v = symbol - 32;
+        if (symbol >= kSoundRunSymbols) {
+            // The busy counter decays by 1/8 per residual.
+            const int v = symbol - kSoundRunSymbols;
             c.amc = ((c.amc * 7) >> 3) + v;
-            c.amu = c.amc > 40 ? 1 : 0;
+            c.amu = c.amc > kSoundBusyThreshold ? 1 : 0;
             return v;
         }
         c.run = symbol;
@@ -60,9 +62,14 @@ int Decoder::SoundResidual(int channel, bool& switched)
     return 0;
 }
 
+// Turns a residual into the channel's next byte and adapts the predictor: four
+// coefficients over the last differences (in eighths), nudged every 32 bytes
+// toward the candidate with the least accumulated error, and a running choice
+// between that prediction and the plain last byte.
 uint8_t Decoder::SoundByte(int channel, int residual)
 {
     SoundChannel& c = sound_->channel[channel];
+    // Residuals alternate in sign: 0, -1, +1, -2, ... as 0, 1, 2, 3, ...
     const int e = (residual & 1) ? 255 - (residual >> 1) : residual >> 1;
     const int predicted = c.Predict();
     const int base = c.pdc[0] > c.pdc[1] ? (c.last & 0xFF) : predicted;
@@ -80,7 +87,7 @@ uint8_t Decoder::SoundByte(int channel, int residual)
     c.pdc[1] += BitLength(uint32_t(std::abs(SignedByte(c.last - x))));
     const int delta = SignedByte(x - c.last);
     c.last = x;
-    if (c.count % 32 == 0) {
+    if (c.count % kSoundCoefficientPeriod == 0) {
         int k = 0;
         for (int i = 1; i < 9; ++i)
             if (c.acc[i] < c.acc[k])
@@ -88,12 +95,12 @@ uint8_t Decoder::SoundByte(int channel, int residual)
         std::fill(std::begin(c.acc), std::end(c.acc), 0);
         if (k != 8) {
             const int j = k >> 1;
-            if ((k & 1) == 0 && c.coef[j] >= -16)
+            if ((k & 1) == 0 && c.coef[j] >= -kSoundCoefficientLimit)
                 --c.coef[j];
-            else if ((k & 1) == 1 && c.coef[j] <= 16)
+            else if ((k & 1) == 1 && c.coef[j] <= kSoundCoefficientLimit)
                 ++c.coef[j];
         }
-        if (c.count % 256 == 0) {
+        if (c.count % kSoundBasePeriod == 0) {
             for (int t = 0; t < 2; ++t) {
                 c.pdc[t] -= c.lpdc[t];
                 c.lpdc[t] = c.pdc[t];
@@ -109,6 +116,8 @@ uint8_t Decoder::SoundByte(int channel, int residual)
 
 size_t Decoder::ProduceSound(uint8_t* out, size_t want)
 {
+    // Channel of each byte in a group of four, per SOUND mode: 8-bit mono; 16-bit
+    // (low bytes share a channel, high bytes one); two 32-bit layouts.
     static constexpr int kChannelOf[4][4] = {{0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 0, 2}, {1, 0, 2, 0}};
     SoundState& s = *sound_;
     const int row = int(s.mode) - int(BlockMode::Sound8);
