@@ -14,6 +14,8 @@ namespace vesk::ace {
 // that keeps reading well past the end is reported by overrun().
 class BitReader {
 public:
+    static constexpr int kOverrunSlackBits = 64;
+
     explicit BitReader(ByteSource* source, size_t bufferSize = 64 * 1024)
         : source_(source), input_(bufferSize + 8)
     {
@@ -60,9 +62,13 @@ public:
         b = Take();
     }
 
-    // True once the decoder has consumed bits beyond the data (plus slack for
-    // look-ahead), which only malformed streams do.
-    bool overrun() const { return zeroWordsFed_ > 2; }
+    // True once the decoder has consumed more padding than the last symbols of
+    // a stream can need, which only malformed streams do. It depends on the
+    // bits consumed, not on when the buffer was refilled, so the fast and the
+    // plain decoding loops stop at the same symbol.
+    bool overrun() const { return int64_t(zeroWordsFed_) * 32 - count_ > kOverrunSlackBits; }
+    // overrun() holds once the count of buffered bits drops below this.
+    int64_t OverrunBelow() const { return int64_t(zeroWordsFed_) * 32 - kOverrunSlackBits; }
 
 private:
     void Refill()

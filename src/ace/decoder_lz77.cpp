@@ -204,6 +204,7 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start)
         uint64_t pos = pos_;
         uint32_t blockLeft = blockLeft_;
         std::array<uint32_t, 4> cache = distanceCache_;
+        int64_t overrunBelow = in.OverrunBelow();
         int symbol = -1;
         auto consume = [&bits](int n) {
             bits.buffer <<= n;
@@ -218,13 +219,16 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start)
         while (pos < end && blockLeft > 0) {
             if (bits.count < 32) {
                 in.TopUp(bits);
-                if (in.overrun())
-                    break;
+                overrunBelow = in.OverrunBelow();
             }
+            if (bits.count < overrunBelow)
+                break;  // the outer loop reports it, as the plain loop would here
             const uint32_t index = uint32_t(bits.buffer >> kIndexShift);
             if (pairs) {
                 const uint32_t pair = mainTable_.Pair(index);
-                if ((pair & HuffmanDecodeTable::kPairFlag) && blockLeft >= 2 && end - pos >= 2) {
+                // The plain loop checks for overrun between the two literals too.
+                if ((pair & HuffmanDecodeTable::kPairFlag) && blockLeft >= 2 && end - pos >= 2 &&
+                    bits.count - int((pair >> 9) & 15) >= overrunBelow) {
                     w[pos & mask] = uint8_t(pair);
                     w[(pos + 1) & mask] = uint8_t(pair >> 13);
                     pos += 2;
@@ -271,8 +275,10 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start)
                 cache = {value, cache[0], cache[1], cache[2]};
                 lengthBase = value <= 255 ? 2 : value <= 8191 ? 3 : 4;
             }
-            if (bits.count < 32)
+            if (bits.count < 32) {
                 in.TopUp(bits);
+                overrunBelow = in.OverrunBelow();
+            }
             const uint16_t lengthSlot = lengthTable_.Slot(uint32_t(bits.buffer >> kIndexShift));
             if (lengthSlot == HuffmanDecodeTable::kInvalidSlot) {
                 writeBack();

@@ -5,6 +5,7 @@
 #include "ace/huffman.h"
 #include "ace/writer/archive_writer.h"
 #include "bit_stream_writer.h"
+#include "../fuzz/ace/stream_prelude.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -128,6 +129,50 @@ TEST(AceDecoder, FastPathsEqualReferencePathsAcrossTheWindowWrap)
         ASSERT_EQ(fast.size(), 4u);
         EXPECT_TRUE(fast == plain) << "quality " << quality;
     }
+}
+
+// Inputs the decoder fuzzers found, kept under tests/fuzz/ace/regressions as
+// <target>-<what>.bin in the fuzzers' own format: fast and plain paths must
+// agree on each (same bytes, or both refuse).
+TEST(AceDecoder, FuzzFindingsStayFixed)
+{
+    const fs::path dir = fs::path(VESK_SOURCE_DIR) / "tests/fuzz/ace/regressions";
+    const std::map<std::string, int> modes = {{"lz77", -1}, {"delta", 1}, {"exe", 2}, {"pic", 7}};
+    unsigned checked = 0;
+    for (const auto& file : fs::directory_iterator(dir)) {
+        const std::string name = file.path().filename().string();
+        const auto mode = modes.find(name.substr(0, name.find('-')));
+        if (mode == modes.end() || file.path().extension() != ".bin")
+            continue;
+        const std::vector<uint8_t> input = test::ReadFile(file.path());
+        ASSERT_GE(input.size(), 3u) << name;
+        const uint64_t originalSize = (uint64_t(input[0]) << 8 | input[1]) + 1;
+        const unsigned dictBits = 10 + input[2] % 13;
+        const std::vector<uint8_t> stream =
+            mode->second < 0 ? std::vector<uint8_t>(input.begin() + 3, input.end())
+                             : fuzz::ModeStream(mode->second, input.data() + 3, input.size() - 3);
+        std::vector<uint8_t> outputs[2];
+        bool failed[2] = {};
+        for (int reference = 0; reference < 2; ++reference) {
+            MemorySource source(stream);
+            Decoder decoder;
+            decoder.SetReferencePath(reference == 1);
+            try {
+                decoder.StartFile(source, mode->second < 0 ? 1 : 2, dictBits, originalSize, false);
+                uint8_t out[16384];
+                while (const size_t n = decoder.Read(out, sizeof out))
+                    outputs[reference].insert(outputs[reference].end(), out, out + n);
+            } catch (const AceError&) {
+                failed[reference] = true;
+            }
+        }
+        EXPECT_EQ(failed[0], failed[1]) << name;
+        if (!failed[0] && !failed[1]) {
+            EXPECT_TRUE(outputs[0] == outputs[1]) << name;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0u);
 }
 
 TEST(AceDecoder, CommentsAreDecoded)
