@@ -2,7 +2,10 @@
 // Every member of an archive is decoded in order (solid archives need it);
 // the time of each member is booked to the mode it uses. Rounds repeat until
 // the figures are stable; the median round is printed (CPU time) per mode as
-// `ace-decode <mode>: <MB/s>` (MB = 10^6 bytes of output).
+// `ace-decode <mode>: <MB/s>` (MB = 10^6 bytes of output). For scale, the
+// text of the LZ77 (method 1) members is also compressed with zlib (level 6)
+// and inflated in the same rounds: `ace-vs-zlib lz77: <ratio>` is our MB/s
+// over zlib's on the same text.
 
 #include "ace/archive.h"
 #include "ace/decoder.h"
@@ -14,6 +17,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 using namespace vesk::ace;
 
@@ -29,6 +33,12 @@ struct Member {
 struct Archive {
     bool solid;
     std::vector<Member> members;
+};
+
+// The same text as the LZ77 members decode to, deflated by zlib.
+struct ZlibText {
+    std::vector<uint8_t> deflated;
+    uLong size = 0;
 };
 
 Archive Load(const std::string& path)
@@ -96,6 +106,48 @@ void DecodeOnce(const Archive& a, Decoder& decoder, std::vector<uint8_t>& out, s
     }
 }
 
+// Decoded text of every LZ77 (method 1) member, each deflated on its own.
+std::vector<ZlibText> DeflateLz77Text(const std::vector<Archive>& archives)
+{
+    std::vector<ZlibText> texts;
+    std::vector<uint8_t> out(64 * 1024);
+    for (const Archive& a : archives) {
+        Decoder decoder;
+        for (const Member& m : a.members) {
+            MemorySource source(m.packed);
+            decoder.StartFile(source, m.method, m.dictionaryBits, m.originalSize, a.solid);
+            std::vector<uint8_t> text;
+            while (size_t n = decoder.Read(out.data(), out.size()))
+                text.insert(text.end(), out.data(), out.data() + n);
+            if (m.method != 1 || text.empty())
+                continue;
+            ZlibText z;
+            z.size = uLong(text.size());
+            uLongf packed = compressBound(z.size);
+            z.deflated.resize(packed);
+            if (compress2(z.deflated.data(), &packed, text.data(), z.size, 6) != Z_OK)
+                std::abort();
+            z.deflated.resize(packed);
+            texts.push_back(std::move(z));
+        }
+    }
+    return texts;
+}
+
+void InflateOnce(const std::vector<ZlibText>& texts, std::vector<uint8_t>& out, Tally& tally)
+{
+    for (const ZlibText& z : texts) {
+        if (out.size() < z.size)
+            out.resize(z.size);
+        uLongf size = z.size;
+        const double start = CpuSeconds();
+        if (uncompress(out.data(), &size, z.deflated.data(), uLong(z.deflated.size())) != Z_OK || size != z.size)
+            std::abort();
+        tally.seconds += CpuSeconds() - start;
+        tally.bytes += size;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -110,6 +162,8 @@ int main(int argc, char** argv)
     std::map<std::string, std::vector<double>> rates;
     std::vector<uint8_t> out(64 * 1024);
     Decoder decoder;
+    const std::vector<ZlibText> zlibTexts = DeflateLz77Text(archives);
+    std::vector<uint8_t> inflated;
     for (int r = 0; r < rounds; ++r) {
         std::map<std::string, Tally> tally;
         for (const Archive& a : archives) {
@@ -118,6 +172,10 @@ int main(int argc, char** argv)
                 DecodeOnce(a, decoder, out, tally);
             } while (CpuSeconds() - start < minSeconds);
         }
+        const double start = CpuSeconds();
+        do {
+            InflateOnce(zlibTexts, inflated, tally["zlib-inflate"]);
+        } while (CpuSeconds() - start < minSeconds);
         for (const auto& [mode, t] : tally)
             rates[mode].push_back(double(t.bytes) / t.seconds / 1e6);
     }
@@ -125,10 +183,14 @@ int main(int argc, char** argv)
         std::sort(list.begin(), list.end());
         std::printf("%-14s rounds %zu  min %.1f  max %.1f MB/s\n", mode.c_str(), list.size(), list.front(), list.back());
     }
-    for (const char* mode : {"lz77-v1", "blocked-lz77", "exe", "sound"}) {
+    auto median = [&](const char* mode) {
         const auto it = rates.find(mode);
-        if (it != rates.end())
-            std::printf("ace-decode %s: %.1f\n", mode, it->second[it->second.size() / 2]);
-    }
+        return it == rates.end() ? 0.0 : it->second[it->second.size() / 2];
+    };
+    for (const char* mode : {"lz77-v1", "blocked-lz77", "exe", "sound"})
+        if (rates.count(mode))
+            std::printf("ace-decode %s: %.1f\n", mode, median(mode));
+    std::printf("zlib-inflate lz77 text: %.1f\n", median("zlib-inflate"));
+    std::printf("ace-vs-zlib lz77: %.2f\n", median("lz77-v1") / median("zlib-inflate"));
     return 0;
 }

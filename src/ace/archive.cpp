@@ -5,13 +5,19 @@
 #include "ace/safe_path.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <sys/stat.h>
 
 namespace vesk::ace {
+
+namespace {
+
+constexpr size_t kReadBufferSize = 64 * 1024;
+// Volume numbers run .c00-.c99 and then .100-.999 (and the main header keeps
+// only their low byte); a set never needs more.
+constexpr unsigned kMaxVolumes = 1000;
+
+}  // namespace
 
 class ArchiveReader::PieceStream final : public ByteSource {
 public:
@@ -22,152 +28,216 @@ private:
     ArchiveReader& reader_;
 };
 
-ArchiveReader::ArchiveReader(std::string path, VolumeEvents* events)
-    : firstPath_(std::move(path)), events_(events ? events : &defaultEvents_)
+ArchiveReader::ArchiveReader(VolumeSource& source, VolumeEvents* events)
+    : source_(&source), events_(events ? events : &defaultEvents_), buffer_(kReadBufferSize)
 {
     stream_ = std::make_unique<PieceStream>(*this);
 }
 
-ArchiveReader::~ArchiveReader() { CloseVolume(); }
+ArchiveReader::ArchiveReader(std::string path, VolumeEvents* events)
+    : ownSource_(std::make_unique<DiskVolumes>(std::move(path))), source_(ownSource_.get()),
+      events_(events ? events : &defaultEvents_), buffer_(kReadBufferSize)
+{
+    stream_ = std::make_unique<PieceStream>(*this);
+}
+
+ArchiveReader::~ArchiveReader() = default;
 
 void ArchiveReader::Broken(const std::string& message) const
 {
-    throw AceError(ErrorKind::BrokenArchive, volumePath_ + ": " + message);
+    throw AceError(ErrorKind::BrokenArchive, source_->Name(volumeIndex_) + ": " + message);
 }
 
-void ArchiveReader::CloseVolume()
+// Runs a step that reads the archive; an archive-level failure is offered for
+// a retry, which opens the volume again from disk and repeats the step. A step
+// must therefore set the position it starts from itself.
+template <typename Step>
+auto ArchiveReader::Retrying(Step step) -> decltype(step())
 {
-    if (volume_.file)
-        std::fclose(volume_.file);
-    volume_ = {};
-}
-
-void ArchiveReader::OpenVolume(unsigned index, const std::string& path)
-{
-    CloseVolume();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        if (errno == ENOENT)
-            throw AceError(ErrorKind::MissingVolume, path + ": not found");
-        throw AceError(ErrorKind::ReadError, path + ": " + std::strerror(errno));
-    }
-    struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(f);
-        throw AceError(ErrorKind::ReadError, path + ": not a regular file");
-    }
-    volume_.file = f;
-    volume_.size = uint64_t(st.st_size);
-    volume_.pos = 0;
-    volumePath_ = path;
-    volumeIndex_ = index;
-    ++volumesOpened_;
-    if (!FindMainHeader())
-        throw AceError(index == 0 ? ErrorKind::NotAnArchive : ErrorKind::BrokenArchive,
-                       path + ": no archive header found");
-    if (index == 0 && !main_.comment.empty()) {
+    bool reopen = false;
+    for (;;) {
         try {
-            mainComment_ = DecodeComment(main_.comment);
-        } catch (const AceError&) {
-            mainComment_.clear();  // a damaged comment does not stop extraction
+            if (reopen && attemptIndex_ == volumeIndex_)
+                ReopenVolume();
+            return step();
+        } catch (const AceError& e) {
+            const ErrorKind kind = e.kind();
+            if (kind != ErrorKind::CannotOpen && kind != ErrorKind::NotAnArchive && kind != ErrorKind::BrokenArchive &&
+                kind != ErrorKind::ReadError)
+                throw;
+            if (failureReported_ || !events_->ArchiveError(kind, source_->Name(attemptIndex_), e.what())) {
+                failureReported_ = true;
+                throw;
+            }
+            reopen = true;
         }
     }
-    if (!events_->VolumeOpened(index, path))
-        throw AceError(ErrorKind::Cancelled, "cancelled");
+}
+
+void ArchiveReader::AttachVolume(unsigned index, std::unique_ptr<VolumeBytes> bytes)
+{
+    volume_ = std::move(bytes);
+    volumeSize_ = volume_->size();
+    pos_ = 0;
+    bufferLength_ = 0;
+    volumeIndex_ = attemptIndex_ = index;
+    volumesOpened_ = std::max(volumesOpened_, index + 1);
+}
+
+void ArchiveReader::ReopenVolume()
+{
+    std::unique_ptr<VolumeBytes> bytes = source_->Open(volumeIndex_);
+    if (!bytes)
+        throw AceError(volumeIndex_ == 0 ? ErrorKind::CannotOpen : ErrorKind::ReadError,
+                       "cannot open " + source_->Name(volumeIndex_) + ": " + std::strerror(ENOENT));
+    const uint64_t pos = pos_;
+    AttachVolume(volumeIndex_, std::move(bytes));
+    pos_ = pos;
+}
+
+// Opens volume `index` and reads its main header. A missing later volume is
+// waited for as long as the caller retries.
+void ArchiveReader::OpenVolume(unsigned index)
+{
+    attemptIndex_ = index;
+    std::unique_ptr<VolumeBytes> bytes;
+    while (!(bytes = source_->Open(index))) {
+        const std::string name = source_->Name(index);
+        if (index == 0)
+            throw AceError(ErrorKind::CannotOpen, "cannot open " + name + ": " + std::strerror(ENOENT));
+        if (source_->fixed() || !events_->VolumeMissing(name)) {
+            failureReported_ = !source_->fixed();
+            throw AceError(ErrorKind::MissingVolume, name + ": volume not found");
+        }
+    }
+    AttachVolume(index, std::move(bytes));
+    FindMainHeader();
 }
 
 void ArchiveReader::ReadExact(void* buffer, size_t size)
 {
     if (size == 0)
         return;
-    if (size > volume_.size - volume_.pos)
+    if (size > volumeSize_ - pos_)
         Broken("unexpected end of the volume");
-    if (std::fread(buffer, 1, size, volume_.file) != size)
-        throw AceError(ErrorKind::ReadError, volumePath_ + ": read failed");
-    volume_.pos += size;
+    auto* out = static_cast<uint8_t*>(buffer);
+    while (size > 0) {
+        if (pos_ < bufferStart_ || pos_ >= bufferStart_ + bufferLength_) {
+            if (size >= buffer_.size()) {
+                if (volume_->ReadAt(pos_, out, size) != size)
+                    throw AceError(ErrorKind::ReadError, source_->Name(volumeIndex_) + ": file shorter than it was");
+                pos_ += size;
+                return;
+            }
+            const size_t want = size_t(std::min<uint64_t>(buffer_.size(), volumeSize_ - pos_));
+            bufferStart_ = pos_;
+            bufferLength_ = volume_->ReadAt(pos_, buffer_.data(), want);
+            if (bufferLength_ < size)
+                throw AceError(ErrorKind::ReadError, source_->Name(volumeIndex_) + ": file shorter than it was");
+        }
+        const size_t at = size_t(pos_ - bufferStart_);
+        const size_t n = std::min(size, bufferLength_ - at);
+        std::memcpy(out, buffer_.data() + at, n);
+        out += n;
+        pos_ += n;
+        size -= n;
+    }
 }
 
 void ArchiveReader::SkipBytes(uint64_t size)
 {
-    if (size > volume_.size - volume_.pos)
+    if (size > volumeSize_ - pos_)
         Broken("data run past the end of the volume");
-    if (fseeko(volume_.file, off_t(volume_.pos + size), SEEK_SET) != 0)
-        throw AceError(ErrorKind::ReadError, volumePath_ + ": seek failed");
-    volume_.pos += size;
+    pos_ += size;
 }
 
-bool ArchiveReader::FindMainHeader()
+// Self-extractor stubs may precede the archive, so the main header is searched
+// for: each "**ACE**" in the first 512 KiB marks a candidate 7 bytes earlier,
+// taken when its type, size and header CRC agree. Junk can hold a signature
+// every few bytes, each claiming a 64 KiB header, so candidate CRCs come from
+// running CRCs of the prefixes instead of a pass over each header: the search
+// stays linear in the bytes searched.
+void ArchiveReader::FindMainHeader()
 {
-    const size_t window = size_t(std::min<uint64_t>(volume_.size, kSignatureSearchWindow));
-    std::vector<uint8_t> head(window);
-    if (window && std::fread(head.data(), 1, window, volume_.file) != window)
-        throw AceError(ErrorKind::ReadError, volumePath_ + ": read failed");
-    for (size_t p = kSignatureSize; p + kSignatureSize <= window; ++p) {
-        if (std::memcmp(&head[p], kSignature, kSignatureSize) != 0)
+    const size_t window = size_t(std::min<uint64_t>(volumeSize_, kSignatureSearchWindow));
+    const size_t span = size_t(std::min<uint64_t>(volumeSize_, window + kHeaderPrefixSize + kMaxHeaderBody));
+    std::vector<uint8_t> head(span);
+    if (volume_->ReadAt(0, head.data(), span) != span)
+        throw AceError(ErrorKind::ReadError, source_->Name(volumeIndex_) + ": file shorter than it was");
+    std::vector<uint32_t> prefixCrc(1, 0);  // prefixCrc[i]: CRC of head[0, i) from a zero register
+    auto prefixAt = [&](size_t end) {
+        while (prefixCrc.size() <= end) {
+            const size_t i = prefixCrc.size() - 1;
+            prefixCrc.push_back(UpdateCrc32(prefixCrc[i], &head[i], 1));
+        }
+        return prefixCrc[end];
+    };
+    const uint8_t* found = head.data();
+    const uint8_t* const last = head.data() + window;
+    while (found + kSignatureSize <= last) {
+        found = static_cast<const uint8_t*>(memmem(found, size_t(last - found), kSignature, kSignatureSize));
+        if (!found)
+            break;
+        const size_t p = size_t(found - head.data());
+        ++found;
+        if (p < kMainHeaderSignatureOffset)
             continue;
-        const uint64_t start = p - 7;
+        const size_t start = p - kMainHeaderSignatureOffset;
         const uint16_t crc = LoadLe16(&head[start]);
         const uint16_t size = LoadLe16(&head[start + 2]);
-        if (size < kMainHeaderMinBody || start + kHeaderPrefixSize + size > volume_.size)
+        const size_t bodyStart = start + kHeaderPrefixSize;
+        if (size < kMainHeaderMinBody || bodyStart + size > span || head[bodyStart] != kMainHeaderType)
             continue;
-        std::vector<uint8_t> body(size);
-        if (fseeko(volume_.file, off_t(start + kHeaderPrefixSize), SEEK_SET) != 0 ||
-            std::fread(body.data(), 1, size, volume_.file) != size)
-            throw AceError(ErrorKind::ReadError, volumePath_ + ": read failed");
-        if (Crc16(body.data(), body.size()) != crc || body[0] != kMainHeaderType)
+        const uint32_t bodyCrc = prefixAt(bodyStart + size) ^ Crc32Shift(kCrcInit ^ prefixAt(bodyStart), size);
+        if (uint16_t(bodyCrc) != crc)
             continue;
         MainHeader header;
-        if (!ParseMainHeader(body, header))
+        if (!ParseMainHeader(std::span<const uint8_t>(&head[bodyStart], size), header))
             continue;
         main_ = std::move(header);
-        volume_.pos = start + kHeaderPrefixSize + size;
-        if (fseeko(volume_.file, off_t(volume_.pos), SEEK_SET) != 0)
-            throw AceError(ErrorKind::ReadError, volumePath_ + ": seek failed");
-        return true;
+        pos_ = bodyStart + size;
+        return;
     }
-    return false;
+    throw AceError(volumeIndex_ == 0 ? ErrorKind::NotAnArchive : ErrorKind::BrokenArchive,
+                   source_->Name(volumeIndex_) + ": no archive header found");
 }
 
 void ArchiveReader::Open()
 {
-    for (;;) {
-        try {
-            OpenVolume(0, firstPath_);
-            return;
-        } catch (const AceError& e) {
-            if (e.kind() == ErrorKind::MissingVolume) {
-                if (events_->VolumeMissing(firstPath_))
-                    continue;
-                throw;
+    failureReported_ = false;
+    Retrying([&] { OpenVolume(0); });
+    if (main_.IsMultiVolume() && main_.volume != 0 && source_->RebaseTo(main_.volume)) {
+        // Opened on a later volume: the set is read from its first volume.
+        const std::string given = source_->Name(main_.volume);
+        const std::string message = given + " is volume " + std::to_string(main_.volume + 1) +
+                                    " of a set whose first volume is missing: open " + source_->Name(0);
+        Retrying([&] {
+            std::unique_ptr<VolumeBytes> first;
+            while (!(first = source_->Open(0))) {
+                if (!events_->ArchiveError(ErrorKind::MissingVolume, source_->Name(0), message)) {
+                    failureReported_ = true;
+                    throw AceError(ErrorKind::MissingVolume, message);
+                }
             }
-            if (e.kind() == ErrorKind::ReadError && events_->ArchiveError(e.kind(), firstPath_, e.what()))
-                continue;
-            throw;
+            AttachVolume(0, std::move(first));
+            FindMainHeader();
+        });
+    }
+    if (!main_.comment.empty()) {
+        try {
+            mainComment_ = DecodeComment(main_.comment);
+        } catch (const AceError&) {
+            mainComment_.clear();  // a damaged comment does not stop extraction
         }
     }
+    if (!events_->VolumeOpened(volumeIndex_, source_->Name(volumeIndex_)))
+        throw AceError(ErrorKind::Cancelled, "cancelled");
 }
 
-bool ArchiveReader::RewindToLastHeader()
+ArchiveReader::HeaderRead ArchiveReader::ReadHeader(std::vector<uint8_t>& body)
 {
-    if (!volume_.file || lastHeaderVolume_ != volumeIndex_)
-        return false;
-    if (fseeko(volume_.file, off_t(lastHeaderPos_), SEEK_SET) != 0)
-        return false;
-    volume_.pos = lastHeaderPos_;
-    inMember_ = false;
-    pieceLeft_ = 0;
-    pieceContinues_ = false;
-    return true;
-}
-
-bool ArchiveReader::ReadHeader(std::vector<uint8_t>& body, uint64_t& headerStart)
-{
-    headerStart = volume_.pos;
-    lastHeaderPos_ = volume_.pos;
-    lastHeaderVolume_ = volumeIndex_;
-    const uint64_t left = volume_.size - volume_.pos;
-    if (left < kHeaderPrefixSize)
-        return false;  // end of volume (a few stray bytes are ignored)
+    if (volumeSize_ - pos_ < kHeaderPrefixSize)
+        return HeaderRead::EndOfVolume;  // a few stray bytes are ignored
     uint8_t prefix[kHeaderPrefixSize];
     ReadExact(prefix, sizeof prefix);
     const uint16_t crc = LoadLe16(prefix);
@@ -178,147 +248,126 @@ bool ArchiveReader::ReadHeader(std::vector<uint8_t>& body, uint64_t& headerStart
     ReadExact(body.data(), size);
     if (Crc16(body.data(), body.size()) != crc)
         Broken("header CRC mismatch");
-    return true;
+    return HeaderRead::Header;
 }
 
-namespace {
-
-bool SameIgnoringCase(const std::string& a, const std::string& b)
+bool ArchiveReader::NextVolumeExists()
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
-// The path of a file in the folder of `path` whose name equals path's file name
-// without regard to letter case, or "" when there is none.
-std::string FindIgnoringCase(const std::string& path)
-{
-    namespace fs = std::filesystem;
-    const fs::path wanted(path);
-    const std::string name = wanted.filename().string();
-    const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (SameIgnoringCase(it->path().filename().string(), name) && it->is_regular_file(ec))
-            return (folder / it->path().filename()).string();
+    try {
+        return source_->Open(volumeIndex_ + 1) != nullptr;
+    } catch (const AceError&) {
+        return true;  // it exists but cannot be read: opening it reports why
     }
-    return {};
 }
 
-}  // namespace
-
-std::string ArchiveReader::NextVolumePath(unsigned index) const
-{
-    // Prefer the letter case of the first volume's extension; try the other too.
-    const size_t dot = firstPath_.find_last_of('.');
-    const bool upper = dot != std::string::npos && dot + 1 < firstPath_.size() &&
-                       std::isupper(static_cast<unsigned char>(firstPath_[dot + 1]));
-    std::string preferred = VolumeFileName(firstPath_, index, upper);
-    struct stat st {};
-    if (stat(preferred.c_str(), &st) == 0)
-        return preferred;
-    std::string other = VolumeFileName(firstPath_, index, !upper);
-    if (stat(other.c_str(), &st) == 0)
-        return other;
-    // Releases made on systems that ignore letter case may name their volumes in any
-    // case ("GAME.C00" beside "game.ace"); look for the name without regard to case.
-    if (std::string found = FindIgnoringCase(preferred); !found.empty())
-        return found;
-    return preferred;
-}
-
-bool ArchiveReader::ContinueInNextVolume()
+void ArchiveReader::ContinueInNextVolume()
 {
     const unsigned next = volumeIndex_ + 1;
-    if (next > 1000)
+    if (next >= kMaxVolumes)
         Broken("too many volumes");
-    std::string path = NextVolumePath(next);
-    if (!events_->BeforeNextVolume(path))
+    if (!events_->BeforeNextVolume(source_->Name(next)))
         throw AceError(ErrorKind::Cancelled, "cancelled");
-    for (;;) {
-        try {
-            OpenVolume(next, path);
-            return true;
-        } catch (const AceError& e) {
-            if (e.kind() != ErrorKind::MissingVolume)
-                throw;
-            if (!events_->VolumeMissing(path))
-                throw;
-            path = NextVolumePath(next);
-        }
-    }
+    Retrying([&] {
+        if (volumeIndex_ != next)
+            OpenVolume(next);
+        else
+            FindMainHeader();  // reopened after a damaged volume start
+    });
+    if (!events_->VolumeOpened(next, source_->Name(next)))
+        throw AceError(ErrorKind::Cancelled, "cancelled");
 }
 
-bool ArchiveReader::Next(Entry& entry)
+// Reads the header at the current position and fills `entry` when it starts a member.
+ArchiveReader::HeaderRead ArchiveReader::ReadMemberHeader(Entry& entry)
 {
-    if (inMember_)
-        SkipData();
-    inMember_ = false;
     std::vector<uint8_t> body;
-    for (;;) {
-        uint64_t headerStart = 0;
-        if (!ReadHeader(body, headerStart)) {
-            // A clean end: a multi-volume set may still go on if the next volume exists.
-            if (!main_.IsMultiVolume())
-                return false;
-            struct stat st {};
-            const std::string nextPath = NextVolumePath(volumeIndex_ + 1);
-            if (stat(nextPath.c_str(), &st) != 0)
-                return false;
-            ContinueInNextVolume();
-            continue;
-        }
-        const uint8_t type = body[0];
-        if (type == kFileHeaderType || type == kFileHeader64Type) {
-            FileHeader fh;
-            std::string why;
-            if (!ParseFileHeader(body, fh, &why))
-                Broken(why);
-            if (fh.packedSize > volume_.size - volume_.pos)
-                Broken("file data run past the end of the volume");
-            if (fh.ContinuesFromPrevious()) {
-                // The start of this member is in a volume that was not opened.
-                SkipBytes(fh.packedSize);
-                if (fh.ContinuesInNext() && volume_.pos == volume_.size)
-                    return false;  // nothing of interest can follow in this volume
-                continue;
-            }
-            entry = Entry{};
-            const size_t nul = fh.name.find('\0');
-            // Cut at a NUL: the cut name is what is shown and what is created.
-            entry.name = OemNameToUtf8(nul == std::string::npos ? fh.name : fh.name.substr(0, nul));
-            entry.originalSize = fh.originalSize;
-            entry.packedSize = fh.packedSize;
-            entry.crc32 = fh.crc32;
-            entry.attributes = fh.attributes;
-            entry.time = fh.time;
-            entry.flags = fh.flags;
-            entry.method = fh.method;
-            entry.quality = fh.quality;
-            entry.dictionaryBits = DictionaryBits(fh.params);
-            entry.volume = volumeIndex_;
-            if (!fh.comment.empty()) {
-                try {
-                    entry.comment = DecodeComment(fh.comment);
-                } catch (const AceError&) {
-                    entry.comment.clear();
-                }
-            }
-            memberName_ = fh.name;
-            pieceLeft_ = fh.packedSize;
-            pieceContinues_ = fh.ContinuesInNext();
-            pieceCrc_ = fh.crc32;
-            packedTotal_ = fh.packedSize;
-            inMember_ = true;
-            return true;
-        }
+    if (ReadHeader(body) == HeaderRead::EndOfVolume)
+        return HeaderRead::EndOfVolume;
+    const uint8_t type = body[0];
+    if (type != kFileHeaderType && type != kFileHeader64Type) {
         uint64_t dataSize = 0;
         if (!DataSizeOfHeader(body, dataSize))
             Broken("header too short for its data size");
         SkipBytes(dataSize);  // recovery records and unknown headers
+        return HeaderRead::Other;
     }
+    FileHeader fh;
+    std::string why;
+    if (!ParseFileHeader(body, fh, &why))
+        Broken(why);
+    if (fh.packedSize > volumeSize_ - pos_)
+        Broken("file data run past the end of the volume");
+    entry = Entry{};
+    const size_t nul = fh.name.find('\0');
+    // Cut at a NUL: the cut name is what is shown and what is created.
+    entry.name = OemNameToUtf8(nul == std::string::npos ? fh.name : fh.name.substr(0, nul));
+    entry.originalSize = fh.originalSize;
+    entry.packedSize = fh.packedSize;
+    entry.crc32 = fh.crc32;
+    entry.attributes = fh.attributes;
+    entry.time = fh.time;
+    entry.flags = fh.flags;
+    entry.method = fh.method;
+    entry.quality = fh.quality;
+    entry.dictionaryBits = DictionaryBits(fh.params);
+    entry.volume = volumeIndex_;
+    entry.continuedFromEarlier = fh.ContinuesFromPrevious();
+    if (!fh.comment.empty()) {
+        try {
+            entry.comment = DecodeComment(fh.comment);
+        } catch (const AceError&) {
+            entry.comment.clear();
+        }
+    }
+    memberName_ = fh.name;
+    pieceLeft_ = fh.packedSize;
+    pieceContinues_ = fh.ContinuesInNext();
+    pieceCrc_ = fh.crc32;
+    packedTotal_ = fh.packedSize;
+    return HeaderRead::Member;
+}
+
+bool ArchiveReader::Next(Entry& entry)
+{
+    failureReported_ = false;
+    if (inMember_)
+        SkipData();
+    inMember_ = false;
+    for (;;) {
+        const uint64_t headerPos = pos_;
+        const HeaderRead read = Retrying([&] {
+            pos_ = headerPos;
+            return ReadMemberHeader(entry);
+        });
+        if (read == HeaderRead::Member) {
+            inMember_ = true;
+            return true;
+        }
+        if (read == HeaderRead::EndOfVolume) {
+            // A clean end: a multi-volume set may still go on if the next volume exists.
+            if (!main_.IsMultiVolume() || !NextVolumeExists())
+                return false;
+            ContinueInNextVolume();
+        }
+    }
+}
+
+void ArchiveReader::ReadContinuationHeader()
+{
+    std::vector<uint8_t> body;
+    if (ReadHeader(body) == HeaderRead::EndOfVolume)
+        Broken("volume holds no continuation of " + memberName_);
+    FileHeader fh;
+    std::string why;
+    if ((body[0] != kFileHeaderType && body[0] != kFileHeader64Type) || !ParseFileHeader(body, fh, &why))
+        Broken("continuation header expected");
+    if (!fh.ContinuesFromPrevious() || fh.name != memberName_)
+        Broken("volume does not continue " + memberName_);
+    if (fh.packedSize > volumeSize_ - pos_)
+        Broken("file data run past the end of the volume");
+    pieceLeft_ = fh.packedSize;
+    pieceContinues_ = fh.ContinuesInNext();
+    pieceCrc_ = fh.crc32;
 }
 
 size_t ArchiveReader::ReadPieceData(uint8_t* buffer, size_t size)
@@ -329,25 +378,19 @@ size_t ArchiveReader::ReadPieceData(uint8_t* buffer, size_t size)
         if (!pieceContinues_)
             return 0;
         ContinueInNextVolume();
-        std::vector<uint8_t> body;
-        uint64_t headerStart = 0;
-        if (!ReadHeader(body, headerStart))
-            Broken("volume holds no continuation of " + memberName_);
-        FileHeader fh;
-        std::string why;
-        if ((body[0] != kFileHeaderType && body[0] != kFileHeader64Type) || !ParseFileHeader(body, fh, &why))
-            Broken("continuation header expected");
-        if (!fh.ContinuesFromPrevious() || fh.name != memberName_)
-            Broken("volume does not continue " + memberName_);
-        if (fh.packedSize > volume_.size - volume_.pos)
-            Broken("file data run past the end of the volume");
-        pieceLeft_ = fh.packedSize;
-        pieceContinues_ = fh.ContinuesInNext();
-        pieceCrc_ = fh.crc32;
-        packedTotal_ += fh.packedSize;
+        const uint64_t headerPos = pos_;
+        Retrying([&] {
+            pos_ = headerPos;
+            ReadContinuationHeader();
+        });
+        packedTotal_ += pieceLeft_;
     }
     const size_t n = size_t(std::min<uint64_t>(size, pieceLeft_));
-    ReadExact(buffer, n);
+    const uint64_t at = pos_;
+    Retrying([&] {
+        pos_ = at;
+        ReadExact(buffer, n);
+    });
     pieceLeft_ -= n;
     return n;
 }

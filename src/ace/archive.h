@@ -7,9 +7,9 @@
 #include "ace/cipher.h"
 #include "ace/error.h"
 #include "ace/format.h"
+#include "ace/volume_source.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,7 +31,7 @@ struct Entry {
     unsigned dictionaryBits = 0;
     std::string comment;      // decoded file comment
     unsigned volume = 0;      // volume where the member starts
-    bool continuedFromEarlier = false;  // begins in a volume that was not opened
+    bool continuedFromEarlier = false;  // its start lies in an earlier volume that was not read
 
     bool IsDirectory() const { return attributes & kAttrDirectory; }
     bool IsEncrypted() const { return flags & kFileFlagPassword; }
@@ -47,23 +47,31 @@ public:
     virtual bool VolumeMissing(const std::string& path) { return false; }
     // A volume was opened and its main header read; false cancels.
     virtual bool VolumeOpened(unsigned index, const std::string& path) { return true; }
-    // A header is damaged or a read failed; true retries, false gives up.
+    // The archive cannot be opened, a header or a volume start is damaged, or
+    // a read failed. True retries: the file is opened again from disk and the
+    // failed step is repeated (it may have been repaired or replaced).
     virtual bool ArchiveError(ErrorKind kind, const std::string& path, const std::string& message) { return false; }
 };
 
 class ArchiveReader {
 public:
+    // Reads the volumes `source` hands out; it must outlive the reader.
+    explicit ArchiveReader(VolumeSource& source, VolumeEvents* events = nullptr);
+    // Reads the archive at `path` and the volumes beside it.
     explicit ArchiveReader(std::string path, VolumeEvents* events = nullptr);
     ~ArchiveReader();
     ArchiveReader(const ArchiveReader&) = delete;
     ArchiveReader& operator=(const ArchiveReader&) = delete;
 
-    // Opens the first volume and reads its main header. Throws AceError.
+    // Opens the first volume and reads its main header. Opened on a later
+    // volume of a set, it starts at the set's first volume instead, or fails
+    // with MissingVolume naming it. Throws AceError.
     void Open();
 
     const MainHeader& mainHeader() const { return main_; }
     const std::string& mainComment() const { return mainComment_; }
-    const std::string& currentVolumePath() const { return volumePath_; }
+    std::string currentVolumePath() const { return source_->Name(volumeIndex_); }
+    std::string volumeName(unsigned index) const { return source_->Name(index); }
     unsigned currentVolume() const { return volumeIndex_; }
     unsigned volumesOpened() const { return volumesOpened_; }
 
@@ -75,10 +83,6 @@ public:
     // (still encrypted). Valid until the next call of Next.
     ByteSource& PackedData();
 
-    // After a failed Next: goes back to the header that failed, for a retry.
-    // False when that position is no longer reachable (another volume).
-    bool RewindToLastHeader();
-
     // Skips the rest of the current member's data (following volumes too).
     void SkipData();
 
@@ -86,40 +90,49 @@ public:
     uint32_t finalCrc() const { return pieceCrc_; }
     uint64_t packedTotal() const { return packedTotal_; }
 
+    // True when the failure the reader last threw was already offered to
+    // VolumeEvents::ArchiveError (and declined), so it is not to be reported again.
+    bool failureReported() const { return failureReported_; }
+
 private:
     class PieceStream;
+    enum class HeaderRead { Header, Member, Other, EndOfVolume };
 
-    struct VolumeFile {
-        std::FILE* file = nullptr;
-        uint64_t size = 0;
-        uint64_t pos = 0;
-    };
-
-    void OpenVolume(unsigned index, const std::string& path);
-    void CloseVolume();
-    bool FindMainHeader();
-    bool ReadHeader(std::vector<uint8_t>& body, uint64_t& headerStart);
+    void OpenVolume(unsigned index);
+    void AttachVolume(unsigned index, std::unique_ptr<VolumeBytes> bytes);
+    void ReopenVolume();
+    void FindMainHeader();
+    HeaderRead ReadHeader(std::vector<uint8_t>& body);
     void ReadExact(void* buffer, size_t size);
     void SkipBytes(uint64_t size);
-    bool ContinueInNextVolume();
-    std::string NextVolumePath(unsigned index) const;
+    void ContinueInNextVolume();
+    bool NextVolumeExists();
+    void ReadContinuationHeader();
+    HeaderRead ReadMemberHeader(Entry& entry);
     [[noreturn]] void Broken(const std::string& message) const;
+    template <typename Step>
+    auto Retrying(Step step) -> decltype(step());
 
     friend class PieceStream;
     size_t ReadPieceData(uint8_t* buffer, size_t size);
 
-    std::string firstPath_;
+    std::unique_ptr<VolumeSource> ownSource_;
+    VolumeSource* source_;
     VolumeEvents defaultEvents_;
     VolumeEvents* events_;
-    VolumeFile volume_;
-    std::string volumePath_;
+    std::unique_ptr<VolumeBytes> volume_;
+    uint64_t volumeSize_ = 0;
+    uint64_t pos_ = 0;  // next byte of the current volume to read
+    std::vector<uint8_t> buffer_;
+    uint64_t bufferStart_ = 0;
+    size_t bufferLength_ = 0;
     unsigned volumeIndex_ = 0;
+    unsigned attemptIndex_ = 0;  // the volume being opened, or the current one
     unsigned volumesOpened_ = 0;
     MainHeader main_;
     std::string mainComment_;
+    bool failureReported_ = false;
 
-    uint64_t lastHeaderPos_ = 0;
-    unsigned lastHeaderVolume_ = 0;
     bool inMember_ = false;
     std::string memberName_;
     uint64_t pieceLeft_ = 0;     // data bytes of the current piece still unread

@@ -14,6 +14,8 @@ namespace vesk::ace {
 // that keeps reading well past the end is reported by overrun().
 class BitReader {
 public:
+    static constexpr int kOverrunSlackBits = 64;
+
     explicit BitReader(ByteSource* source, size_t bufferSize = 64 * 1024)
         : source_(source), input_(bufferSize + 8)
     {
@@ -40,9 +42,33 @@ public:
     }
     uint32_t ReadBit() { return Read(1); }
 
-    // True once the decoder has consumed bits beyond the data (plus slack for
-    // look-ahead), which only malformed streams do.
-    bool overrun() const { return zeroWordsFed_ > 2; }
+    // Hot loops keep the bit buffer in locals: every byte they store could
+    // alias it, which would force a reload from memory after each one. Take
+    // hands the buffer out, Give takes it back, TopUp refills a taken one.
+    struct Bits {
+        uint64_t buffer;
+        int count;
+    };
+    Bits Take() const { return {bits_, count_}; }
+    void Give(Bits b)
+    {
+        bits_ = b.buffer;
+        count_ = b.count;
+    }
+    void TopUp(Bits& b)
+    {
+        Give(b);
+        Refill();
+        b = Take();
+    }
+
+    // True once the decoder has consumed more padding than the last symbols of
+    // a stream can need, which only malformed streams do. It depends on the
+    // bits consumed, not on when the buffer was refilled, so the fast and the
+    // plain decoding loops stop at the same symbol.
+    bool overrun() const { return int64_t(zeroWordsFed_) * 32 - count_ > kOverrunSlackBits; }
+    // overrun() holds once the count of buffered bits drops below this.
+    int64_t OverrunBelow() const { return int64_t(zeroWordsFed_) * 32 - kOverrunSlackBits; }
 
 private:
     void Refill()

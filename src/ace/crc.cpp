@@ -32,7 +32,43 @@ uint32_t LoadLe32(const unsigned char* p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// Product of two polynomials modulo the CRC polynomial, both in the reflected
+// form the register uses (bit 31 is x^0).
+uint32_t MultiplyModPolynomial(uint32_t a, uint32_t b)
+{
+    uint32_t product = 0;
+    for (uint32_t bit = 1u << 31; bit != 0; bit >>= 1) {
+        if (a & bit)
+            product ^= b;
+        b = (b & 1) ? (b >> 1) ^ kPolynomial : b >> 1;
+    }
+    return product;
+}
+
+// x^(8 * 2^k) for k = 0..63: one zero byte, two, four, ...
+std::array<uint32_t, 64> MakeZeroBytePowers()
+{
+    std::array<uint32_t, 64> powers{};
+    uint32_t p = 1u << 30;  // x^1
+    for (int i = 0; i < 3; ++i)
+        p = MultiplyModPolynomial(p, p);
+    for (auto& power : powers) {
+        power = p;
+        p = MultiplyModPolynomial(p, p);
+    }
+    return powers;
+}
+
 }  // namespace
+
+uint32_t Crc32Shift(uint32_t crc, uint64_t count)
+{
+    static const std::array<uint32_t, 64> powers = MakeZeroBytePowers();
+    for (int k = 0; count != 0; ++k, count >>= 1)
+        if (count & 1)
+            crc = MultiplyModPolynomial(powers[size_t(k)], crc);
+    return crc;
+}
 
 uint32_t UpdateCrc32(uint32_t crc, const void* data, size_t size)
 {

@@ -16,6 +16,12 @@ uint32_t UpdateCrc32(uint32_t crc, const void* data, size_t size);
 // Bit-at-a-time update, the plain reference the fast path is tested against.
 uint32_t UpdateCrc32Reference(uint32_t crc, const void* data, size_t size);
 
+// The register after `count` zero bytes, in O(log count) steps. The CRC is
+// linear, so a range's CRC follows from running CRCs of prefixes:
+// crc(init, data[a, b)) = prefix(b) ^ Crc32Shift(init ^ prefix(a), b - a),
+// where prefix(i) is the CRC of data[0, i) with the register starting at 0.
+uint32_t Crc32Shift(uint32_t crc, uint64_t count);
+
 inline uint32_t Crc32(const void* data, size_t size) { return UpdateCrc32(kCrcInit, data, size); }
 
 // Header checksum: low half of Crc32 over the header bytes after the size field.

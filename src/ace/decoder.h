@@ -63,6 +63,10 @@ private:
     size_t ProducePic(uint8_t* out, size_t want);
 
     size_t DecodeLz(size_t limit);  // raw LZ77 bytes into the window; stops at a mode switch
+    void DecodeLzSymbols(size_t limit, uint64_t start);
+    void DecodeLzFast(size_t limit, uint64_t start);
+    bool HandleNonLiteral(int symbol, size_t produced, size_t limit);
+    void StartCopy(int symbol, size_t produced);
     void ReadBlockTables();
     void CopyMatch(size_t count);
     void CopyFromWindow(uint64_t start, size_t count, uint8_t* out) const;
@@ -71,7 +75,7 @@ private:
         window_[pos_ & mask_] = b;
         ++pos_;
     }
-    int DecodeSymbol(const HuffmanTable& table)
+    int DecodeSymbol(const HuffmanDecodeTable& table)
     {
         return reference_ ? table.DecodeReference(*bits_) : table.Decode(*bits_);
     }
@@ -107,7 +111,7 @@ private:
     uint64_t rawDone_ = 0;
 
     // LZ77 state.
-    HuffmanTable mainTable_, lengthTable_;
+    HuffmanDecodeTable mainTable_, lengthTable_;
     uint32_t blockLeft_ = 0;
     std::array<uint32_t, 4> distanceCache_{};
     uint32_t copyLeft_ = 0;

@@ -7,6 +7,7 @@ const char* ErrorKindText(ErrorKind kind)
     switch (kind) {
     case ErrorKind::Ok: return "ok";
     case ErrorKind::NotAnArchive: return "not an ACE archive";
+    case ErrorKind::CannotOpen: return "cannot open the archive";
     case ErrorKind::BrokenArchive: return "archive is broken";
     case ErrorKind::CorruptData: return "compressed data are damaged";
     case ErrorKind::CrcMismatch: return "CRC error";

@@ -1,5 +1,20 @@
 #pragma once
 
+// How the engine reports failures, in one style for reader, decoder and
+// extraction:
+// - Every failure is an AceError: an ErrorKind saying what failed and a
+//   message "<file or entry>: <what>", ready to show as it is.
+// - Kinds come in three tiers. Archive-level kinds (NotAnArchive, CannotOpen,
+//   BrokenArchive, ReadError, MissingVolume) end the run unless the caller's
+//   callback asks for a retry; entry-level kinds (CorruptData, CrcMismatch,
+//   WrongPassword, PasswordRequired, Unsupported*, write and name kinds) fail
+//   one entry and the run goes on; Cancelled stops at once.
+// - The reader and decoder throw; Extract and ListArchive turn what they
+//   throw into callbacks and a summary, so their callers see no exceptions
+//   (ListArchive throws only when not even the first volume could be read).
+// - Each failure reaches the callbacks once: a failure offered for a retry
+//   and declined is not reported again when the run ends.
+
 #include <stdexcept>
 #include <string>
 
@@ -8,6 +23,7 @@ namespace vesk::ace {
 enum class ErrorKind {
     Ok,
     NotAnArchive,          // no main header found
+    CannotOpen,            // the archive's file is missing or is not a regular file
     BrokenArchive,         // a header is damaged or inconsistent
     CorruptData,           // compressed data invalid (or a wrong password)
     CrcMismatch,           // data decoded but the checksum differs
@@ -15,7 +31,7 @@ enum class ErrorKind {
     PasswordRequired,      // encrypted entry and no password was supplied
     UnsupportedMethod,
     UnsupportedDictionary, // dictionary larger than this engine accepts
-    MissingVolume,
+    MissingVolume,         // a later volume is missing, or the first one of the set
     ReadError,
     WriteError,
     OpenForWriting,

@@ -39,6 +39,13 @@ private:
 
 struct Cancelled {};
 
+// Failures of the archive itself end the run; the others fail one entry.
+bool IsArchiveLevel(ErrorKind kind)
+{
+    return kind == ErrorKind::Cancelled || kind == ErrorKind::MissingVolume || kind == ErrorKind::ReadError ||
+           kind == ErrorKind::BrokenArchive || kind == ErrorKind::CannotOpen || kind == ErrorKind::NotAnArchive;
+}
+
 // A file being written under a temporary name in its target folder; it only
 // takes its real name once complete and checked.
 class TempFile {
@@ -130,8 +137,8 @@ private:
 
 class Extraction {
 public:
-    Extraction(const std::string& path, const ExtractOptions& options, ExtractCallbacks& cb)
-        : options_(options), cb_(cb), bridge_(cb), reader_(path, &bridge_), decoder_(options.maxDictionaryBits),
+    Extraction(VolumeSource& volumes, const ExtractOptions& options, ExtractCallbacks& cb)
+        : options_(options), cb_(cb), bridge_(cb), reader_(volumes, &bridge_), decoder_(options.maxDictionaryBits),
           buffer_(kChunk)
     {
         password_ = options.password;
@@ -141,7 +148,7 @@ public:
 
 private:
     void HandleEntry(Entry& entry);
-    bool NextEntry(Entry& entry);
+    void HandleFile(Entry& entry, const std::string& target);
     void ExtractDirectory(const Entry& entry, const std::vector<std::string>& parts);
     // Decodes the current member, writing it to `out` when given.
     void DecodeMember(Entry& entry, TempFile* out, const std::string& target);
@@ -154,6 +161,7 @@ private:
     }
     void FileError(const Entry& entry, ErrorKind kind, const std::string& message, bool failed)
     {
+        RemoveMadeFolders();
         if (kind == ErrorKind::UnsafeName)
             summary_.unsafeNames++;
         else
@@ -170,29 +178,18 @@ private:
     std::optional<std::string> password_;
     std::unique_ptr<DecryptingSource> decrypt_;
     ExtractSummary summary_;
+    // Folders made for the current entry only; removed again if it fails.
+    void RemoveMadeFolders()
+    {
+        for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it)
+            ::rmdir(it->c_str());  // only empty ones go
+        madeFolders_.clear();
+    }
+
     uint64_t totalDone_ = 0;
     bool solid_ = false;
-    bool reported_ = false;
+    std::vector<std::string> madeFolders_;
 };
-
-// Damaged headers and read errors are offered for a retry: the header is read
-// again from where it started (the file may have been repaired or replaced).
-bool Extraction::NextEntry(Entry& entry)
-{
-    for (;;) {
-        try {
-            return reader_.Next(entry);
-        } catch (const AceError& e) {
-            if (e.kind() != ErrorKind::BrokenArchive && e.kind() != ErrorKind::ReadError)
-                throw;
-            const Answer a = cb_.OnArchiveError(e.kind(), reader_.currentVolumePath(), e.what());
-            if (a != Answer::Continue || !reader_.RewindToLastHeader()) {
-                reported_ = true;
-                throw;
-            }
-        }
-    }
-}
 
 ExtractSummary Extraction::Run()
 {
@@ -209,8 +206,9 @@ ExtractSummary Extraction::Run()
         }
         for (;;) {
             Entry entry;
-            if (!NextEntry(entry))
+            if (!reader_.Next(entry))
                 break;
+            madeFolders_.clear();
             HandleEntry(entry);
         }
     } catch (const Cancelled&) {
@@ -221,8 +219,8 @@ ExtractSummary Extraction::Run()
         } else {
             summary_.fatal = e.kind();
             summary_.fatalMessage = e.what();
-            // A missing volume was already reported (and declined) through OnVolumeMissing.
-            if (e.kind() != ErrorKind::MissingVolume && !reported_)
+            // A failure the reader offered for a retry was reported then.
+            if (!reader_.failureReported())
                 cb_.OnArchiveError(e.kind(), reader_.currentVolumePath(), e.what());
         }
     } catch (const std::bad_alloc&) {
@@ -274,7 +272,7 @@ void Extraction::DiscardMember(Entry& entry)
         decoder_.StartFile(*source, entry.method, entry.dictionaryBits, entry.originalSize, true);
         decoder_.Discard();
     } catch (const AceError& e) {
-        if (e.kind() == ErrorKind::Cancelled || e.kind() == ErrorKind::MissingVolume)
+        if (IsArchiveLevel(e.kind()))
             throw;
     }
 }
@@ -285,18 +283,21 @@ void Extraction::DecodeMember(Entry& entry, TempFile* out, const std::string& ta
     uint64_t done = 0;
     ErrorKind failure = ErrorKind::Ok;
     std::string message;
+    int writeError = 0;
     try {
         for (;;) {
             const size_t n = decoder_.Read(buffer_.data(), buffer_.size());
             if (n == 0)
                 break;
             crc = UpdateCrc32(crc, buffer_.data(), n);
-            if (out) {
-                if (const int err = out->Write(buffer_.data(), n)) {
+            if (out && !writeError) {
+                writeError = out->Write(buffer_.data(), n);
+                if (writeError) {
                     out->Discard();
-                    const ErrorKind kind = err == ENOSPC ? ErrorKind::NoSpace : ErrorKind::WriteError;
-                    FileError(entry, kind, entry.name + ": " + std::strerror(err), true);
-                    return;
+                    // Later members of a solid archive copy from this one: it is
+                    // decoded to its end all the same, writing nothing.
+                    if (!solid_)
+                        break;
                 }
             }
             done += n;
@@ -305,20 +306,24 @@ void Extraction::DecodeMember(Entry& entry, TempFile* out, const std::string& ta
         }
         reader_.SkipData();  // the last piece (padding) holds the CRC that counts
     } catch (const AceError& e) {
-        if (e.kind() == ErrorKind::Cancelled || e.kind() == ErrorKind::MissingVolume ||
-            e.kind() == ErrorKind::ReadError || e.kind() == ErrorKind::BrokenArchive)
+        if (IsArchiveLevel(e.kind()))
             throw;
         failure = entry.IsEncrypted() ? ErrorKind::WrongPassword : ErrorKind::CorruptData;
         message = e.what();
+    }
+    if (writeError) {
+        const ErrorKind kind = writeError == ENOSPC ? ErrorKind::NoSpace : ErrorKind::WriteError;
+        FileError(entry, kind, entry.name + ": " + std::strerror(writeError), true);
+        return;
     }
     entry.crc32 = reader_.finalCrc();
     entry.packedSize = reader_.packedTotal();
     if (failure == ErrorKind::Ok && crc != entry.crc32)
         failure = entry.IsEncrypted() ? ErrorKind::WrongPassword : ErrorKind::CrcMismatch;
-    const bool good = failure == ErrorKind::Ok;
-    if (!good) {
+    if (failure != ErrorKind::Ok) {
         if (out)
             out->Discard();  // nothing wrongly decoded stays behind
+        RemoveMadeFolders();
         summary_.filesFailed++;
         Check(cb_.OnFileEnd(entry, false, failure));
         return;
@@ -374,10 +379,17 @@ void Extraction::HandleEntry(Entry& entry)
 
     std::string target;
     ResolveResult resolved = ResolveResult::Ok;
-    if (safe && !options_.testOnly && !entry.IsDirectory())
-        resolved = ResolveUnder(options_.destination, parts, true, target, why);
+    if (safe && !options_.testOnly && !entry.IsDirectory() && !entry.continuedFromEarlier)
+        resolved = ResolveUnder(options_.destination, parts, true, target, why, &madeFolders_);
 
     Check(cb_.OnFileStart(entry, target));
+    if (entry.continuedFromEarlier) {
+        // Its start, and with it the beginning of its data, is in a volume that was not read.
+        const std::string where = entry.volume > 0 ? reader_.volumeName(entry.volume - 1) : "an earlier volume";
+        FileError(entry, ErrorKind::MissingVolume,
+                  entry.name + ": the archive starts inside this file; its start is in " + where, true);
+        return;
+    }
     if (!safe || resolved == ResolveResult::Refused) {
         FileError(entry, ErrorKind::UnsafeName, "refused unsafe name \"" + entry.name + "\": " + why, false);
         DiscardMember(entry);
@@ -392,7 +404,11 @@ void Extraction::HandleEntry(Entry& entry)
         DiscardMember(entry);
         return;
     }
+    HandleFile(entry, target);
+}
 
+void Extraction::HandleFile(Entry& entry, const std::string& target)
+{
     TempFile file;
     if (!options_.testOnly) {
         struct stat st {};
@@ -410,42 +426,67 @@ void Extraction::HandleEntry(Entry& entry)
                 return;
             }
         }
+        std::string why;
         if (!file.Create(target, why)) {
             FileError(entry, ErrorKind::OpenForWriting, target + ": " + why, true);
             DiscardMember(entry);
             return;
         }
     }
-    if (!StartDecoder(entry))
+    if (!StartDecoder(entry)) {
+        RemoveMadeFolders();
         return;
+    }
     DecodeMember(entry, options_.testOnly ? nullptr : &file, target);
 }
 
 }  // namespace
 
-ExtractSummary Extract(const std::string& archivePath, const ExtractOptions& options, ExtractCallbacks& callbacks)
+ExtractSummary Extract(VolumeSource& volumes, const ExtractOptions& options, ExtractCallbacks& callbacks)
 {
-    Extraction run(archivePath, options, callbacks);
+    Extraction run(volumes, options, callbacks);
     return run.Run();
 }
 
-ArchiveListing ListArchive(const std::string& archivePath, ExtractCallbacks& callbacks)
+ExtractSummary Extract(const std::string& archivePath, const ExtractOptions& options, ExtractCallbacks& callbacks)
+{
+    DiskVolumes volumes(archivePath);
+    return Extract(volumes, options, callbacks);
+}
+
+ArchiveListing ListArchive(VolumeSource& volumes, ExtractCallbacks& callbacks)
 {
     EventBridge bridge(callbacks);
-    ArchiveReader reader(archivePath, &bridge);
+    ArchiveReader reader(volumes, &bridge);
     reader.Open();
     ArchiveListing listing;
     listing.main = reader.mainHeader();
     listing.comment = reader.mainComment();
     Entry entry;
-    while (reader.Next(entry)) {
-        reader.SkipData();
-        entry.packedSize = reader.packedTotal();
-        entry.crc32 = reader.finalCrc();
-        listing.entries.push_back(entry);
+    try {
+        while (reader.Next(entry)) {
+            reader.SkipData();
+            entry.packedSize = reader.packedTotal();
+            entry.crc32 = reader.finalCrc();
+            listing.entries.push_back(entry);
+        }
+    } catch (const AceError& e) {
+        // What was read before the damage is listed; the damage is reported.
+        if (e.kind() == ErrorKind::Cancelled)
+            throw;
+        listing.damage = e.kind();
+        listing.damageMessage = e.what();
+        if (!reader.failureReported())
+            callbacks.OnArchiveError(e.kind(), reader.currentVolumePath(), e.what());
     }
-    listing.volumes = reader.currentVolume() + 1;
+    listing.volumes = reader.volumesOpened();
     return listing;
+}
+
+ArchiveListing ListArchive(const std::string& archivePath, ExtractCallbacks& callbacks)
+{
+    DiskVolumes volumes(archivePath);
+    return ListArchive(volumes, callbacks);
 }
 
 }  // namespace vesk::ace

@@ -77,15 +77,23 @@ struct ExtractSummary {
     bool ok() const { return !cancelled && fatal == ErrorKind::Ok && filesFailed == 0 && unsafeNames == 0; }
 };
 
+// Extracts (or tests) the archive at `archivePath`, which may be any volume
+// of a set, or the set `volumes` hands out.
 ExtractSummary Extract(const std::string& archivePath, const ExtractOptions& options, ExtractCallbacks& callbacks);
+ExtractSummary Extract(VolumeSource& volumes, const ExtractOptions& options, ExtractCallbacks& callbacks);
 
 struct ArchiveListing {
     MainHeader main;
     std::string comment;
     std::vector<Entry> entries;  // packedSize and crc32 cover every piece
-    unsigned volumes = 0;
+    unsigned volumes = 0;        // volumes read
+    ErrorKind damage = ErrorKind::Ok;  // what ended the listing early; the entries before it are listed
+    std::string damageMessage;
 };
-// Reads every header of every volume. Throws AceError (Cancelled included).
+// Reads every header of every volume. Damage after the first main header
+// ends the listing (see `damage`, also reported through OnArchiveError);
+// throws AceError when the archive cannot be opened or on Cancelled.
 ArchiveListing ListArchive(const std::string& archivePath, ExtractCallbacks& callbacks);
+ArchiveListing ListArchive(VolumeSource& volumes, ExtractCallbacks& callbacks);
 
 }  // namespace vesk::ace

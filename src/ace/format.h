@@ -14,6 +14,7 @@ namespace vesk::ace {
 
 inline constexpr char kSignature[] = "**ACE**";  // 7 bytes, at offset 7 of the main header
 inline constexpr size_t kSignatureSize = 7;
+inline constexpr size_t kMainHeaderSignatureOffset = 7;  // HEAD_CRC, HEAD_SIZE, HEAD_TYPE, HEAD_FLAGS come first
 inline constexpr size_t kHeaderPrefixSize = 4;       // HEAD_CRC + HEAD_SIZE
 inline constexpr size_t kMainHeaderMinBody = 26;     // HEAD_SIZE of a main header without AV_SIZE byte
 inline constexpr size_t kSignatureSearchWindow = 512 * 1024;  // self-extractor stubs precede the header

@@ -1,71 +1,85 @@
 #include "ace/huffman.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vesk::ace {
 namespace {
 
-void SortRange(std::vector<uint8_t>& key, std::vector<uint16_t>& sym, int lo, int hi)
+// Entries are width << 16 | symbol, so an exchange moves both at once and
+// comparing entries' widths is comparing their high halves.
+void SortRange(uint32_t* e, int lo, int hi)
 {
-    auto exchange = [&](int a, int b) {
-        std::swap(key[a], key[b]);
-        std::swap(sym[a], sym[b]);
-    };
-    const uint8_t pivot = key[hi];
+    const uint32_t pivot = e[hi] >> 16;
     int i = lo, j = hi;
     do {
-        while (i < hi && key[i] > pivot)
+        while (i < hi && (e[i] >> 16) > pivot)
             ++i;
-        while (j > lo && key[j] < pivot)
+        while (j > lo && (e[j] >> 16) < pivot)
             --j;
         if (i <= j) {
-            exchange(i, j);
+            std::swap(e[i], e[j]);
             ++i;
             --j;
         }
     } while (i < j);
     if (lo < j) {
         if (j - lo >= 2)
-            SortRange(key, sym, lo, j);
-        else if (key[lo] < key[j])
-            exchange(lo, j);
+            SortRange(e, lo, j);
+        else if ((e[lo] >> 16) < (e[j] >> 16))
+            std::swap(e[lo], e[j]);
     }
     if (i < hi) {
         if (hi - i >= 2)
-            SortRange(key, sym, i, hi);
-        else if (key[i] < key[hi])
-            exchange(i, hi);
+            SortRange(e, i, hi);
+        else if ((e[i] >> 16) < (e[hi] >> 16))
+            std::swap(e[i], e[hi]);
     }
+}
+
+void SortEntries(std::vector<uint32_t>& entries)
+{
+    if (entries.size() > 1)
+        SortRange(entries.data(), 0, int(entries.size()) - 1);
 }
 
 }  // namespace
 
 void SortWidthsDescending(std::vector<uint8_t>& keys, std::vector<uint16_t>& symbols)
 {
-    if (keys.size() > 1)
-        SortRange(keys, symbols, 0, int(keys.size()) - 1);
+    std::vector<uint32_t> entries(keys.size());
+    for (size_t k = 0; k < keys.size(); ++k)
+        entries[k] = uint32_t(keys[k]) << 16 | symbols[k];
+    SortEntries(entries);
+    for (size_t k = 0; k < keys.size(); ++k) {
+        keys[k] = uint8_t(entries[k] >> 16);
+        symbols[k] = uint16_t(entries[k]);
+    }
 }
 
-void HuffmanTable::BuildFromWidths(const std::vector<uint8_t>& widths, int maxWidth)
+void HuffmanDecodeTable::BuildFromWidths(const std::vector<uint8_t>& widths, int maxWidth)
 {
     maxWidth_ = maxWidth;
     const size_t slotCount = size_t(1) << maxWidth;
     slots_.assign(slotCount, kInvalidSlot);
     codes_.clear();
+    pairs_.clear();
     if (widths.empty())
         ThrowCorrupt("empty Huffman table");
 
-    std::vector<uint8_t> key(widths);
-    std::vector<uint16_t> sym(widths.size());
-    for (size_t k = 0; k < sym.size(); ++k) {
-        if (key[k] > maxWidth)
+    std::vector<uint32_t>& sorted = sorted_;
+    sorted.resize(widths.size());
+    for (size_t k = 0; k < widths.size(); ++k) {
+        if (widths[k] > maxWidth)
             ThrowCorrupt("Huffman code too long");
-        sym[k] = uint16_t(k);
+        sorted[k] = uint32_t(widths[k]) << 16 | uint32_t(k);
     }
-    SortWidthsDescending(key, sym);
+    SortEntries(sorted);
+    auto key = [&](size_t pos) { return int(sorted[pos] >> 16); };
+    auto sym = [&](size_t pos) { return uint16_t(sorted[pos]); };
 
     size_t used = 0;
-    while (used < key.size() && key[used] != 0)
+    while (used < sorted.size() && key(used) != 0)
         ++used;
     // With fewer than two codes the first sorted symbol decodes with one bit.
     const bool forced = used < 2;
@@ -74,23 +88,46 @@ void HuffmanTable::BuildFromWidths(const std::vector<uint8_t>& widths, int maxWi
 
     size_t next = 0;
     for (size_t pos = used; pos-- > 0;) {
-        const int width = key[pos];
+        const int width = key(pos);
         const size_t span = size_t(1) << (maxWidth - width);
         if (span > slotCount - next)
             ThrowCorrupt("oversubscribed Huffman table");
         const int decodeWidth = (forced && pos == 0) ? 1 : width;
-        const uint16_t slot = uint16_t(sym[pos] | decodeWidth << 9);
-        for (size_t s = 0; s < span; ++s)
-            slots_[next + s] = slot;
+        const uint16_t slot = uint16_t(sym(pos) | decodeWidth << 9);
+        std::fill_n(slots_.begin() + std::ptrdiff_t(next), span, slot);
         if (forced && pos == 0)
-            codes_.push_back({sym[pos], 1, uint32_t(next), true, uint32_t(span)});
+            codes_.push_back({sym(pos), 1, uint32_t(next), true, uint32_t(span)});
         else
-            codes_.push_back({sym[pos], width, uint32_t(next >> (maxWidth - width))});
+            codes_.push_back({sym(pos), width, uint32_t(next >> (maxWidth - width))});
         next += span;
     }
 }
 
-int HuffmanTable::DecodeReference(BitReader& in) const
+void HuffmanDecodeTable::BuildLiteralPairs()
+{
+    pairs_.assign(slots_.size(), kNoPair);
+    // A lone code decodes with one bit but spans slots of its transmitted
+    // width, so its slot does not follow from the leading bit alone.
+    if (codes_.size() == 1 && codes_[0].forced)
+        return;
+    const uint32_t all = uint32_t(slots_.size()) - 1;
+    for (uint32_t index = 0; index <= all; ++index) {
+        const uint16_t first = slots_[index];
+        if (first == kInvalidSlot || (first & 511) >= 256)
+            continue;
+        const int firstWidth = first >> 9;
+        // The bits after the first code, zero-filled: the second code is whole
+        // only if its width fits in what remains of the index.
+        const uint16_t second = slots_[(index << firstWidth) & all];
+        if (second == kInvalidSlot || (second & 511) >= 256 || (second >> 9) > maxWidth_ - firstWidth)
+            continue;
+        const uint32_t total = uint32_t(firstWidth + (second >> 9));
+        pairs_[index] = kPairFlag | total << 21 | uint32_t(second & 511) << 13 | uint32_t(firstWidth) << 9 |
+                        uint32_t(first & 511);
+    }
+}
+
+int HuffmanDecodeTable::DecodeReference(BitReader& in) const
 {
     const uint32_t window = in.Peek(maxWidth_);
     for (const Code& c : codes_) {
@@ -109,7 +146,7 @@ int HuffmanTable::DecodeReference(BitReader& in) const
     ThrowCorrupt("unassigned Huffman code");
 }
 
-void HuffmanTable::Read(BitReader& in, int maxWidth, int cap)
+void HuffmanDecodeTable::Read(BitReader& in, int maxWidth, int cap)
 {
     int last = int(in.Read(9));
     if (last > cap)
@@ -121,7 +158,7 @@ void HuffmanTable::Read(BitReader& in, int maxWidth, int cap)
     std::vector<uint8_t> auxWidths(size_t(modulus) + 1);
     for (auto& w : auxWidths)
         w = uint8_t(in.Read(3));
-    HuffmanTable aux;
+    HuffmanDecodeTable aux;
     aux.BuildFromWidths(auxWidths, 7);
 
     std::vector<uint8_t> diff;

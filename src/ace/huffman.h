@@ -12,7 +12,7 @@ namespace vesk::ace {
 // W bits, each holding symbol and decoding width. The codes follow from the
 // transmitted widths through a specific quicksort whose tie order is part of
 // the format, so BuildFromWidths reproduces it exactly.
-class HuffmanTable {
+class HuffmanDecodeTable {
 public:
     static constexpr uint16_t kInvalidSlot = 0xFFFF;
 
@@ -33,11 +33,23 @@ public:
         return slot & 511;
     }
 
+    // Literal pairs: for each W-bit index, both symbols when the index holds a
+    // whole code of a literal (symbol < 256) followed by another whole literal
+    // code, so one lookup yields two bytes. Built on request (LZ77 main tables).
+    static constexpr uint32_t kPairFlag = 1u << 31;
+    static constexpr uint32_t kNoPair = 0;
+    void BuildLiteralPairs();
+    // 0 or kPairFlag | total width << 21 | second literal << 13 | first width << 9 | first literal.
+    uint32_t Pair(uint32_t index) const { return pairs_[index]; }
+    bool hasLiteralPairs() const { return !pairs_.empty(); }
+
     // Bit-at-a-time decoding by searching the code list: the plain reference
     // the slot table is tested against.
     int DecodeReference(BitReader& in) const;
 
     int maxWidth() const { return maxWidth_; }
+    // Symbol | decoding width << 9 for a W-bit index, or kInvalidSlot.
+    uint16_t Slot(uint32_t index) const { return slots_[index]; }
 
     struct Code {
         int symbol;
@@ -50,6 +62,8 @@ public:
 
 private:
     std::vector<uint16_t> slots_;
+    std::vector<uint32_t> pairs_;
+    std::vector<uint32_t> sorted_;  // width << 16 | symbol, kept to spare allocations
     std::vector<Code> codes_;
     int maxWidth_ = 0;
 };

@@ -136,7 +136,7 @@ bool SanitizeEntryName(std::string_view stored, std::vector<std::string>& parts,
 }
 
 ResolveResult ResolveUnder(const std::string& destination, const std::vector<std::string>& parts,
-                           bool createParents, std::string& path, std::string& why)
+                           bool createParents, std::string& path, std::string& why, std::vector<std::string>* made)
 {
     path = destination;
     if (path.empty())
@@ -161,9 +161,13 @@ ResolveResult ResolveUnder(const std::string& destination, const std::vector<std
         }
         if (!createParents)
             continue;
-        if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST) {
-            why = Message({path, ": ", std::strerror(errno)});
-            return ResolveResult::CannotCreate;
+        if (mkdir(path.c_str(), 0777) != 0) {
+            if (errno != EEXIST) {
+                why = Message({path, ": ", std::strerror(errno)});
+                return ResolveResult::CannotCreate;
+            }
+        } else if (made) {
+            made->push_back(path);
         }
         if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
             why = Message({"folder ", path, " could not be made"});

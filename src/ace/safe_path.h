@@ -24,9 +24,11 @@ std::string OemNameToUtf8(std::string_view stored);
 
 // Joins `parts` under `destination`, creating missing parent folders when
 // `createParents` is set. Refuses a parent that is a symbolic link or not a
-// folder. On success `path` is the full target path.
+// folder. On success `path` is the full target path. Folders it makes are
+// added to `made` (outermost first) when given.
 enum class ResolveResult { Ok, Refused, BlockedByFile, CannotCreate };
 ResolveResult ResolveUnder(const std::string& destination, const std::vector<std::string>& parts,
-                           bool createParents, std::string& path, std::string& why);
+                           bool createParents, std::string& path, std::string& why,
+                           std::vector<std::string>* made = nullptr);
 
 }  // namespace vesk::ace

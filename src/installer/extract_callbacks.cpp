@@ -1,7 +1,9 @@
 #include "installer/extract_callbacks.h"
 
+#include <set>
 #include <string>
 
+#include "ace/volume_source.h"
 #include "state/package_password.h"
 #include "state/release_state.h"
 #include "installer/release_files.h"
@@ -11,7 +13,7 @@
 
 namespace {
 
-namespace ace = vesk::ace;
+namespace ace = vesk::unace;
 
 constexpr int32_t kGoOn = ace::kAnswerContinue;
 constexpr int32_t kCancel = ace::kAnswerCancel;
@@ -85,6 +87,9 @@ std::string FileName(const ace::AceCallbackRecord& record)
     return record.fileData != nullptr ? Text(record.fileData->sourceFileName) : std::string();
 }
 
+// Volumes that turned up after a "not found" prompt and were added to VolumesTotal.
+std::set<std::string> CountedLateVolumes;
+
 void ProcessPendingEvents() { ui::Application.ProcessMessages(); }
 
 int32_t GlobalError(const ace::AceCallbackRecord& record)
@@ -104,8 +109,10 @@ bool PromptRetries(const CodeText& prompt, const std::string& archive)
         if (answer == ui::ModalResult::Cancel) return false;
         if (answer != ui::ModalResult::OK) continue;
         if (prompt.code != ace::kErrorArchiveNotFound) return true;
-        if (installer::FileExistsNoCase(archive)) {
-            VolumesTotal = VolumesTotal + 1;
+        // The engine opens what this same lookup finds; a volume asked for
+        // again (its file turned out unreadable) is not counted twice.
+        if (!vesk::ace::FindFileIgnoringCase(archive).empty()) {
+            if (CountedLateVolumes.insert(archive).second) VolumesTotal = VolumesTotal + 1;
             return true;
         }
     }

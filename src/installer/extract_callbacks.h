@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "ace/unace_protocol.h"
+#include "installer/unace_protocol.h"
 
 // What the callbacks do with an entry whose file exists already. The graphical
 // installer replaces it without asking; the unattended one keeps it unless told
@@ -24,7 +24,7 @@ struct OverwritePolicy {
 };
 OverwritePolicy& CurrentOverwritePolicy();
 
-int32_t InfoCallback(vesk::ace::AceCallbackRecord& Record);
-int32_t ErrorCallback(vesk::ace::AceCallbackRecord& Record);
-int32_t RequestCallback(vesk::ace::AceCallbackRecord& Record);
-int32_t StateCallback(vesk::ace::AceCallbackRecord& Record);
+int32_t InfoCallback(vesk::unace::AceCallbackRecord& Record);
+int32_t ErrorCallback(vesk::unace::AceCallbackRecord& Record);
+int32_t RequestCallback(vesk::unace::AceCallbackRecord& Record);
+int32_t StateCallback(vesk::unace::AceCallbackRecord& Record);

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <vector>
 
-#include "ace/unace_protocol.h"
+#include "installer/unace_protocol.h"
 #include "state/release_state.h"
 #include "installer/extract_callbacks.h"
 #include "installer/release_files.h"
@@ -16,7 +16,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace ace = vesk::ace;
+namespace ace = vesk::unace;
 
 constexpr const char* kWorkDirPrefix = "vinst-";
 

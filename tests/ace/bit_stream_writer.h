@@ -37,7 +37,7 @@ public:
         std::vector<uint8_t> auxWidths(size_t(modulus) + 1, 4);
         for (uint8_t w : auxWidths)
             Bits(w, 3);
-        HuffmanTable aux;
+        HuffmanDecodeTable aux;
         aux.BuildFromWidths(auxWidths, 7);
         int previous = 0;
         for (uint8_t w : widths) {
@@ -46,7 +46,7 @@ public:
         }
     }
     // False when the table has no code for the symbol (nothing is written).
-    bool Symbol(const HuffmanTable& table, int symbol)
+    bool Symbol(const HuffmanDecodeTable& table, int symbol)
     {
         for (const auto& c : table.codes())
             if (c.symbol == symbol) {

@@ -3,11 +3,14 @@
 #include "ace/decoder.h"
 #include "ace/extract.h"
 #include "ace/huffman.h"
+#include "ace/writer/archive_writer.h"
 #include "bit_stream_writer.h"
+#include "../fuzz/ace/stream_prelude.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 
 namespace vesk::ace {
@@ -18,7 +21,7 @@ using test::TempDir;
 
 std::map<int, std::string> CodeStrings(const std::vector<uint8_t>& widths, int maxWidth)
 {
-    HuffmanTable t;
+    HuffmanDecodeTable t;
     t.BuildFromWidths(widths, maxWidth);
     std::map<int, std::string> out;
     for (const auto& c : t.codes()) {
@@ -40,7 +43,7 @@ TEST(AceHuffman, TieOrderOfTheFormatsSort)
 
 TEST(AceHuffman, RejectsOversubscribedAndOverlongTables)
 {
-    HuffmanTable t;
+    HuffmanDecodeTable t;
     EXPECT_THROW(t.BuildFromWidths({1, 1, 1}, 7), AceError);
     EXPECT_THROW(t.BuildFromWidths({8, 1}, 7), AceError);
 }
@@ -94,6 +97,85 @@ TEST(AceDecoder, FastPathsEqualReferencePathsOnEveryFixture)
     }
 }
 
+// Beyond the fixtures: a solid archive larger than its window, so copies and
+// literal pairs run across the window's wrap, in every writer quality.
+TEST(AceDecoder, FastPathsEqualReferencePathsAcrossTheWindowWrap)
+{
+    TempDir dir;
+    std::vector<uint8_t> text;
+    uint32_t seed = 7;
+    static const char* words[] = {"lorem ", "ipsum ", "dolor\n", "sit ", "amet, ", "x", "yy ", "zzz\t"};
+    while (text.size() < 600000) {
+        seed = seed * 134775813u + 1;
+        const char* w = words[seed >> 29];
+        text.insert(text.end(), w, w + std::strlen(w));
+        if ((seed & 0xFF) == 0)
+            text.push_back(uint8_t(seed >> 8));  // a rare odd byte
+    }
+    for (int quality : {kQualityFastest, kQualityNormal, kQualityBest}) {
+        const fs::path path = dir.path() / ("q" + std::to_string(quality) + ".ace");
+        ArchiveWriter w;
+        WriterOptions options;
+        options.solid = true;
+        options.quality = quality;
+        ASSERT_TRUE(w.Create(path.string(), options)) << w.Error();
+        for (int part = 0; part < 4; ++part) {
+            ASSERT_TRUE(w.BeginFile("part" + std::to_string(part), DosTimeFromUnix(1700000000)));
+            ASSERT_TRUE(w.Write(text.data() + part * 1000, text.size() - size_t(part) * 1000));
+            ASSERT_TRUE(w.EndFile());
+        }
+        ASSERT_TRUE(w.Close()) << w.Error();
+        const auto fast = DecodeAll(path, "", false);
+        const auto plain = DecodeAll(path, "", true);
+        ASSERT_EQ(fast.size(), 4u);
+        EXPECT_TRUE(fast == plain) << "quality " << quality;
+    }
+}
+
+// Inputs the decoder fuzzers found, kept under tests/fuzz/ace/regressions as
+// <target>-<what>.bin in the fuzzers' own format: fast and plain paths must
+// agree on each (same bytes, or both refuse).
+TEST(AceDecoder, FuzzFindingsStayFixed)
+{
+    const fs::path dir = fs::path(VESK_SOURCE_DIR) / "tests/fuzz/ace/regressions";
+    const std::map<std::string, int> modes = {{"lz77", -1}, {"delta", 1}, {"exe", 2}, {"pic", 7}};
+    unsigned checked = 0;
+    for (const auto& file : fs::directory_iterator(dir)) {
+        const std::string name = file.path().filename().string();
+        const auto mode = modes.find(name.substr(0, name.find('-')));
+        if (mode == modes.end() || file.path().extension() != ".bin")
+            continue;
+        const std::vector<uint8_t> input = test::ReadFile(file.path());
+        ASSERT_GE(input.size(), 3u) << name;
+        const uint64_t originalSize = (uint64_t(input[0]) << 8 | input[1]) + 1;
+        const unsigned dictBits = 10 + input[2] % 13;
+        const std::vector<uint8_t> stream =
+            mode->second < 0 ? std::vector<uint8_t>(input.begin() + 3, input.end())
+                             : fuzz::ModeStream(mode->second, input.data() + 3, input.size() - 3);
+        std::vector<uint8_t> outputs[2];
+        bool failed[2] = {};
+        for (int reference = 0; reference < 2; ++reference) {
+            MemorySource source(stream);
+            Decoder decoder;
+            decoder.SetReferencePath(reference == 1);
+            try {
+                decoder.StartFile(source, mode->second < 0 ? 1 : 2, dictBits, originalSize, false);
+                uint8_t out[16384];
+                while (const size_t n = decoder.Read(out, sizeof out))
+                    outputs[reference].insert(outputs[reference].end(), out, out + n);
+            } catch (const AceError&) {
+                failed[reference] = true;
+            }
+        }
+        EXPECT_EQ(failed[0], failed[1]) << name;
+        if (!failed[0] && !failed[1]) {
+            EXPECT_TRUE(outputs[0] == outputs[1]) << name;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0u);
+}
+
 TEST(AceDecoder, CommentsAreDecoded)
 {
     VESK_NEED_TESTDATA();
@@ -138,7 +220,7 @@ TEST(AceDecoder, SmallSampleArchive)
 // tables, literals and mode switches only.
 class StreamWriter : public test::BitStreamWriter {
 public:
-    void Symbol(const HuffmanTable& table, int symbol)
+    void Symbol(const HuffmanDecodeTable& table, int symbol)
     {
         if (!BitStreamWriter::Symbol(table, symbol))
             ADD_FAILURE() << "symbol " << symbol << " has no code";
@@ -148,7 +230,7 @@ public:
 // One LZ77 block with every literal and the switch symbol at width 9.
 struct ModeStream {
     StreamWriter w;
-    HuffmanTable main;
+    HuffmanDecodeTable main;
     explicit ModeStream(int symbols)
     {
         std::vector<uint8_t> widths(284, 0);

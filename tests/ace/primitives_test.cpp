@@ -1,5 +1,6 @@
 #include "ace/cipher.h"
 #include "ace/crc.h"
+#include "ace/error.h"
 #include "ace/format.h"
 #include "ace/pi_words.h"
 
@@ -7,10 +8,23 @@
 
 #include <cstring>
 #include <random>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace vesk::ace {
 namespace {
+
+// Messages name the kind of failure: each kind needs its own words.
+TEST(AceErrors, EveryKindHasItsOwnText)
+{
+    std::set<std::string> texts;
+    for (int k = int(ErrorKind::Ok); k <= int(ErrorKind::Cancelled); ++k) {
+        const std::string text = ErrorKindText(ErrorKind(k));
+        EXPECT_NE(text, "unknown error") << k;
+        EXPECT_TRUE(texts.insert(text).second) << "twice: " << text;
+    }
+}
 
 TEST(AceCrc, CheckValues)
 {

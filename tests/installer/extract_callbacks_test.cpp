@@ -7,7 +7,7 @@
 namespace installer_test {
 namespace {
 
-namespace ace = vesk::ace;
+namespace ace = vesk::unace;
 using ui::ModalResult;
 
 class CallbackTest : public InstallerTest {

@@ -218,7 +218,9 @@ int List(const std::string& archive)
     try {
         listing = ListArchive(archive, cb);
     } catch (const AceError& e) {
-        std::fprintf(stderr, "vesk-ace: %s: %s\n", ErrorKindText(e.kind()), e.what());
+        // Failures to open were reported through OnArchiveError already.
+        if (e.kind() == ErrorKind::Cancelled)
+            std::fprintf(stderr, "vesk-ace: stopped\n");
         return kExitFatal;
     }
     std::printf("Archive %s", archive.c_str());
@@ -247,7 +249,8 @@ int List(const std::string& archive)
     }
     std::printf("%12llu %12llu %5u%%  %u files\n", (unsigned long long)totalSize, (unsigned long long)totalPacked,
                 totalSize ? unsigned(totalPacked * 100 / totalSize) : 0, files);
-    return kExitOk;
+    // The damage itself was reported as it was met; the listing stops there.
+    return listing.damage == ErrorKind::Ok ? kExitOk : kExitFatal;
 }
 
 int TestOrExtract(const std::string& archive, bool testOnly, const std::optional<std::string>& password,

@@ -1,33 +1,40 @@
-// Whole-archive fuzzing: header parsers directly, then listing and testing
-// the input as an archive file (every header type, comments, decryption).
+// Whole-archive fuzzing in memory: the header parsers directly, then listing
+// and testing the input as an archive (every header type, comments,
+// decryption). Bytes after a "\n--next volume--\n" line form the next volume.
 
 #include "ace/extract.h"
 #include "ace/format.h"
+#include "ace/volume_source.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstdio>
-#include <string>
-#include <unistd.h>
+#include <span>
+#include <string_view>
+#include <vector>
 
 using namespace vesk::ace;
 
 namespace {
 
-const std::string& ScratchPath()
-{
-    static const std::string path = [] {
-        std::string p = "/tmp/vesk-ace-fuzz-XXXXXX";
-        const int fd = mkstemp(p.data());
-        if (fd >= 0)
-            close(fd);
-        return p;
-    }();
-    return path;
-}
-
 struct Silent : ExtractCallbacks {
     std::optional<std::string> OnPasswordNeeded(const Entry&) override { return std::string("1234"); }
 };
+
+std::vector<std::span<const uint8_t>> SplitVolumes(const uint8_t* data, size_t size)
+{
+    static constexpr std::string_view kMark = "\n--next volume--\n";
+    std::vector<std::span<const uint8_t>> volumes;
+    const uint8_t* begin = data;
+    const uint8_t* const end = data + size;
+    for (;;) {
+        const uint8_t* at = std::search(begin, end, kMark.begin(), kMark.end());
+        volumes.emplace_back(begin, size_t(at - begin));
+        if (at == end || volumes.size() == 8)
+            break;
+        begin = at + kMark.size();
+    }
+    return volumes;
+}
 
 }  // namespace
 
@@ -43,18 +50,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ParseFileHeader(body, file);
     DataSizeOfHeader(body, dataSize);
 
-    std::FILE* f = std::fopen(ScratchPath().c_str(), "wb");
-    if (!f)
-        return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    MemoryVolumes volumes(SplitVolumes(data, size));
     Silent cb;
     try {
-        ListArchive(ScratchPath(), cb);
+        ListArchive(volumes, cb);
     } catch (const AceError&) {
     }
     ExtractOptions options;
     options.testOnly = true;
-    Extract(ScratchPath(), options, cb);
+    Extract(volumes, options, cb);
     return 0;
 }

@@ -1,6 +1,7 @@
-// Feeds size-capped streams to the decoder. Built once per mode family:
-// FUZZ_MODE -1 = method 1 (LZ77 v1), otherwise the block mode entered
-// (SOUND: 3..6 chosen by the first byte).
+// Feeds size-capped streams to the decoder, once on the fast paths and once
+// on the plain ones: both must give the same bytes, or both fail. Built once
+// per mode family: FUZZ_MODE -1 = method 1 (LZ77 v1), otherwise the block mode
+// entered (SOUND: 3..6 chosen by the first byte).
 
 #include "ace/decoder.h"
 #include "ace/error.h"
@@ -16,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 3 || size > 64 * 1024)
         return 0;
-    // Header bytes: original size (up to 1 MiB) and dictionary code.
-    const uint64_t originalSize = ((uint64_t(data[0]) << 8 | data[1]) << 4) + 1;
+    // Header bytes: original size (up to 64 KiB) and dictionary code.
+    const uint64_t originalSize = (uint64_t(data[0]) << 8 | data[1]) + 1;
     const unsigned dictBits = 10 + data[2] % 13;
     data += 3;
     size -= 3;
@@ -33,14 +34,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 #else
     stream = fuzz::ModeStream(FUZZ_MODE, data, size);
 #endif
-    MemorySource source(stream);
-    Decoder decoder;
-    try {
-        decoder.StartFile(source, method, dictBits, originalSize, false);
-        uint8_t out[16384];
-        while (decoder.Read(out, sizeof out) > 0) {
+    std::vector<uint8_t> outputs[2];
+    bool failed[2] = {};
+    for (int reference = 0; reference < 2; ++reference) {
+        MemorySource source(stream);
+        // One decoder per path for every run: its window is allocated once,
+        // as for the members of an archive; each file starts without history.
+        static Decoder decoders[2];
+        Decoder& decoder = decoders[reference];
+        decoder.SetReferencePath(reference == 1);
+        try {
+            decoder.StartFile(source, method, dictBits, originalSize, false);
+            uint8_t out[16384];
+            while (const size_t n = decoder.Read(out, sizeof out))
+                outputs[reference].insert(outputs[reference].end(), out, out + n);
+        } catch (const AceError&) {
+            failed[reference] = true;
         }
-    } catch (const AceError&) {
     }
+    if (failed[0] != failed[1] || (!failed[0] && outputs[0] != outputs[1]))
+        __builtin_trap();
     return 0;
 }

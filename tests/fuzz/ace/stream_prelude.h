@@ -21,7 +21,7 @@ inline std::vector<uint8_t> ModeStream(int mode, const uint8_t* data, size_t siz
     std::vector<uint8_t> main(284, 0);
     main[0] = 1;
     main[283] = 1;
-    HuffmanTable table;
+    HuffmanDecodeTable table;
     table.BuildFromWidths(main, 11);
     w.Table(main);
     w.Table({1, 1});

@@ -1,7 +1,7 @@
 #pragma once
 
-// Callback protocol of the installer's extraction library, as an adapter over
-// the engine in ace/extract.h. The caller registers four callbacks once with
+// Callback protocol through which the installer drives the archive engine: an
+// adapter over the engine's public interface (ace/extract.h). The caller registers four callbacks once with
 // AceInitDll and then runs AceExtract per archive; every callback runs on the
 // caller's thread, gets a record describing the event and answers with a code
 // (kAnswerContinue: go on / retry / yes, kAnswerCancel: stop).
@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-namespace vesk::ace {
+namespace vesk::unace {
 
 // Record types.
 inline constexpr uint32_t kRecordGlobal = 0;
@@ -153,4 +153,4 @@ int32_t AceInitDll(const AceInitData& init);
 int32_t AceExtract(const std::string& archivePath, const AceExtractData& data);
 int32_t AceTest(const std::string& archivePath, const std::string& password = {});
 
-}  // namespace vesk::ace
+}  // namespace vesk::unace

@@ -1,15 +1,19 @@
-#include "ace/unace_protocol.h"
+#include "installer/unace_protocol.h"
 
 #include "ace/extract.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace vesk::ace {
+namespace vesk::unace {
 namespace {
 
+using ace::Answer;
+using ace::Entry;
+using ace::ErrorKind;
+
 // Translates the engine's callbacks into records and codes of the protocol.
-class ProtocolBridge final : public ExtractCallbacks {
+class ProtocolBridge final : public ace::ExtractCallbacks {
 public:
     ProtocolBridge(AceGlobalData& global, uint32_t operation) : global_(global), operation_(operation) {}
 
@@ -64,6 +68,7 @@ public:
         switch (kind) {
         case ErrorKind::NotAnArchive: code = kErrorNotAnArchive; break;
         case ErrorKind::ReadError: code = kErrorArchiveRead; break;
+        case ErrorKind::CannotOpen:
         case ErrorKind::MissingVolume: code = kErrorArchiveNotFound; break;
         case ErrorKind::UnsupportedDictionary:
         case ErrorKind::UnsupportedMethod: code = kErrorUnsupportedArchive; break;
@@ -261,14 +266,14 @@ int32_t AceLibrary::Run(const std::string& archivePath, const AceExtractData& da
 {
     if (!initialised_)
         return kResultNotInitialised;
-    ExtractOptions options;
+    ace::ExtractOptions options;
     options.destination = data.destinationDir.empty() ? "." : data.destinationDir;
     options.excludePaths = data.excludePaths;
     options.testOnly = testOnly;
     if (!data.decryptPassword.empty())
         options.password = data.decryptPassword;
     ProtocolBridge bridge(global_, testOnly ? kOperationTest : kOperationExtract);
-    const ExtractSummary summary = vesk::ace::Extract(archivePath, options, bridge);
+    const ace::ExtractSummary summary = ace::Extract(archivePath, options, bridge);
     if (summary.cancelled)
         return bridge.firstError() ? bridge.firstError() : kResultCancelled;
     if (summary.fatal != ErrorKind::Ok)
@@ -296,4 +301,4 @@ int32_t AceTest(const std::string& archivePath, const std::string& password)
     return DefaultLibrary().Test(archivePath, password);
 }
 
-}  // namespace vesk::ace
+}  // namespace vesk::unace

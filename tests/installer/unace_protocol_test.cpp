@@ -1,12 +1,14 @@
-#include "ace/unace_protocol.h"
-#include "test_support.h"
+#include "installer/unace_protocol.h"
+#include "../ace/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-namespace vesk::ace {
+namespace vesk::unace {
 namespace {
+
+namespace test = vesk::ace::test;
 
 namespace fs = std::filesystem;
 using test::TempDir;
@@ -173,6 +175,43 @@ TEST(AceProtocol, MissingVolumeThenRetryAfterItAppears)
     EXPECT_EQ(test::FilesWithMd5(dir.path() / "out").size(), 77u);
 }
 
+// Answered OK, "not found" and "broken" prompts read the file again from disk:
+// a main archive that appears in another letter case, and an archive replaced
+// by a repaired copy, are taken at the first retry.
+TEST(AceProtocol, RetryPromptsReadTheFileAgain)
+{
+    TempDir dir;
+    const auto good = test::BuildArchive({test::StoredFile("a.txt", "first"), test::StoredFile("b.txt", "second")});
+    auto damaged = good;
+    damaged[std::string(good.begin(), good.end()).find("b.txt")] = 'X';
+    test::WriteFile(dir.path() / "broken.ace", damaged);
+    struct Case {
+        const char* open;
+        uint32_t prompt;
+        std::function<void()> repair;
+    };
+    const Case cases[] = {
+        {"late.ace", kErrorArchiveNotFound, [&] { test::WriteFile(dir.path() / "LATE.ACE", good); }},
+        {"broken.ace", kErrorArchiveBroken, [&] {
+             test::WriteFile(dir.path() / "fixed.tmp", good);
+             fs::rename(dir.path() / "fixed.tmp", dir.path() / "broken.ace");
+         }},
+    };
+    for (const Case& c : cases) {
+        ProtocolHarness h;
+        h.onError = [&](const Event& e, AceCallbackRecord&) {
+            if (e.code != c.prompt)
+                return kAnswerCancel;
+            c.repair();
+            return kAnswerContinue;
+        };
+        AceExtractData data;
+        data.destinationDir = (dir.path() / "out").string();
+        EXPECT_EQ(h.library.Extract((dir.path() / c.open).string(), data), kResultOk) << c.open;
+        EXPECT_EQ(h.Only('e', c.prompt).size(), 1u) << c.open;
+    }
+}
+
 TEST(AceProtocol, MissingVolumeCancelledLeavesNoPartialFile)
 {
     VESK_NEED_TESTDATA();
@@ -327,4 +366,4 @@ TEST(AceProtocol, UninitialisedLibraryRefuses)
 }
 
 }  // namespace
-}  // namespace vesk::ace
+}  // namespace vesk::unace
