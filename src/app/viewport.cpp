@@ -66,6 +66,9 @@ TViewportLinks DefaultViewportLinks() {
   links.Render = [](int32_t x, int32_t y) {
     if (BumpForm && BumpForm->RendererReady()) BumpForm->Render(x, y);
   };
+  links.RenderUnseen = [](int32_t x, int32_t y) {
+    if (BumpForm && BumpForm->RendererReady()) BumpForm->RenderUnseen(x, y);
+  };
   links.SceneReady = [] { return BumpForm && BumpForm->RendererReady(); };
   return links;
 }
@@ -191,10 +194,14 @@ void TViewport::FormShow(ui::TObject*) {
   }
   ApplyPreset();
   for (int32_t tag = 1; tag <= 4; ++tag) ImageButton(tag)->SetDown(false);
+  // Only the last of these frames is ever seen; the others move the light, the
+  // spin and the counters on without composing a picture.
   for (int i = 0; i < kFramesBeforeShow; ++i) {
+    warming_up_ = i + 1 < kFramesBeforeShow;
     bool done = false;
     Idle(this, done);
   }
+  warming_up_ = false;
 }
 
 void TViewport::FormDestroy(ui::TObject*) {
@@ -206,7 +213,10 @@ void TViewport::FormDestroy(ui::TObject*) {
 // ---- drawing ----------------------------------------------------------------------
 
 void TViewport::Render() {
-  if (Links.Render) Links.Render(LightX, LightY);
+  if (warming_up_ && Links.RenderUnseen)
+    Links.RenderUnseen(LightX, LightY);
+  else if (Links.Render)
+    Links.Render(LightX, LightY);
 }
 
 void TViewport::ApplyPreset() {

@@ -31,6 +31,9 @@ struct TViewportLinks {
   // The renderer of the settings window (BumpForm).
   std::function<void()> ApplyPreset;
   std::function<void(int32_t X, int32_t Y)> Render;
+  // A frame that will not be shown: everything a frame moves on, no picture
+  // (empty: a full Render).
+  std::function<void(int32_t X, int32_t Y)> RenderUnseen;
   // Whether the renderer has a scene to draw (empty: always).
   std::function<bool()> SceneReady;
   // The games; without them the game area starts nothing.
@@ -143,6 +146,8 @@ class TViewport : public ui::TForm {
   void StepPreset(ui::TMouseButton Button);
 
   bool idle_installed_ = false;
+  // The frames before the window is first seen: only the last one is shown.
+  bool warming_up_ = false;
 };
 
 // The main window, once created.

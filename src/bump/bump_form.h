@@ -95,6 +95,7 @@ class TBumpForm : public ui::TForm {
   // The renderer's operations, with the controls' values taken over first (a
   // caller may have set a list's index from code, which fires no handler).
   void Render(int32_t X, int32_t Y);
+  void RenderUnseen(int32_t X, int32_t Y);
   void ApplyPreset();
   void EmbossBumpmap();
   void LoadImage(const std::string& FileName, TFastDIB& Target24, TFastDIB& TargetRender);

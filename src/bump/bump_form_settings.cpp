@@ -114,6 +114,11 @@ void TBumpForm::Render(int32_t X, int32_t Y) {
   Renderer.Render(X, Y);
 }
 
+void TBumpForm::RenderUnseen(int32_t X, int32_t Y) {
+  ReadSettings();
+  Renderer.RenderUnseen(X, Y);
+}
+
 void TBumpForm::ApplyPreset() {
   ReadSettings();
   Renderer.ApplyPreset();

@@ -10,8 +10,12 @@
 #include "state/nfo_state.h"
 #include "state/render_state.h"
 
-void TBumpRenderer::Render(int32_t X, int32_t Y) {
-  FrameDib.MakeCopy(ImageDib, false);
+void TBumpRenderer::Render(int32_t X, int32_t Y) { RenderFrame(X, Y, true); }
+
+void TBumpRenderer::RenderUnseen(int32_t X, int32_t Y) { RenderFrame(X, Y, false); }
+
+void TBumpRenderer::RenderFrame(int32_t X, int32_t Y, bool Seen) {
+  if (Seen) FrameDib.MakeCopy(ImageDib, false);
 
   const int32_t rotate = Settings.Rotate;
   if (rotate != 0 && Settings.Animate) {
@@ -21,10 +25,14 @@ void TBumpRenderer::Render(int32_t X, int32_t Y) {
     if (LightRot.Bpp == LightOut.Bpp && LightRot.Sized() && LightOut.Sized()) Rotate(LightRot, LightOut, false, LightAngle);
   }
 
-  const int32_t x = ClampLightCoordinate(X);
-  const int32_t row = ClampLightCoordinate(int64_t(FrameDib.Height) - ClampLightCoordinate(Y));
-  if (UseFusedRender) ComposeFrame(FrameDib, ImageDib, BumpDib, LightOut, x, row, Settings.Blend);
-  else ComposeFrameReference(FrameDib, ImageDib, BumpDib, LightOut, x, row, Settings.Blend);
+  // The spin above stays even when unseen: a rotated light map keeps what earlier
+  // turns left in its corners, so every turn counts.
+  if (Seen) {
+    const int32_t x = ClampLightCoordinate(X);
+    const int32_t row = ClampLightCoordinate(int64_t(FrameDib.Height) - ClampLightCoordinate(Y));
+    if (UseFusedRender) ComposeFrame(FrameDib, ImageDib, BumpDib, LightOut, x, row, Settings.Blend);
+    else ComposeFrameReference(FrameDib, ImageDib, BumpDib, LightOut, x, row, Settings.Blend);
+  }
 
   ++FrameCount;
   if (Settings.ShowFps) FrameDib.TextOut(40, 60, "FPS: " + std::to_string(Fps));

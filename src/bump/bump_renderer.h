@@ -159,6 +159,11 @@ class TBumpRenderer {
   // ---- frame ----
   // Light position in main-window coordinates (X from the left, Y from the top).
   void Render(int32_t X, int32_t Y);
+  // A frame nobody will see (the warm-up before the window first shows): the light
+  // spins, the frame is counted and the overlays draw as for Render, but no
+  // picture is composed. A seen frame after any number of these is the same as
+  // after as many Render calls.
+  void RenderUnseen(int32_t X, int32_t Y);
   // Once a second: the frames counted become the rate.
   void CountFps();
   // Asks the host for a frame.
@@ -184,6 +189,7 @@ class TBumpRenderer {
   void StopRotation();
   void SettingsChanged();
   void DrawStageOverlay();
+  void RenderFrame(int32_t X, int32_t Y, bool Seen);
 
   bool ready_ = false;
 };

@@ -473,6 +473,37 @@ TEST_F(BumpFormTest, FusedAndPlainRenderGiveTheSameFrame) {
   }
 }
 
+TEST_F(BumpFormTest, UnseenFramesLeaveTheNextSeenFrameAsFullFramesWould) {
+  // Presets with a still light, a spinning fan and the start-up scene.
+  for (int preset : {1, 2, 11, 20}) {
+    struct Outcome {
+      uint64_t frame, picture, light;
+      double angle;
+      int32_t frames;
+    };
+    const auto run = [&](bool warm_up_unseen) {
+      Apply(preset);
+      FrameCount = 0;
+      LightAngle = 0;
+      for (int i = 0; i < 69; ++i) {
+        if (warm_up_unseen)
+          form().RenderUnseen(120 + i, 90 + i);
+        else
+          form().Render(120 + i, 90 + i);
+      }
+      form().Render(200, 160);
+      return Outcome{PixelChecksum(form().Renderer.FrameDib), PixelChecksum(form().Renderer.ImageDib),
+                     PixelChecksum(form().Renderer.LightOut), LightAngle, FrameCount};
+    };
+    const Outcome full = run(false), unseen = run(true);
+    EXPECT_EQ(unseen.frame, full.frame) << "preset " << preset;
+    EXPECT_EQ(unseen.picture, full.picture) << "preset " << preset;
+    EXPECT_EQ(unseen.light, full.light) << "preset " << preset;
+    EXPECT_DOUBLE_EQ(unseen.angle, full.angle) << "preset " << preset;
+    EXPECT_EQ(unseen.frames, full.frames) << "preset " << preset;
+  }
+}
+
 // ---- picture loading ----
 
 TEST_F(BumpFormTest, MissingFileGivesTheFileNotFoundPlaceholder) {
