@@ -2,7 +2,9 @@
 
 #include "ace/crc.h"
 #include "ace/decoder.h"
+#include "ace/partial_files.h"
 #include "ace/safe_path.h"
+#include "ace/unix_mode.h"
 
 #include <cerrno>
 #include <cstring>
@@ -50,7 +52,7 @@ public:
         const size_t slash = target.find_last_of('/');
         std::string dir = slash == std::string::npos ? "." : target.substr(0, slash);
         tempPath_ = dir + "/.vesk-partial-XXXXXX";
-        fd_ = mkstemp(tempPath_.data());
+        fd_ = CreateRegisteredTempFile(tempPath_);
         if (fd_ < 0) {
             why = std::strerror(errno);
             tempPath_.clear();
@@ -75,14 +77,12 @@ public:
         return 0;
     }
 
-    bool Commit(const std::string& target, uint32_t dosTime, uint32_t attributes, bool restoreTime, std::string& why)
+    bool Commit(const std::string& target, uint32_t dosTime, uint32_t attributes, uint8_t host, bool restoreTime,
+                std::string& why)
     {
         const mode_t mask = umask(0);
         umask(mask);
-        mode_t mode = 0666 & ~mask;
-        if (attributes & kAttrReadOnly)
-            mode &= ~mode_t(0222);
-        fchmod(fd_, mode);
+        fchmod(fd_, ExtractedFileMode(host, attributes, mask));
         if (restoreTime) {
             const DosDateTime t = DecodeDosTime(dosTime);
             std::tm tm{};
@@ -109,6 +109,7 @@ public:
             why = std::strerror(errno);
             return false;
         }
+        ForgetPartialPath(tempPath_);
         tempPath_.clear();
         return true;
     }
@@ -118,8 +119,10 @@ public:
         if (fd_ >= 0)
             ::close(fd_);
         fd_ = -1;
-        if (!tempPath_.empty())
+        if (!tempPath_.empty()) {
             ::unlink(tempPath_.c_str());
+            ForgetPartialPath(tempPath_);
+        }
         tempPath_.clear();
     }
 
@@ -325,7 +328,7 @@ void Extraction::DecodeMember(Entry& entry, TempFile* out, const std::string& ta
     }
     if (out) {
         std::string why;
-        if (!out->Commit(target, entry.time, entry.attributes, options_.restoreTimes, why)) {
+        if (!out->Commit(target, entry.time, entry.attributes, reader_.mainHeader().host, options_.restoreTimes, why)) {
             out->Discard();
             FileError(entry, ErrorKind::WriteError, target + ": " + why, true);
             return;
@@ -377,7 +380,12 @@ void Extraction::HandleEntry(Entry& entry)
     if (safe && !options_.testOnly && !entry.IsDirectory())
         resolved = ResolveUnder(options_.destination, parts, true, target, why);
 
-    Check(cb_.OnFileStart(entry, target));
+    const Answer start = cb_.OnFileStart(entry, target);
+    Check(start);
+    if (start == Answer::Skip) {  // not selected by the caller
+        DiscardMember(entry);
+        return;
+    }
     if (!safe || resolved == ResolveResult::Refused) {
         FileError(entry, ErrorKind::UnsafeName, "refused unsafe name \"" + entry.name + "\": " + why, false);
         DiscardMember(entry);
