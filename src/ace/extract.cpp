@@ -369,6 +369,10 @@ void Extraction::ExtractDirectory(const Entry& entry, const std::vector<std::str
 
 void Extraction::HandleEntry(Entry& entry)
 {
+    if (!cb_.WantsEntry(entry)) {  // left out by the caller (file masks)
+        DiscardMember(entry);
+        return;
+    }
     std::vector<std::string> parts;
     std::string why;
     const bool safe = SanitizeEntryName(entry.name, parts, why);
@@ -380,12 +384,7 @@ void Extraction::HandleEntry(Entry& entry)
     if (safe && !options_.testOnly && !entry.IsDirectory())
         resolved = ResolveUnder(options_.destination, parts, true, target, why);
 
-    const Answer start = cb_.OnFileStart(entry, target);
-    Check(start);
-    if (start == Answer::Skip) {  // not selected by the caller
-        DiscardMember(entry);
-        return;
-    }
+    Check(cb_.OnFileStart(entry, target));
     if (!safe || resolved == ResolveResult::Refused) {
         FileError(entry, ErrorKind::UnsafeName, "refused unsafe name \"" + entry.name + "\": " + why, false);
         DiscardMember(entry);

@@ -241,6 +241,7 @@ private:
     bool FinishEntryData();
     bool DrainEncoder();
     bool SwitchToStoring();
+    bool FirstPartShrinks() const;
     void RemoveVolumes();
 
     WriterOptions options_;
@@ -306,7 +307,13 @@ bool ArchiveWriter::Impl::Create(const std::string& path, const WriterOptions& o
     identity_.host = options_.unixModes ? kHostUnix : kHostWin32;
     identity_.versionToExtract = options_.versionToExtract;
     finalPath_ = path;
-    const Lz77Settings settings = Lz77SettingsForQuality(std::max(options_.quality, 1));
+    Lz77Settings settings = Lz77SettingsForQuality(std::max(options_.quality, 1));
+    if (options_.dictionaryBits != 0) {
+        if (options_.dictionaryBits < static_cast<int>(kMinDictionaryBits) || options_.dictionaryBits > 22) {
+            return Fail("dictionary must be 1 KiB to 4 MiB");
+        }
+        settings.dictBits = options_.dictionaryBits;
+    }
     dictParams_ = static_cast<uint8_t>(settings.dictBits - static_cast<int>(kMinDictionaryBits));
     if (options_.quality > kQualityStore) encoder_ = std::make_unique<Lz77Encoder>(settings);
     // The temporary name keeps an extension of its own, so that its volumes
@@ -433,7 +440,7 @@ bool ArchiveWriter::Impl::BeginCopiedFile(const FileHeader& original)
     entry_ = FileHeader{};
     entry_.flags = static_cast<uint16_t>(kFlagAddSize | (original.flags & kFileFlagPassword));
     entry_.time = original.time;
-    entry_.attributes = original.attributes & ~kAttrDirectory;
+    entry_.attributes = original.attributes;
     entry_.method = original.method;
     entry_.quality = original.quality;
     entry_.params = original.params;
@@ -441,7 +448,8 @@ bool ArchiveWriter::Impl::BeginCopiedFile(const FileHeader& original)
     entry_.comment = original.comment;
     entry_.crc32 = original.crc32;
     entry_.originalSize = original.originalSize;
-    if (original.packedSize == 0) {
+    if (original.packedSize == 0 || original.IsDirectory()) {
+        if (original.IsDirectory()) entry_.flags = kFlagAddSize;
         queued_.push_back(SerializeFileHeader(entry_));
         queuedBytes_ += queued_.back().size();
         return true;
@@ -461,6 +469,17 @@ bool ArchiveWriter::Impl::BeginCopiedFile(const FileHeader& original)
     pieces_.push_back(piece);
     tailPiece_.reset();
     return WriteBytes(header.data(), header.size());
+}
+
+// The encoder's output lags behind its input by up to a block, so the first
+// part of a large file is tried on its own with the fastest settings.
+bool ArchiveWriter::Impl::FirstPartShrinks() const
+{
+    Lz77Encoder probe(Lz77SettingsForQuality(kQualityFastest));
+    probe.BeginFile(false);
+    probe.Write(trialInput_.data(), trialInput_.size());
+    probe.EndFile();
+    return probe.Output().size() < trialInput_.size();
 }
 
 // The first part of a large file did not shrink: the rest is stored as it
@@ -500,7 +519,7 @@ bool ArchiveWriter::Impl::Write(const uint8_t* data, size_t size)
         // and stream from here.
         trial_ = false;
         bool ok;
-        if (encoder_ && encoder_->Output().size() < trialInput_.size()) {
+        if (encoder_ && FirstPartShrinks()) {
             entry_.method = static_cast<uint8_t>(Method::Lz77);
             ok = PlaceDataHeader() && DrainEncoder();
         } else {

@@ -32,6 +32,7 @@ struct WriterOptions {
     uint64_t volumeSize = 0;   // 0: a single file; otherwise the largest size of a volume
     std::string comment;       // archive comment, printable ASCII, empty for none
     uint32_t time = 0;         // DOS date/time of the archive; 0 means now
+    int dictionaryBits = 0;    // 10..22; 0 takes the level's own
     // Unix host: attributes carry st_mode in their upper half (ace/unix_mode.h).
     bool unixModes = false;
     // 20 when copied entries use the blocked method of newer archives.
