@@ -340,7 +340,7 @@ TEST(Commands, ControlCharactersInNamesNeverReachTheTerminal)
         h.originalSize = 1;
         h.crc32 = 0xFFFFFFFF;
         ASSERT_TRUE(writer.BeginCopiedFile(h) && writer.Write("x", 1) && writer.EndFile());
-        ASSERT_TRUE(writer.Close() && writer.Commit());
+        ASSERT_TRUE(writer.Close());
     }
     const std::vector<std::vector<std::string>> runs = {
         {"l", dir / "h.ace"}, {"t", dir / "h.ace"}, {"x", "-y", dir / "h.ace", dir / "out/"}};

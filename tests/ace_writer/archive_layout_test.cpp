@@ -48,7 +48,7 @@ TEST_F(ArchiveLayout, FolderAndStoredFileMatchAKnownGoodArchive)
     ASSERT_TRUE(writer.BeginFile("dir/stored.txt", kTime));
     ASSERT_TRUE(writer.Write("stored\n", 7));  // too small to shrink: stored
     ASSERT_TRUE(writer.EndFile());
-    ASSERT_TRUE(writer.Close() && writer.Commit()) << writer.Error();
+    ASSERT_TRUE(writer.Close()) << writer.Error();
 
     const std::vector<uint8_t> expected = {
         // main header
@@ -76,7 +76,7 @@ TEST_F(ArchiveLayout, EncryptedStoredFileMatchesAKnownGoodArchive)
     ASSERT_TRUE(writer.BeginFile("secret.txt", kTime));
     ASSERT_TRUE(writer.Write("secret data!\n", 13));
     ASSERT_TRUE(writer.EndFile());
-    ASSERT_TRUE(writer.Close() && writer.Commit()) << writer.Error();
+    ASSERT_TRUE(writer.Close()) << writer.Error();
 
     const std::vector<uint8_t> expected = {
         0x53, 0x9f, 0x1b, 0x00, 0x00, 0x00, 0x00, 0x2a, 0x2a, 0x41, 0x43, 0x45, 0x2a, 0x2a, 0x0a, 0x14,

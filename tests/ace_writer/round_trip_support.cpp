@@ -87,7 +87,7 @@ std::string WriteArchive(const std::string& path, const WriterOptions& options,
         }
         if (!writer.EndFile()) return writer.Error();
     }
-    if (!writer.Close() || !writer.Commit()) return writer.Error();
+    if (!writer.Close()) return writer.Error();
     return {};
 }
 

@@ -47,7 +47,7 @@ TEST(WriterCommit, TheOldArchiveStaysUntilCommit)
         ASSERT_TRUE(writer.Create(dir / "a.ace", options));
         ASSERT_TRUE(writer.BeginFile("noise.bin", 0));
         const auto noise = test::RandomData(20000, 90);
-        ASSERT_TRUE(writer.Write(noise.data(), noise.size()) && writer.EndFile() && writer.Close());
+        ASSERT_TRUE(writer.Write(noise.data(), noise.size()) && writer.EndFile() && writer.Finish());
         EXPECT_GT(writer.Volumes().size(), 2u);
         EXPECT_EQ(ReadAll(dir.path() / "a.ace"), std::vector<uint8_t>({'o', 'l', 'd', ' ', 'a', 'r', 'c', 'h', 'i', 'v', 'e'}));
         EXPECT_EQ(test::ExtractArchive(writer.Volumes().front(), dir / "check").filesOk, 1u);
@@ -57,7 +57,7 @@ TEST(WriterCommit, TheOldArchiveStaysUntilCommit)
 
     ArchiveWriter writer;
     ASSERT_TRUE(writer.Create(dir / "a.ace", WriterOptions{}));
-    ASSERT_TRUE(writer.BeginFile("t.txt", 0) && writer.Write("text", 4) && writer.EndFile() && writer.Close());
+    ASSERT_TRUE(writer.BeginFile("t.txt", 0) && writer.Write("text", 4) && writer.EndFile() && writer.Finish());
     ASSERT_TRUE(writer.Commit()) << writer.Error();
     EXPECT_EQ(writer.Volumes(), std::vector<std::string>{dir / "a.ace"});
     EXPECT_EQ(test::ExtractArchive(dir / "a.ace", dir / "x").filesOk, 1u);
@@ -146,7 +146,7 @@ TEST(WriterCopy, CopiedEntriesKeepTheirPackedBytes)
         for (size_t n; (n = reader.PackedData().Read(buffer.data(), buffer.size())) > 0;) ASSERT_TRUE(writer.Write(buffer.data(), n));
         ASSERT_TRUE(writer.EndFile()) << writer.Error();
     }
-    ASSERT_TRUE(writer.Close() && writer.Commit()) << writer.Error();
+    ASSERT_TRUE(writer.Close()) << writer.Error();
     ASSERT_GT(writer.Volumes().size(), 2u);
 
     const ArchiveListing copy = ListArchive(dir / "copy.ace", callbacks);

@@ -165,7 +165,7 @@ int RunCreateCommand(const CommandLine& cl)
         warned = warned || !carried.warnings.empty();
     }
     if (!AddNewEntries(cl, walk, writer, epoch, warned, error)) return Fatal(error + "; the archive is unchanged");
-    if (!writer.Close()) return Fatal(writer.Error() + "; the archive is unchanged");
+    if (!writer.Finish()) return Fatal(writer.Error() + "; the archive is unchanged");
 
     ReadBack check(carried.copiedEncrypted);
     ExtractOptions testOptions;

@@ -196,7 +196,7 @@ std::vector<std::string> WriteArchive(StagingFolder& staging, const std::string&
         // The inputs were checked; one that went away since spoils the release.
         if (r != AddResult::Added) throw Failure{message};
     }
-    if (!writer.Close()) throw Failure{writer.Error()};
+    if (!writer.Finish()) throw Failure{writer.Error()};
     {
         const TerminationSignalsHeld held;
         if (!writer.Commit()) throw Failure{writer.Error()};
@@ -223,7 +223,7 @@ void WritePackage(StagingFolder& staging, const PackOptions& o, const Plan& plan
         if (music.entries.size() != 1) throw Failure{"music module " + o.music.string() + " went away"};
         ok = AddDiskEntry(writer, music.entries.front(), plan.epoch, &error) == AddResult::Added;
     }
-    ok = ok && writer.Close();
+    ok = ok && writer.Finish();
     if (!ok) throw Failure{error.empty() ? writer.Error() : error};
     const TerminationSignalsHeld held;
     if (!writer.Commit()) throw Failure{writer.Error()};

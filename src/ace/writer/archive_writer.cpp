@@ -773,7 +773,7 @@ bool ArchiveWriter::Impl::Close()
 bool ArchiveWriter::Impl::Commit()
 {
     if (committed_) return true;
-    if (!closed_) return Fail("Commit before a successful Close");
+    if (!closed_) return Fail("Commit before a successful Finish");
     std::vector<std::string> finals;
     for (size_t i = 0; i < volumes_.size(); ++i) {
         finals.push_back(VolumeFileName(finalPath_, static_cast<unsigned>(i)));
@@ -820,7 +820,8 @@ bool ArchiveWriter::BeginFile(std::string_view name, uint32_t time, uint32_t att
 }
 bool ArchiveWriter::Write(const void* data, size_t size) { return impl_->Write(static_cast<const uint8_t*>(data), size); }
 bool ArchiveWriter::EndFile() { return impl_->EndFile(); }
-bool ArchiveWriter::Close() { return impl_->Close(); }
+bool ArchiveWriter::Finish() { return impl_->Close(); }
+bool ArchiveWriter::Close() { return impl_->Close() && impl_->Commit(); }
 bool ArchiveWriter::Commit() { return impl_->Commit(); }
 bool ArchiveWriter::BeginCopiedFile(const FileHeader& original) { return impl_->BeginCopiedFile(original); }
 const std::string& ArchiveWriter::Error() const { return impl_->error_; }

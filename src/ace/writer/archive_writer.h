@@ -57,7 +57,8 @@ uint32_t DosTimeFromUnix(int64_t seconds);
 // may arrive in any number of pieces; memory does not grow with the data.
 // Every call returns false once something failed; Error() says what.
 // The volumes are written under temporary names beside the final ones and
-// registered in ace/partial_files.h; Commit() gives them their final names.
+// registered in ace/partial_files.h; Commit() (or Close()) gives them their
+// final names.
 // Until then nothing of that name is touched, and an archive that was not
 // committed is removed from the disk.
 class ArchiveWriter {
@@ -79,15 +80,17 @@ public:
     bool Write(const void* data, size_t size);
     bool EndFile();
 
-    // Finishes the archive under its temporary names.
-    bool Close();
-    // Moves the closed archive's volumes to their final names (the first
+    // Finishes the archive under its temporary names (to be read back, say).
+    bool Finish();
+    // Moves the finished archive's volumes to their final names (the first
     // volume last, so that a complete set appears under the archive's name).
     bool Commit();
+    // Finish() and Commit().
+    bool Close();
 
     const std::string& Error() const;
     // Paths of the volumes written so far, the first volume first: the
-    // temporary names until Commit(), the final ones after it.
+    // temporary names until they were committed, the final ones after.
     const std::vector<std::string>& Volumes() const;
     // Original bytes taken in so far (for progress displays).
     uint64_t BytesIn() const;
