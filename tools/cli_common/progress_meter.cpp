@@ -1,5 +1,6 @@
 #include "progress_meter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -52,7 +53,11 @@ void ProgressMeter::Update(uint64_t done, const std::string& label)
         timing = "  " + RateText(rate);
         if (total_ > done) timing += "  " + DurationText((total_ - done) / rate) + " left";
     }
-    std::fprintf(stderr, "\r\033[K[%s] %3d%%%s  %.40s", bar.c_str(), percent, timing.c_str(), label.c_str());
+    // Cut the label at a character boundary: half a UTF-8 sequence can read
+    // as a control code on a terminal that is not in UTF-8 mode.
+    size_t cut = std::min<size_t>(label.size(), 40);
+    while (cut < label.size() && cut > 0 && (static_cast<unsigned char>(label[cut]) & 0xC0) == 0x80) --cut;
+    std::fprintf(stderr, "\r\033[K[%s] %3d%%%s  %s", bar.c_str(), percent, timing.c_str(), label.substr(0, cut).c_str());
     std::fflush(stderr);
     drawn_ = true;
 }

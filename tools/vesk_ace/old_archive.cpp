@@ -145,12 +145,12 @@ bool CarryOverOldEntries(const OldArchive& old, const std::set<std::string>& rep
             const FileHeader header = HeaderFor(old, full, result.warnings);
             if (keep) result.kept.push_back(header.name);
             if (full.IsDirectory()) {
-                if (keep && !writer.AddFolder(header.name, header.time, header.attributes)) break;
+                if (keep && !writer.BeginCopiedFile(header)) break;  // the name as it was stored
                 continue;
             }
             if (decode) {
-                if (full.originalSize == 0) {
-                    if (keep && !(writer.BeginFile(header.name, header.time, header.attributes) && writer.EndFile())) break;
+                if (full.packedSize == 0) {
+                    if (keep && !writer.BeginCopiedFile(header)) break;
                     continue;
                 }
                 if (!Recompress(reader, decoder, full, header, keep, password, writer, error)) {

@@ -434,8 +434,6 @@ bool ArchiveWriter::Impl::BeginCopiedFile(const FileHeader& original)
 {
     if (!Ok()) return false;
     if (inFile_) return Fail("BeginCopiedFile inside a file");
-    // A solid archive's entries depend on each other's dictionary.
-    if (options_.solid) return Fail("entries cannot be copied into a solid archive");
     if (original.name.empty() || original.name.size() > kMaxNameBytes) return Fail("bad copied entry name");
     entry_ = FileHeader{};
     entry_.flags = static_cast<uint16_t>(kFlagAddSize | (original.flags & kFileFlagPassword));
@@ -454,6 +452,8 @@ bool ArchiveWriter::Impl::BeginCopiedFile(const FileHeader& original)
         queuedBytes_ += queued_.back().size();
         return true;
     }
+    // A solid archive's entries depend on each other's dictionary.
+    if (options_.solid) return Fail("entries with data cannot be copied into a solid archive");
     inFile_ = true;
     copying_ = true;
     trial_ = false;
