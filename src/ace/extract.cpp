@@ -2,7 +2,9 @@
 
 #include "ace/crc.h"
 #include "ace/decoder.h"
+#include "ace/partial_files.h"
 #include "ace/safe_path.h"
+#include "ace/unix_mode.h"
 
 #include <cerrno>
 #include <cstring>
@@ -57,7 +59,7 @@ public:
         const size_t slash = target.find_last_of('/');
         std::string dir = slash == std::string::npos ? "." : target.substr(0, slash);
         tempPath_ = dir + "/.vesk-partial-XXXXXX";
-        fd_ = mkstemp(tempPath_.data());
+        fd_ = CreateRegisteredTempFile(tempPath_);
         if (fd_ < 0) {
             why = std::strerror(errno);
             tempPath_.clear();
@@ -82,14 +84,12 @@ public:
         return 0;
     }
 
-    bool Commit(const std::string& target, uint32_t dosTime, uint32_t attributes, bool restoreTime, std::string& why)
+    bool Commit(const std::string& target, uint32_t dosTime, uint32_t attributes, uint8_t host, bool restoreTime,
+                std::string& why)
     {
         const mode_t mask = umask(0);
         umask(mask);
-        mode_t mode = 0666 & ~mask;
-        if (attributes & kAttrReadOnly)
-            mode &= ~mode_t(0222);
-        fchmod(fd_, mode);
+        fchmod(fd_, ExtractedFileMode(host, attributes, mask));
         if (restoreTime) {
             const DosDateTime t = DecodeDosTime(dosTime);
             std::tm tm{};
@@ -116,6 +116,7 @@ public:
             why = std::strerror(errno);
             return false;
         }
+        ForgetPartialPath(tempPath_);
         tempPath_.clear();
         return true;
     }
@@ -125,8 +126,10 @@ public:
         if (fd_ >= 0)
             ::close(fd_);
         fd_ = -1;
-        if (!tempPath_.empty())
+        if (!tempPath_.empty()) {
             ::unlink(tempPath_.c_str());
+            ForgetPartialPath(tempPath_);
+        }
         tempPath_.clear();
     }
 
@@ -330,7 +333,7 @@ void Extraction::DecodeMember(Entry& entry, TempFile* out, const std::string& ta
     }
     if (out) {
         std::string why;
-        if (!out->Commit(target, entry.time, entry.attributes, options_.restoreTimes, why)) {
+        if (!out->Commit(target, entry.time, entry.attributes, reader_.mainHeader().host, options_.restoreTimes, why)) {
             out->Discard();
             FileError(entry, ErrorKind::WriteError, target + ": " + why, true);
             return;
@@ -371,6 +374,10 @@ void Extraction::ExtractDirectory(const Entry& entry, const std::vector<std::str
 
 void Extraction::HandleEntry(Entry& entry)
 {
+    if (!cb_.WantsEntry(entry)) {  // left out by the caller (file masks)
+        DiscardMember(entry);
+        return;
+    }
     std::vector<std::string> parts;
     std::string why;
     const bool safe = SanitizeEntryName(entry.name, parts, why);

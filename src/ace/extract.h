@@ -36,6 +36,9 @@ public:
         return Answer::Cancel;
     }
 
+    // False leaves the entry out (the caller's selection); asked before
+    // anything is created for it.
+    virtual bool WantsEntry(const Entry& entry) { return true; }
     // `target` is empty when only testing.
     virtual Answer OnFileStart(const Entry& entry, const std::string& target) { return Answer::Continue; }
     // At least every 64 KiB of output.

@@ -1,5 +1,11 @@
 #pragma once
 
-// `vesk-ace a [-p PASSWORD] [-q LEVEL] [-s] [-v SIZE] ARCHIVE FILES_OR_FOLDERS...`
-// argv[0] is "a". Returns the process exit status.
-int RunCreateCommand(int argc, char** argv);
+#include "command_line.h"
+
+namespace vesk::ace_tool {
+
+// a: adds files and folders to an archive (creating it, or adding to the
+// existing one). Returns the exit status.
+int RunCreateCommand(const CommandLine& cl);
+
+}  // namespace vesk::ace_tool

@@ -1,6 +1,7 @@
 // vesk-pack: builds a release folder for the installer.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -8,30 +9,65 @@
 
 #include "ace/writer/archive_writer.h"
 #include "state/package_password.h"
+#include "progress_meter.h"
 #include "release_packer.h"
+#include "signal_cleanup.h"
+#include "terminal_text.h"
+
+#ifndef VESK_VERSION
+#define VESK_VERSION "unknown"
+#endif
 
 namespace fs = std::filesystem;
+using vesk::cli::Printable;
 
 namespace {
 
-int Usage()
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char* kUsage =
+    "usage: vesk-pack --out DIR --archive NAME [options] FILES_OR_FOLDERS...\n"
+    "  --out DIR            release folder to write: a new or empty folder, or one\n"
+    "                       holding a release vesk-pack made (its files are replaced)\n"
+    "  --archive NAME       main archive NAME.ace (volumes NAME.c00, NAME.c01, ...);\n"
+    "                       a trailing .ace is accepted\n"
+    "  --name TEXT          release name shown by the installer (install.ini AppName)\n"
+    "  --folder TEXT        default install folder name (DefFolder)\n"
+    "  --intro TEXT         intro text (IntroText)\n"
+    "  --nfo FILE           NFO text, copied as vesk.nfo\n"
+    "  --music FILE         tracker module (.mod) played by the installer\n"
+    "  --volume-size SIZE   split the main archive into volumes (K, M, G suffixes)\n"
+    "  --crack FILE         put FILE (or a folder) into crack.ace (repeat for more)\n"
+    "  --quality LEVEL      store, fastest, fast, normal (default), good, best, or 0..5\n"
+    "  --solid              solid main archive\n"
+    "  --installer FILE     installer program to copy (default: the one built beside vesk-pack)\n"
+    "  --no-installer       do not copy the installer program\n"
+    "  --dry-run            build and check everything, print what would be written,\n"
+    "                       leave the output folder untouched\n"
+    "  -q, --quiet          only errors\n"
+    "  --help               this text      --version  the program's version\n"
+    "\n"
+    "Every input, the NFO, the module, the installer and every output name are\n"
+    "checked before anything is written; links, FIFOs and unreadable files in the\n"
+    "inputs are errors, and so is an output folder inside an input. The release is\n"
+    "built in a staging folder beside the output, every archive is read back, and\n"
+    "only then are the files moved into place; on an error or a signal the staging\n"
+    "folder is removed and the output folder stays as it was. A manifest\n"
+    "(.vesk-pack-manifest) lists the files written, so that a rebuild replaces\n"
+    "exactly them and leaves no stale archive, volume, NFO or crack.ace behind.\n"
+    "The same inputs give the same bytes: archive times are the newest input time,\n"
+    "clamped to SOURCE_DATE_EPOCH when set (times are local: fix TZ as well to get\n"
+    "the same bytes on another machine). Unix permission bits are stored.\n"
+    "\n"
+    "Exit status: 0 built, 1 not built (nothing changed), 2 usage error,\n"
+    "128+n after signal n.\n";
+
+int UsageError(const std::string& message)
 {
-    std::fprintf(stderr,
-                 "usage: vesk-pack --out DIR --archive NAME [options] FILES_OR_FOLDERS...\n"
-                 "  --out DIR            release folder to write\n"
-                 "  --archive NAME       main archive NAME.ace (volumes NAME.c00, NAME.c01, ...)\n"
-                 "  --name TEXT          release name shown by the installer (install.ini AppName)\n"
-                 "  --folder TEXT        default install folder name (DefFolder)\n"
-                 "  --intro TEXT         intro text (IntroText)\n"
-                 "  --nfo FILE           NFO text, copied as vesk.nfo\n"
-                 "  --music FILE         tracker module (.mod) played by the installer\n"
-                 "  --volume-size SIZE   split the main archive into volumes (K, M, G suffixes)\n"
-                 "  --crack FILE         put FILE into crack.ace (repeat for more files)\n"
-                 "  --quality LEVEL      store, fastest, fast, normal (default), good, best\n"
-                 "  --solid              solid main archive\n"
-                 "  --installer FILE     installer program to copy (default: the one built beside vesk-pack)\n"
-                 "  --no-installer       do not copy the installer program\n");
-    return 2;
+    std::fprintf(stderr, "vesk-pack: %s\n(vesk-pack --help shows the usage)\n", Printable(message).c_str());
+    return kExitUsage;
 }
 
 // The installer built with this tool, if there is one: the build records its
@@ -49,117 +85,105 @@ fs::path DefaultInstaller(const char* argv0)
     return {};
 }
 
-// Progress on a terminal: one line rewritten in place. Elsewhere only the
-// stages are printed.
-class TerminalProgress final : public vesk::pack::PackProgress {
+// Stages as lines, bytes as a bar with rate and time left on a terminal.
+class ConsoleProgress final : public vesk::pack::PackProgress {
 public:
-    TerminalProgress() : terminal_(::isatty(STDERR_FILENO) != 0) {}
-    ~TerminalProgress() override { EndLine(); }
-
-    // Ends the progress line before other output follows.
-    void Finish() { EndLine(); }
-
+    explicit ConsoleProgress(bool quiet) : quiet_(quiet)
+    {
+        if (quiet) meter_.Disable();
+    }
     void Stage(const std::string& text) override
     {
-        EndLine();
+        meter_.Clear();
+        if (!quiet_) std::fprintf(stderr, "%s\n", Printable(text).c_str());
         stage_ = text;
-        if (terminal_) {
-            std::fprintf(stderr, "%s", text.c_str());
-            open_ = true;
-        } else {
-            std::fprintf(stderr, "%s\n", text.c_str());
-        }
+        started_ = false;
     }
     void Bytes(uint64_t done, uint64_t total) override
     {
-        if (!terminal_) return;
-        const int percent = total ? static_cast<int>(done * 100 / total) : 100;
-        if (percent == lastPercent_) return;
-        lastPercent_ = percent;
-        constexpr int kWidth = 30;
-        char bar[kWidth + 1];
-        for (int i = 0; i < kWidth; ++i) bar[i] = i < percent * kWidth / 100 ? '#' : '.';
-        bar[kWidth] = '\0';
-        std::fprintf(stderr, "\r%-28s [%s] %3d%%", stage_.c_str(), bar, percent);
-        std::fflush(stderr);
-        open_ = true;
+        if (!started_) meter_.Start(total);
+        started_ = true;
+        meter_.Update(done, Printable(stage_));
     }
+    void Finish() { meter_.Clear(); }
 
 private:
-    void EndLine()
-    {
-        if (open_) std::fprintf(stderr, "\n");
-        open_ = false;
-        lastPercent_ = -1;
-    }
-
-    bool terminal_;
-    bool open_ = false;
-    int lastPercent_ = -1;
+    bool quiet_;
+    bool started_ = false;
     std::string stage_;
+    vesk::cli::ProgressMeter meter_;
 };
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    vesk::cli::CleanUpOnTerminationSignals();
     vesk::pack::PackOptions options;
     options.packagePassword = kPackagePassword;
     bool copyInstaller = true;
+    bool quiet = false;
+    bool switches = true;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const char* v = nullptr;
-        if (arg == "--solid") {
+        if (!switches || arg.empty() || arg[0] != '-' || arg == "-") {
+            options.files.emplace_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            switches = false;
+        } else if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return kExitOk;
+        } else if (arg == "--version") {
+            std::printf("vesk-pack %s\n", VESK_VERSION);
+            return kExitOk;
+        } else if (arg == "--solid") {
             options.solid = true;
         } else if (arg == "--no-installer") {
             copyInstaller = false;
-        } else if (arg == "--help" || arg == "-h") {
-            return Usage();
-        } else if (arg.rfind("--", 0) == 0 && arg.size() > 2) {
-            if (!(v = value())) return Usage();
-            if (arg == "--out") {
-                options.outDir = v;
-            } else if (arg == "--archive") {
-                options.archiveName = v;
-            } else if (arg == "--name") {
-                options.releaseName = v;
-            } else if (arg == "--folder") {
-                options.defaultFolder = v;
-            } else if (arg == "--intro") {
-                options.introText = v;
-            } else if (arg == "--nfo") {
-                options.nfo = v;
-            } else if (arg == "--music") {
-                options.music = v;
-            } else if (arg == "--crack") {
-                options.crackFiles.emplace_back(v);
-            } else if (arg == "--installer") {
-                options.installer = v;
-            } else if (arg == "--volume-size") {
+        } else if (arg == "--dry-run") {
+            options.dryRun = true;
+        } else if (arg == "--quiet" || arg == "-q") {
+            quiet = true;
+        } else {
+            static const char* const kWithValue[] = {"--out", "--archive", "--name", "--folder", "--intro", "--nfo",
+                                                     "--music", "--crack", "--installer", "--volume-size", "--quality"};
+            if (std::find_if(std::begin(kWithValue), std::end(kWithValue), [&](const char* s) { return arg == s; }) ==
+                std::end(kWithValue)) {
+                return UsageError("unknown switch '" + arg + "'");
+            }
+            if (i + 1 >= argc) return UsageError("switch '" + arg + "' needs a value");
+            const char* v = argv[++i];
+            if (arg == "--out") options.outDir = v;
+            else if (arg == "--archive") options.archiveName = v;
+            else if (arg == "--name") options.releaseName = v;
+            else if (arg == "--folder") options.defaultFolder = v;
+            else if (arg == "--intro") options.introText = v;
+            else if (arg == "--nfo") options.nfo = v;
+            else if (arg == "--music") options.music = v;
+            else if (arg == "--crack") options.crackFiles.emplace_back(v);
+            else if (arg == "--installer") options.installer = v;
+            else if (arg == "--volume-size") {
                 const auto size = vesk::ace::ParseByteSize(v);
                 if (!size || *size < vesk::ace::kMinVolumeSize) {
-                    std::fprintf(stderr, "vesk-pack: bad volume size '%s'\n", v);
-                    return 2;
+                    return UsageError("switch '--volume-size': bad size '" + std::string(v) + "' (at least 1024 bytes)");
                 }
                 options.volumeSize = *size;
-            } else if (arg == "--quality") {
-                const auto quality = vesk::ace::ParseQuality(v);
-                if (!quality) {
-                    std::fprintf(stderr, "vesk-pack: unknown quality '%s'\n", v);
-                    return 2;
-                }
-                options.quality = *quality;
             } else {
-                return Usage();
+                const auto quality = vesk::ace::ParseQuality(v);
+                if (!quality) return UsageError("switch '--quality': unknown level '" + std::string(v) + "'");
+                options.quality = *quality;
             }
-        } else {
-            options.files.emplace_back(arg);
         }
     }
-    if (options.outDir.empty() || options.archiveName.empty() || options.files.empty()) return Usage();
-    if (options.releaseName.empty()) options.releaseName = options.archiveName;
-    if (options.defaultFolder.empty()) options.defaultFolder = options.archiveName;
+    if (options.outDir.empty()) return UsageError("no output folder: give --out DIR");
+    if (options.archiveName.empty()) return UsageError("no archive name: give --archive NAME");
+    if (options.files.empty()) return UsageError("no files or folders to pack");
+    const std::string base = vesk::pack::ArchiveBaseName(options.archiveName);
+    if (options.releaseName.empty()) options.releaseName = base;
+    if (options.defaultFolder.empty()) options.defaultFolder = base;
     if (copyInstaller && options.installer.empty()) {
         options.installer = DefaultInstaller(argv[0]);
         if (options.installer.empty()) std::fprintf(stderr, "vesk-pack: note: no installer program found to copy\n");
@@ -168,14 +192,20 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "vesk-pack: warning: the installer only plays modules named *.mod\n");
     }
 
-    TerminalProgress progress;
+    ConsoleProgress progress(quiet);
     const vesk::pack::PackResult result = vesk::pack::PackRelease(options, progress);
     progress.Finish();
     if (!result.ok) {
-        std::fprintf(stderr, "vesk-pack: %s\n", result.error.c_str());
-        return 1;
+        std::fprintf(stderr, "vesk-pack: %s\n", Printable(result.error, true).c_str());
+        return kExitFailed;
     }
-    for (const fs::path& p : result.written) std::printf("%s\n", p.string().c_str());
-    std::printf("release built: %d volume(s), every archive read back OK\n", result.disks);
-    return 0;
+    if (!quiet || options.dryRun) {
+        if (options.dryRun) std::printf("dry run: would write\n");
+        for (const auto& f : result.written) {
+            std::printf("%12llu  %s\n", static_cast<unsigned long long>(f.size), Printable(f.path.string()).c_str());
+        }
+        std::printf("%s: %d volume(s), every archive read back OK\n", options.dryRun ? "release checked" : "release built",
+                    result.disks);
+    }
+    return kExitOk;
 }

@@ -29,6 +29,7 @@ struct PackOptions {
     std::vector<std::filesystem::path> files;       // the release itself
     std::filesystem::path installer;  // the installer program to copy; empty: none
     std::string packagePassword;
+    bool dryRun = false;              // build and check in a staging folder, then discard
 };
 
 // What the packer reports while it works.
@@ -40,13 +41,28 @@ public:
     virtual void Bytes(uint64_t done, uint64_t total) {}
 };
 
+struct WrittenFile {
+    std::filesystem::path path;  // in outDir (also for a dry run)
+    uint64_t size = 0;
+};
+
 struct PackResult {
     bool ok = false;
     std::string error;
-    std::vector<std::filesystem::path> written;  // every file put into outDir
-    int disks = 0;                               // volumes of the main archive
+    std::vector<WrittenFile> written;  // every file put into outDir, the manifest last
+    int disks = 0;                     // volumes of the main archive
 };
 
+// "rel", "rel.ace" and "rel.ACE" all name the archive rel.ace.
+std::string ArchiveBaseName(const std::string& given);
+
+// Checks everything first (inputs, installer, name clashes, the output
+// folder), then builds the release in a staging folder beside the output,
+// reads every archive back and moves the files into place. The output folder
+// must be new, empty, or hold an earlier release made by this program (its
+// manifest); exactly the files of that release are replaced or removed. The
+// same inputs give the same bytes; archive and file times are the inputs'
+// newest time, clamped to SOURCE_DATE_EPOCH when that is set.
 PackResult PackRelease(const PackOptions& options, PackProgress& progress);
 
 // The text of install.ini: section "Vesk" with AceName, IntroText, AppName,

@@ -2,21 +2,25 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <limits>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "ace/cipher.h"
 #include "ace/crc.h"
+#include "ace/partial_files.h"
+#include "ace/unix_mode.h"
 #include "ace/writer/comment_encoder.h"
 #include "ace/writer/lz77_encoder.h"
 
 namespace vesk::ace {
 namespace {
 
-constexpr uint8_t kVersionToExtract = 10;  // only stored and LZ77 entries
 constexpr uint8_t kVersionCreated = 20;
 constexpr uint8_t kHostWin32 = 2;          // matches '\' names and DOS attributes
 constexpr size_t kMaxNameBytes = 300;
@@ -47,9 +51,19 @@ std::vector<uint8_t> WithPrefix(const std::vector<uint8_t>& body)
     return out;
 }
 
-std::vector<uint8_t> SerializeMainHeader(uint16_t flags, uint8_t volume, uint32_t time,
+// What the main header says about the writer, the same in every volume.
+struct ArchiveIdentity {
+    uint8_t versionToExtract = 10;
+    uint8_t host = kHostWin32;
+    uint32_t time = 0;
+};
+
+std::string SystemError() { return std::strerror(errno); }
+
+std::vector<uint8_t> SerializeMainHeader(uint16_t flags, uint8_t volume, const ArchiveIdentity& id,
                                          const std::vector<uint8_t>& comment)
 {
+    const uint32_t time = id.time;
     // The check words let other readers recognise a fully compatible
     // archive: the CRC16 of the (empty) advert string mixed with the time.
     const uint16_t res1 = static_cast<uint16_t>(0xFFFF ^ (time & 0xFFFF));
@@ -58,9 +72,9 @@ std::vector<uint8_t> SerializeMainHeader(uint16_t flags, uint8_t volume, uint32_
     body.push_back(kMainHeaderType);
     PutLe16(body, flags);
     body.insert(body.end(), kSignature, kSignature + kSignatureSize);
-    body.push_back(kVersionToExtract);
+    body.push_back(id.versionToExtract);
     body.push_back(kVersionCreated);
-    body.push_back(kHostWin32);
+    body.push_back(id.host);
     body.push_back(volume);
     PutLe32(body, time);
     PutLe16(body, res1);
@@ -78,7 +92,7 @@ std::vector<uint8_t> SerializeFileHeader(const FileHeader& h)
 {
     std::vector<uint8_t> body;
     body.push_back(kFileHeaderType);
-    PutLe16(body, h.flags);
+    PutLe16(body, h.comment.empty() ? h.flags : h.flags | kFlagComment);
     PutLe32(body, static_cast<uint32_t>(h.packedSize));
     PutLe32(body, static_cast<uint32_t>(h.originalSize));
     PutLe32(body, h.time);
@@ -90,6 +104,10 @@ std::vector<uint8_t> SerializeFileHeader(const FileHeader& h)
     PutLe16(body, 0);
     PutLe16(body, static_cast<uint32_t>(h.name.size()));
     body.insert(body.end(), h.name.begin(), h.name.end());
+    if (!h.comment.empty()) {
+        PutLe16(body, static_cast<uint32_t>(h.comment.size()));
+        body.insert(body.end(), h.comment.begin(), h.comment.end());
+    }
     return WithPrefix(body);
 }
 
@@ -180,15 +198,17 @@ public:
     {
         if (file_) std::fclose(file_);
         file_ = nullptr;
-        if (!closed_) RemoveVolumes();
+        if (!committed_) RemoveVolumes();
     }
 
     bool Create(const std::string& path, const WriterOptions& options);
     bool AddFolder(std::string_view name, uint32_t time, uint32_t attributes);
     bool BeginFile(std::string_view name, uint32_t time, uint32_t attributes);
     bool Write(const uint8_t* data, size_t size);
+    bool BeginCopiedFile(const FileHeader& original);
     bool EndFile();
     bool Close();
+    bool Commit();
 
     std::string error_;
     std::vector<std::string> volumes_;
@@ -220,12 +240,15 @@ private:
     bool StartNextPiece();
     bool FinishEntryData();
     bool DrainEncoder();
+    bool SwitchToStoring();
+    bool FirstPartShrinks() const;
     void RemoveVolumes();
 
     WriterOptions options_;
     uint64_t limit_ = std::numeric_limits<uint64_t>::max();
     uint16_t mainFlags_ = 0;
-    uint32_t archiveTime_ = 0;
+    ArchiveIdentity identity_;
+    std::string finalPath_;
     std::vector<uint8_t> comment_;
     uint8_t dictParams_ = 0;
     std::unique_ptr<Lz77Encoder> encoder_;
@@ -235,6 +258,7 @@ private:
     uint64_t volumePos_ = 0;
     uint64_t mainHeaderSize_ = 0;
     bool closed_ = false;
+    bool committed_ = false;
 
     // Entries without data wait here until the next entry with data (or the
     // end), so that a volume never has to end with one of them.
@@ -244,6 +268,8 @@ private:
     // The entry being written.
     bool inFile_ = false;
     bool trial_ = false;      // still deciding between compressing and storing
+    bool storing_ = false;    // a streamed file found incompressible: raw from here
+    bool copying_ = false;    // packed bytes of an entry from another archive
     FileHeader entry_;
     uint32_t crc_ = kCrcInit;
     uint64_t originalSize_ = 0;
@@ -277,11 +303,24 @@ bool ArchiveWriter::Impl::Create(const std::string& path, const WriterOptions& o
         // an empty advert keeps every reader happy.
         mainFlags_ |= kFlagComment | kMainFlagAdvert;
     }
-    archiveTime_ = options_.time ? options_.time : DosTimeFromUnix(std::time(nullptr));
-    const Lz77Settings settings = Lz77SettingsForQuality(std::max(options_.quality, 1));
+    identity_.time = options_.time ? options_.time : DosTimeFromUnix(std::time(nullptr));
+    identity_.host = options_.unixModes ? kHostUnix : kHostWin32;
+    identity_.versionToExtract = options_.versionToExtract;
+    finalPath_ = path;
+    Lz77Settings settings = Lz77SettingsForQuality(std::max(options_.quality, 1));
+    if (options_.dictionaryBits != 0) {
+        if (options_.dictionaryBits < static_cast<int>(kMinDictionaryBits) || options_.dictionaryBits > 22) {
+            return Fail("dictionary must be 1 KiB to 4 MiB");
+        }
+        settings.dictBits = options_.dictionaryBits;
+    }
     dictParams_ = static_cast<uint8_t>(settings.dictBits - static_cast<int>(kMinDictionaryBits));
     if (options_.quality > kQualityStore) encoder_ = std::make_unique<Lz77Encoder>(settings);
-    volumes_.push_back(path);
+    // The temporary name keeps an extension of its own, so that its volumes
+    // (.c00, ...) stay beside it under temporary names too.
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    volumes_.push_back(folder + "." + path.substr(folder.size()) + "-XXXXXX.part");
     return OpenVolume();
 }
 
@@ -295,13 +334,22 @@ bool ArchiveWriter::Impl::OpenVolume()
             return Fail("cannot write " + volumes_[index - 1]);
         }
     }
-    file_ = std::fopen(volumes_[index].c_str(), "w+b");
-    if (!file_) return Fail("cannot create " + volumes_[index]);
+    const mode_t mask = umask(0);
+    umask(mask);
+    const int fd = index == 0 ? CreateRegisteredTempFile(volumes_[0], 5)
+                              : CreateRegisteredFile(volumes_[index], 0666 & ~mask);
+    if (fd < 0) return Fail("cannot create " + volumes_[index] + ": " + SystemError());
+    fchmod(fd, 0666 & ~mask);  // mkstemps makes it private
+    file_ = fdopen(fd, "w+b");
+    if (!file_) {
+        ::close(fd);
+        return Fail("cannot write " + volumes_[index] + ": " + SystemError());
+    }
     volumePos_ = 0;
     tailPiece_.reset();
     const std::vector<uint8_t> header = SerializeMainHeader(
         index == 0 ? mainFlags_ : static_cast<uint16_t>(mainFlags_ & ~(kFlagComment | kMainFlagAdvert)),
-        static_cast<uint8_t>(index), archiveTime_, comment_);
+        static_cast<uint8_t>(index), identity_, comment_);
     mainHeaderSize_ = header.size();
     if (volumePos_ + header.size() > limit_) return Fail("volume size too small for the archive header");
     return WriteBytes(header.data(), header.size());
@@ -310,7 +358,7 @@ bool ArchiveWriter::Impl::OpenVolume()
 bool ArchiveWriter::Impl::WriteBytes(const void* data, size_t size)
 {
     if (size == 0) return true;
-    if (std::fwrite(data, 1, size, file_) != size) return Fail("cannot write " + volumes_.back());
+    if (std::fwrite(data, 1, size, file_) != size) return Fail("cannot write " + volumes_.back() + ": " + SystemError());
     volumePos_ += size;
     return true;
 }
@@ -345,7 +393,7 @@ bool ArchiveWriter::Impl::AddFolder(std::string_view name, uint32_t time, uint32
     FileHeader h;
     h.flags = kFlagAddSize;
     h.time = time;
-    h.attributes = attributes | kAttrDirectory;
+    h.attributes = (options_.unixModes ? attributes : attributes & 0xFFFFu) | kAttrDirectory;
     h.crc32 = kCrcInit;
     h.method = static_cast<uint8_t>(encoder_ ? Method::Lz77 : Method::Stored);
     h.quality = static_cast<uint8_t>(options_.quality);
@@ -366,12 +414,14 @@ bool ArchiveWriter::Impl::BeginFile(std::string_view name, uint32_t time, uint32
     entry_ = FileHeader{};
     entry_.flags = kFlagAddSize;
     entry_.time = time;
-    entry_.attributes = attributes & ~kAttrDirectory;
+    entry_.attributes = (options_.unixModes ? attributes : attributes & 0xFFFFu) & ~kAttrDirectory;
     entry_.quality = static_cast<uint8_t>(options_.quality);
     entry_.params = dictParams_;
     entry_.name = *stored;
     inFile_ = true;
     trial_ = true;
+    storing_ = false;
+    copying_ = false;
     crc_ = kCrcInit;
     originalSize_ = 0;
     trialInput_.clear();
@@ -380,10 +430,81 @@ bool ArchiveWriter::Impl::BeginFile(std::string_view name, uint32_t time, uint32
     return true;
 }
 
+bool ArchiveWriter::Impl::BeginCopiedFile(const FileHeader& original)
+{
+    if (!Ok()) return false;
+    if (inFile_) return Fail("BeginCopiedFile inside a file");
+    if (original.name.empty() || original.name.size() > kMaxNameBytes) return Fail("bad copied entry name");
+    entry_ = FileHeader{};
+    entry_.flags = static_cast<uint16_t>(kFlagAddSize | (original.flags & kFileFlagPassword));
+    entry_.time = original.time;
+    entry_.attributes = original.attributes;
+    entry_.method = original.method;
+    entry_.quality = original.quality;
+    entry_.params = original.params;
+    entry_.name = original.name;
+    entry_.comment = original.comment;
+    entry_.crc32 = original.crc32;
+    entry_.originalSize = original.originalSize;
+    if (original.packedSize == 0 || original.IsDirectory()) {
+        if (original.IsDirectory()) entry_.flags = kFlagAddSize;
+        queued_.push_back(SerializeFileHeader(entry_));
+        queuedBytes_ += queued_.back().size();
+        return true;
+    }
+    // A solid archive's entries depend on each other's dictionary.
+    if (options_.solid) return Fail("entries with data cannot be copied into a solid archive");
+    inFile_ = true;
+    copying_ = true;
+    trial_ = false;
+    storing_ = false;
+    crc_ = original.crc32;
+    originalSize_ = original.originalSize;
+    pieces_.clear();
+    encryptor_.reset();
+    const std::vector<uint8_t> header = SerializeFileHeader(entry_);
+    if (!FlushQueuedHeaders(header.size() + 1)) return false;
+    Piece piece{volumes_.size() - 1, volumePos_, entry_};
+    piece.header.packedSize = 0;
+    pieces_.push_back(piece);
+    tailPiece_.reset();
+    return WriteBytes(header.data(), header.size());
+}
+
+// The encoder's output lags behind its input by up to a block, so the first
+// part of a large file is tried on its own with the fastest settings.
+bool ArchiveWriter::Impl::FirstPartShrinks() const
+{
+    Lz77Encoder probe(Lz77SettingsForQuality(kQualityFastest));
+    probe.BeginFile(false);
+    probe.Write(trialInput_.data(), trialInput_.size());
+    probe.EndFile();
+    return probe.Output().size() < trialInput_.size();
+}
+
+// The first part of a large file did not shrink: the rest is stored as it
+// comes. In a solid archive the data still enter the dictionary, as the
+// reader's window takes stored files in too.
+bool ArchiveWriter::Impl::SwitchToStoring()
+{
+    storing_ = true;
+    entry_.method = static_cast<uint8_t>(Method::Stored);
+    if (!PlaceDataHeader()) return false;
+    if (encoder_) {
+        encoder_->EndFile();
+        encoder_->Output().clear();
+    }
+    return EmitPacked(trialInput_.data(), trialInput_.size());
+}
+
 bool ArchiveWriter::Impl::Write(const uint8_t* data, size_t size)
 {
     if (!Ok()) return false;
     if (!inFile_) return Fail("Write outside a file");
+    if (copying_) {
+        bytesIn_ += size;
+        return EmitRaw(data, size);
+    }
     if (originalSize_ + size > 0xFFFFFFFFu) return Fail("files of 4 GiB or more are not supported");
     crc_ = UpdateCrc32(crc_, data, size);
     originalSize_ += size;
@@ -394,11 +515,16 @@ bool ArchiveWriter::Impl::Write(const uint8_t* data, size_t size)
             if (encoder_) encoder_->Write(data, size);
             return true;
         }
-        // Too large to hold: commit to the chosen method and stream from here.
+        // Too large to hold: commit to a method from the first part's result
+        // and stream from here.
         trial_ = false;
-        entry_.method = static_cast<uint8_t>(encoder_ ? Method::Lz77 : Method::Stored);
-        if (!PlaceDataHeader()) return false;
-        const bool ok = encoder_ ? DrainEncoder() : EmitPacked(trialInput_.data(), trialInput_.size());
+        bool ok;
+        if (encoder_ && FirstPartShrinks()) {
+            entry_.method = static_cast<uint8_t>(Method::Lz77);
+            ok = PlaceDataHeader() && DrainEncoder();
+        } else {
+            ok = SwitchToStoring();
+        }
         trialInput_.clear();
         trialInput_.shrink_to_fit();
         if (!ok) return false;
@@ -408,7 +534,8 @@ bool ArchiveWriter::Impl::Write(const uint8_t* data, size_t size)
     constexpr size_t kPiece = 256 * 1024;
     for (size_t off = 0; off < size; off += kPiece) {
         const size_t n = std::min(kPiece, size - off);
-        if (!encoder_) {
+        if (storing_ || !encoder_) {
+            if (storing_ && encoder_ && options_.solid) encoder_->AddToHistory(data + off, n);
             if (!EmitPacked(data + off, n)) return false;
             continue;
         }
@@ -433,6 +560,10 @@ bool ArchiveWriter::Impl::EndFile()
     inFile_ = false;
     entry_.crc32 = crc_;
     entry_.originalSize = originalSize_;
+    if (copying_ || storing_) {
+        copying_ = storing_ = false;
+        return FinishEntryData();
+    }
     if (encoder_) encoder_->EndFile();
     if (!trial_) {
         if (encoder_ && !DrainEncoder()) return false;
@@ -622,13 +753,13 @@ bool ArchiveWriter::Impl::Close()
     if (Ok() && volumes_.size() == 1 && (mainFlags_ & kMainFlagMultiVolume)) {
         // Everything fitted into the first volume: it is a plain archive.
         mainFlags_ &= static_cast<uint16_t>(~kMainFlagMultiVolume);
-        const std::vector<uint8_t> header = SerializeMainHeader(mainFlags_, 0, archiveTime_, comment_);
+        const std::vector<uint8_t> header = SerializeMainHeader(mainFlags_, 0, identity_, comment_);
         if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
             Fail("cannot update " + volumes_.front());
         }
     }
     if (file_) {
-        if (std::fclose(file_) != 0) Fail("cannot write " + volumes_.back());
+        if (std::fclose(file_) != 0) Fail("cannot write " + volumes_.back() + ": " + SystemError());
         file_ = nullptr;
     }
     if (!Ok()) {
@@ -639,14 +770,40 @@ bool ArchiveWriter::Impl::Close()
     return true;
 }
 
+bool ArchiveWriter::Impl::Commit()
+{
+    if (committed_) return true;
+    if (!closed_) return Fail("Commit before a successful Finish");
+    std::vector<std::string> finals;
+    for (size_t i = 0; i < volumes_.size(); ++i) {
+        finals.push_back(VolumeFileName(finalPath_, static_cast<unsigned>(i)));
+    }
+    // No signal may leave a temporary behind that has already been renamed.
+    const TerminationSignalsHeld held;
+    for (size_t i = volumes_.size(); i-- > 0;) {
+        if (std::rename(volumes_[i].c_str(), finals[i].c_str()) != 0) {
+            return Fail("cannot rename " + volumes_[i] + " to " + finals[i] + ": " + SystemError());
+        }
+        ForgetPartialPath(volumes_[i]);
+        volumes_[i] = finals[i];
+    }
+    committed_ = true;
+    return true;
+}
+
+// Only the temporaries: the names that were renamed already are the archive.
 void ArchiveWriter::Impl::RemoveVolumes()
 {
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
     }
-    std::error_code ec;
-    for (const std::string& v : volumes_) std::filesystem::remove(v, ec);
+    if (committed_) return;
+    for (const std::string& v : volumes_) {
+        if (v == VolumeFileName(finalPath_, static_cast<unsigned>(&v - volumes_.data()))) continue;
+        ::unlink(v.c_str());
+        ForgetPartialPath(v);
+    }
 }
 
 ArchiveWriter::ArchiveWriter() : impl_(std::make_unique<Impl>()) {}
@@ -663,7 +820,10 @@ bool ArchiveWriter::BeginFile(std::string_view name, uint32_t time, uint32_t att
 }
 bool ArchiveWriter::Write(const void* data, size_t size) { return impl_->Write(static_cast<const uint8_t*>(data), size); }
 bool ArchiveWriter::EndFile() { return impl_->EndFile(); }
-bool ArchiveWriter::Close() { return impl_->Close(); }
+bool ArchiveWriter::Finish() { return impl_->Close(); }
+bool ArchiveWriter::Close() { return impl_->Close() && impl_->Commit(); }
+bool ArchiveWriter::Commit() { return impl_->Commit(); }
+bool ArchiveWriter::BeginCopiedFile(const FileHeader& original) { return impl_->BeginCopiedFile(original); }
 const std::string& ArchiveWriter::Error() const { return impl_->error_; }
 const std::vector<std::string>& ArchiveWriter::Volumes() const { return impl_->volumes_; }
 uint64_t ArchiveWriter::BytesIn() const { return impl_->bytesIn_; }

@@ -1,112 +1,210 @@
 #include "ace/writer/disk_source.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <set>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include "ace/unix_mode.h"
 
 namespace vesk::ace {
 namespace fs = std::filesystem;
 namespace {
 
-uint32_t DosTimeOf(const fs::path& path)
+const char* KindOfSpecialFile(mode_t mode)
 {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return DosTimeFromUnix(0);
-    return DosTimeFromUnix(static_cast<int64_t>(info.st_mtime));
+    if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    return "not a regular file or folder";
 }
 
-uint32_t AttributesOf(const fs::path& path, bool folder)
-{
-    uint32_t attributes = folder ? kAttrDirectory : kAttrArchive;
-    std::error_code ec;
-    const fs::perms p = fs::status(path, ec).permissions();
-    if (!ec && (p & fs::perms::owner_write) == fs::perms::none) attributes |= kAttrReadOnly;
-    return attributes;
-}
+class Walker {
+public:
+    Walker(const WalkOptions& options, DiskWalk& out) : options_(options), out_(out) {}
 
-bool AddTree(ArchiveWriter& writer, const fs::path& folder, const std::string& storedName, std::string* error,
-             const EntryCallback& onEntry, const DataCallback& onData)
-{
-    if (onEntry) onEntry(storedName);
-    if (!writer.AddFolder(storedName, DosTimeOf(folder), AttributesOf(folder, true))) {
-        if (error) *error = writer.Error();
+    void Input(const fs::path& input)
+    {
+        struct stat info {};
+        if (::stat(input.c_str(), &info) != 0) {
+            struct stat link {};
+            const bool dangling = errno == ENOENT && ::lstat(input.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+            Problem(input, dangling ? "dangling symbolic link, not stored" : std::strerror(errno));
+            return;
+        }
+        std::error_code ec;
+        fs::path absolute = fs::absolute(input, ec).lexically_normal();
+        if (!absolute.has_filename()) absolute = absolute.parent_path();
+        const std::string name = absolute.filename().string();
+        if (name.empty() || name == "." || name == "..") {
+            Problem(input, "cannot name an entry after it; give the folder by its name");
+            return;
+        }
+        struct stat link {};
+        const bool isLink = ::lstat(input.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+        Visit(isLink ? fs::canonical(input, ec) : input, name, info);
+    }
+
+private:
+    void Problem(const fs::path& path, std::string message) { out_.problems.push_back({path, std::move(message)}); }
+
+    bool Excluded(const fs::path& path, const struct stat& info)
+    {
+        for (const auto& [dev, ino] : options_.exclude) {
+            if (info.st_dev == dev && info.st_ino == ino) {
+                out_.excluded.push_back(path);
+                return true;
+            }
+        }
         return false;
     }
-    std::vector<fs::directory_entry> children;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) children.push_back(*it);
-    if (ec) {
-        if (error) *error = "cannot list " + folder.string() + ": " + ec.message();
-        return false;
-    }
-    std::sort(children.begin(), children.end(),
-              [](const auto& a, const auto& b) { return a.path().filename() < b.path().filename(); });
-    for (const fs::directory_entry& child : children) {
-        const std::string childName = storedName + "\\" + child.path().filename().string();
-        const bool isLink = child.is_symlink(ec);
-        if (child.is_directory(ec)) {
-            if (isLink) continue;
-            if (!AddTree(writer, child.path(), childName, error, onEntry, onData)) return false;
-        } else if (child.is_regular_file(ec)) {
-            if (!AddDiskFile(writer, child.path(), childName, error, onEntry, onData)) return false;
+
+    void Visit(const fs::path& path, const std::string& rawName, const struct stat& info)
+    {
+        std::string why;
+        const auto stored = MakeEntryName(rawName, &why);
+        if (!stored) {
+            Problem(path, "name cannot be stored: " + why);
+            return;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            if (!Record(path, *stored, info, true)) return;
+            Folder(path, rawName);
+        } else if (S_ISREG(info.st_mode)) {
+            if (Excluded(path, info)) return;
+            if (::access(path.c_str(), R_OK) != 0) {
+                Problem(path, std::strerror(errno));
+                return;
+            }
+            Record(path, *stored, info, false);
+        } else {
+            Problem(path, std::string(KindOfSpecialFile(info.st_mode)) + ", not stored");
         }
     }
-    return true;
+
+    bool Record(const fs::path& path, const std::string& stored, const struct stat& info, bool folder)
+    {
+        if (!names_.insert(stored).second) {
+            Problem(path, "a second entry named " + stored + "; the first one is kept");
+            return false;
+        }
+        DiskEntry e;
+        e.source = path;
+        e.storedName = stored;
+        e.folder = folder;
+        e.size = folder ? 0 : static_cast<uint64_t>(info.st_size);
+        e.modified = static_cast<int64_t>(info.st_mtime);
+        e.mode = info.st_mode;
+        out_.totalBytes += e.size;
+        out_.entries.push_back(std::move(e));
+        return true;
+    }
+
+    void Folder(const fs::path& folder, const std::string& rawName)
+    {
+        std::vector<fs::path> children;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            children.push_back(it->path());
+        }
+        if (ec) {
+            Problem(folder, "cannot list: " + ec.message());
+            return;
+        }
+        std::sort(children.begin(), children.end(),
+                  [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
+        for (const fs::path& child : children) {
+            struct stat info {};
+            if (::lstat(child.c_str(), &info) != 0) {
+                Problem(child, std::strerror(errno));  // vanished since the listing
+                continue;
+            }
+            if (S_ISLNK(info.st_mode)) {
+                Problem(child, "symbolic link, not stored (archives of this format hold no links)");
+                continue;
+            }
+            Visit(child, rawName + "/" + child.filename().string(), info);
+        }
+    }
+
+    const WalkOptions& options_;
+    DiskWalk& out_;
+    std::set<std::string> names_;
+};
+
+uint32_t DosAttributes(const DiskEntry& entry)
+{
+    uint32_t attributes = entry.folder ? kAttrDirectory : kAttrArchive;
+    if ((entry.mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+    return AttributesWithUnixMode(attributes, entry.mode);
 }
 
 }  // namespace
 
-bool AddDiskFile(ArchiveWriter& writer, const fs::path& source, std::string_view storedName, std::string* error,
-                 const EntryCallback& onEntry, const DataCallback& onData)
+DiskWalk WalkDiskInputs(const std::vector<fs::path>& inputs, const WalkOptions& options)
 {
-    auto fail = [&](const std::string& message) {
-        if (error) *error = message;
-        return false;
+    DiskWalk walk;
+    Walker walker(options, walk);
+    for (const fs::path& input : inputs) walker.Input(input);
+    return walk;
+}
+
+uint32_t EntryDosTime(int64_t modified, std::optional<int64_t> newest)
+{
+    return DosTimeFromUnix(newest ? std::min(modified, *newest) : modified);
+}
+
+std::optional<int64_t> SourceDateEpoch()
+{
+    const char* text = std::getenv("SOURCE_DATE_EPOCH");
+    if (!text || !*text) return std::nullopt;
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < 0) return std::nullopt;
+    return static_cast<int64_t>(value);
+}
+
+AddResult AddDiskEntry(ArchiveWriter& writer, const DiskEntry& entry, std::optional<int64_t> newest,
+                       std::string* message, const DataCallback& onData)
+{
+    auto result = [&](AddResult r, const std::string& text) {
+        if (message) *message = text;
+        return r;
     };
-    std::ifstream in(source, std::ios::binary);
-    if (!in) return fail("cannot open " + source.string());
-    if (onEntry) onEntry(std::string(storedName));
-    if (!writer.BeginFile(storedName, DosTimeOf(source), AttributesOf(source, false))) return fail(writer.Error());
+    const uint32_t time = EntryDosTime(entry.modified, newest);
+    if (entry.folder) {
+        if (!writer.AddFolder(entry.storedName, time, DosAttributes(entry))) return result(AddResult::Failed, writer.Error());
+        return AddResult::Added;
+    }
+    const int fd = ::open(entry.source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return result(AddResult::Skipped, entry.source.string() + ": " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return result(AddResult::Skipped, entry.source.string() + ": no longer a regular file");
+    }
+    if (!writer.BeginFile(entry.storedName, time, DosAttributes(entry))) return result(AddResult::Failed, writer.Error());
     std::vector<char> buffer(256 * 1024);
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const auto got = static_cast<size_t>(in.gcount());
-        if (got > 0 && !writer.Write(buffer.data(), got)) return fail(writer.Error());
-        if (got > 0 && onData) onData(got);
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return result(AddResult::Failed, "cannot read " + entry.source.string() + ": " + std::strerror(errno));
+        if (got == 0) break;
+        if (!writer.Write(buffer.data(), static_cast<size_t>(got))) return result(AddResult::Failed, writer.Error());
+        if (onData) onData(static_cast<uint64_t>(got));
     }
-    if (in.bad()) return fail("cannot read " + source.string());
-    if (!writer.EndFile()) return fail(writer.Error());
-    return true;
-}
-
-uint64_t DiskPathSize(const fs::path& path)
-{
-    std::error_code ec;
-    if (fs::is_regular_file(path, ec)) return fs::file_size(path, ec);
-    uint64_t total = 0;
-    for (fs::recursive_directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-        if (it->is_regular_file(ec)) total += it->file_size(ec);
-    }
-    return total;
-}
-
-bool AddDiskPath(ArchiveWriter& writer, const fs::path& path, std::string* error, const EntryCallback& onEntry,
-                 const DataCallback& onData)
-{
-    std::error_code ec;
-    fs::path absolute = fs::absolute(path, ec).lexically_normal();
-    if (absolute.has_filename() == false) absolute = absolute.parent_path();
-    const std::string name = absolute.filename().string();
-    if (name.empty() || name == "." || name == "..") {
-        if (error) *error = "cannot name an entry after " + path.string();
-        return false;
-    }
-    if (fs::is_directory(absolute, ec)) return AddTree(writer, absolute, name, error, onEntry, onData);
-    if (fs::is_regular_file(absolute, ec)) return AddDiskFile(writer, absolute, name, error, onEntry, onData);
-    if (error) *error = path.string() + ": no such file or folder";
-    return false;
+    if (!writer.EndFile()) return result(AddResult::Failed, writer.Error());
+    return AddResult::Added;
 }
 
 }  // namespace vesk::ace

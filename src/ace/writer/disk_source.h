@@ -1,32 +1,81 @@
 #pragma once
 
+// Files and folders on disk as archive entries. Inputs are walked first into
+// a list of entries (so that a tool can check and report everything before it
+// writes a byte), then added one by one.
+
+#include <sys/types.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
-#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ace/writer/archive_writer.h"
 
 namespace vesk::ace {
 
-// Called before each entry is added, with its stored name.
-using EntryCallback = std::function<void(const std::string& storedName)>;
+// One file or folder to add.
+struct DiskEntry {
+    std::filesystem::path source;
+    std::string storedName;  // '\' separated, as MakeEntryName gives it
+    bool folder = false;
+    uint64_t size = 0;       // at the time of the walk
+    int64_t modified = 0;    // seconds since the epoch
+    mode_t mode = 0;         // st_mode
+};
+
+// Something in the inputs that is not added, with the reason.
+struct DiskProblem {
+    std::filesystem::path path;
+    std::string message;
+};
+
+struct WalkOptions {
+    // Files that must never go into the archive (the archive itself and its
+    // volumes), by device and inode.
+    std::vector<std::pair<dev_t, ino_t>> exclude;
+};
+
+struct DiskWalk {
+    std::vector<DiskEntry> entries;
+    // Missing or unreadable inputs, symbolic links met inside folders (the
+    // format has no place for links), devices, FIFOs and sockets, names that
+    // cannot be stored, and names given twice (the first is kept).
+    std::vector<DiskProblem> problems;
+    // Files left out because they are the archive being written.
+    std::vector<std::filesystem::path> excluded;
+    uint64_t totalBytes = 0;
+};
+
+// Walks the inputs in the order given, each named relative to its parent
+// folder: "/data/game" gives "game", "game\readme.txt", ... Folder contents
+// come in name order. A symbolic link named as an input is followed (the user
+// named it); links inside folders are reported, not followed.
+DiskWalk WalkDiskInputs(const std::vector<std::filesystem::path>& inputs, const WalkOptions& options = {});
+
+// DOS time of a modification time; with `newest`, later times are clamped to
+// it (SOURCE_DATE_EPOCH).
+uint32_t EntryDosTime(int64_t modified, std::optional<int64_t> newest);
+
+// SOURCE_DATE_EPOCH from the environment, if set to a number.
+std::optional<int64_t> SourceDateEpoch();
+
+enum class AddResult {
+    Added,
+    Skipped,  // could not be opened any more: a warning, the archive goes on
+    Failed,   // the archive cannot be finished (write or read error)
+};
+
 // Called after every chunk of file data, with the number of bytes just added.
 using DataCallback = std::function<void(uint64_t bytes)>;
 
-// Total size of the regular files at or below `path` (what AddDiskPath reads).
-uint64_t DiskPathSize(const std::filesystem::path& path);
-
-// Adds one file from disk under `storedName`, streaming its contents, with
-// its modification time and read-only state.
-bool AddDiskFile(ArchiveWriter& writer, const std::filesystem::path& source, std::string_view storedName,
-                 std::string* error, const EntryCallback& onEntry = {}, const DataCallback& onData = {});
-
-// Adds a file, or a folder with everything below it, named relative to the
-// path's parent folder: "/data/game" gives "game", "game\readme.txt", ...
-// Folder contents are added in name order; symbolic links to folders are not
-// followed, so the walk cannot loop.
-bool AddDiskPath(ArchiveWriter& writer, const std::filesystem::path& path, std::string* error,
-                 const EntryCallback& onEntry = {}, const DataCallback& onData = {});
+// Adds one walked entry, streaming a file's contents, with its modification
+// time, read-only state and mode bits.
+AddResult AddDiskEntry(ArchiveWriter& writer, const DiskEntry& entry, std::optional<int64_t> newest,
+                       std::string* message, const DataCallback& onData = {});
 
 }  // namespace vesk::ace

@@ -1,0 +1,50 @@
+#pragma once
+
+// The command line of vesk-ace, in the conventions of the classic archivers:
+//   vesk-ace <command> [switches] ARCHIVE [FILES_OR_MASKS...] [DESTINATION/]
+// Switches may stand anywhere after the command; "--" ends them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vesk::ace_tool {
+
+enum class Overwrite { Ask, Always, Never };
+
+struct CommandLine {
+    char command = 0;  // 'a', 'l', 't', 'x', 'e'; 0 for --help / --version
+    bool help = false;
+    bool version = false;
+    std::string archive;
+    std::vector<std::string> operands;  // files to add, or masks
+    std::string destination = ".";
+    Overwrite overwrite = Overwrite::Ask;
+    bool assumeYes = false;
+    bool quiet = false;
+    std::optional<std::string> password;  // -p<pw>
+    bool askPassword = false;             // -p alone
+    int level = 3;
+    int dictionaryBits = 0;
+    bool solid = false;
+    uint64_t volumeSize = 0;
+};
+
+// Parses argv; on a usage error returns nullopt with `error` naming the
+// offending argument.
+std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string& error);
+
+// "-d" sizes: a power of two from 1K to 4M; a bare number counts KiB.
+std::optional<int> ParseDictionaryBits(const std::string& text);
+
+// File masks of l, t, x and e: '*' and '?' wildcards, case as given. A mask
+// with a separator matches the whole path, one without also matches the last
+// component; a mask naming a folder selects everything below it. No masks
+// select everything.
+bool MatchesMasks(const std::vector<std::string>& masks, const std::string& name);
+
+// The usage text for --help.
+const char* UsageText();
+
+}  // namespace vesk::ace_tool

@@ -1,0 +1,47 @@
+#pragma once
+
+// The archive that `a` adds to: what it holds, and its entries carried over
+// into the new archive.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ace/extract.h"
+#include "ace/writer/archive_writer.h"
+
+namespace vesk::ace_tool {
+
+struct OldArchive {
+    ace::ArchiveListing listing;
+    std::vector<std::string> volumes;             // paths, the first volume first
+    std::vector<std::pair<dev_t, ino_t>> files;   // the same, as device and inode
+};
+
+// Reads the archive at `path` if there is one. nullopt and no error when
+// nothing exists there; an error when something exists that is not a
+// readable archive (it must not be replaced by a new one).
+std::optional<OldArchive> LoadOldArchive(const std::string& path, std::string& error);
+
+// Entry names compared the way stored names are: '\' separators.
+std::string StoredForm(std::string name);
+
+struct CarryOverResult {
+    std::vector<std::string> kept;                // stored names carried over
+    std::set<std::string> copiedEncrypted;        // copied packed, still encrypted
+    std::vector<std::string> warnings;
+};
+
+// Puts the old entries whose names are not in `replaced` into `writer`, in
+// their order. A non-solid target gets them copied packed; a solid one gets
+// them decoded (with `password`) and compressed again. False with `error`
+// when the old archive cannot be read through (the new one is then abandoned).
+bool CarryOverOldEntries(const OldArchive& old, const std::set<std::string>& replaced, bool solidTarget,
+                         const std::optional<std::string>& password, ace::ArchiveWriter& writer,
+                         CarryOverResult& result, std::string& error);
+
+}  // namespace vesk::ace_tool
