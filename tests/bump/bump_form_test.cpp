@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gfx/random.h"
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -482,6 +484,7 @@ TEST_F(BumpFormTest, UnseenFramesLeaveTheNextSeenFrameAsFullFramesWould) {
       int32_t frames;
     };
     const auto run = [&](bool warm_up_unseen) {
+      RandSeed = 12345;  // the presets' noise comes from the program-wide generator
       Apply(preset);
       FrameCount = 0;
       LightAngle = 0;
