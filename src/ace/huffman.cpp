@@ -45,18 +45,6 @@ void SortEntries(std::vector<uint32_t>& entries)
 
 }  // namespace
 
-void SortWidthsDescending(std::vector<uint8_t>& keys, std::vector<uint16_t>& symbols)
-{
-    std::vector<uint32_t> entries(keys.size());
-    for (size_t k = 0; k < keys.size(); ++k)
-        entries[k] = uint32_t(keys[k]) << 16 | symbols[k];
-    SortEntries(entries);
-    for (size_t k = 0; k < keys.size(); ++k) {
-        keys[k] = uint8_t(entries[k] >> 16);
-        symbols[k] = uint16_t(entries[k]);
-    }
-}
-
 void HuffmanDecodeTable::BuildFromWidths(const std::vector<uint8_t>& widths, int maxWidth)
 {
     maxWidth_ = maxWidth;

@@ -68,8 +68,4 @@ private:
     int maxWidth_ = 0;
 };
 
-// The format's descending quicksort of (width, symbol) pairs; exposed so the
-// writer derives the same codes.
-void SortWidthsDescending(std::vector<uint8_t>& keys, std::vector<uint16_t>& symbols);
-
 }  // namespace vesk::ace
