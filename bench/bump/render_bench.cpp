@@ -82,11 +82,11 @@ int main(int argc, char** argv) {
       // The light circles the picture's centre.
       auto x = [&](int i) { return w / 2 + (i * 7) % 160 - 80; };
       auto y = [&](int i) { return h / 2 + (i * 5) % 120 - 60; };
-      const double floor = BestNanosPerFrame([&](int i) { CopyFloorFrame(frame, image, bump, light, x(i), y(i)); },
-                                             frames);
+      const double floor =
+          BestNanosPerFrame([&](int i) { CopyFloorFrame(frame, image, bump, light, x(i), y(i)); }, frames);
       for (int mode = 0; mode < 7; ++mode) {
-        const double render = BestNanosPerFrame(
-            [&](int i) { ComposeFrame(frame, image, bump, light, x(i), y(i), mode); }, frames);
+        const double render =
+            BestNanosPerFrame([&](int i) { ComposeFrame(frame, image, bump, light, x(i), y(i), mode); }, frames);
         std::printf("render-vs-floor %s %s%s: %.2f  (%.0f fps, floor %.0f fps)\n", f.name, kModes[mode],
                     greyLight ? " grey-light" : "", render / floor, 1e9 / render, 1e9 / floor);
       }

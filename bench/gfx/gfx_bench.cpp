@@ -46,10 +46,8 @@ double NsPerPixel(const std::function<void()>& op, double pixels = kPixels) {
 }
 
 void SizeFor(TFastDIB& dib, uint8_t bpp) {
-  if (bpp == 16)
-    dib.SetSizeEx(kWidth, kHeight, 16, 5, 6, 5);
-  else
-    dib.SetSize(kWidth, kHeight, bpp);
+  if (bpp == 16) dib.SetSizeEx(kWidth, kHeight, 16, 5, 6, 5);
+  else dib.SetSize(kWidth, kHeight, bpp);
 }
 
 }  // namespace
@@ -59,7 +57,10 @@ int main() {
     const char* name;
     TBlendOp op;
   };
-  const Op ops[] = {{"avg", TBlendOp::Avg}, {"dif", TBlendOp::Dif}, {"sub", TBlendOp::Sub}, {"add", TBlendOp::Add},
+  const Op ops[] = {{"avg", TBlendOp::Avg},
+                    {"dif", TBlendOp::Dif},
+                    {"sub", TBlendOp::Sub},
+                    {"add", TBlendOp::Add},
                     {"mul", TBlendOp::Mul}};
   const uint8_t formats[] = {8, 16, 24, 32};
   std::vector<std::string> speedups;
@@ -94,10 +95,8 @@ int main() {
     TFastDIB src;
     SizeFor(src, bpp);
     Fill(src, 4);
-    if (bpp == 16)
-      small.SetSizeEx(105, 105, 16, 5, 6, 5);
-    else
-      small.SetSize(105, 105, bpp);
+    if (bpp == 16) small.SetSizeEx(105, 105, 16, 5, 6, 5);
+    else small.SetSize(105, 105, bpp);
     std::printf("SmoothResize to 105x105 %2d  %10.3f ns/px (of the output)\n", bpp,
                 NsPerPixel([&] { SmoothResize(src, small); }, 105.0 * 105.0));
     RotateSize(src, rotated, 30);

@@ -42,7 +42,8 @@ struct Case {
 std::vector<Case> Cases() {
   std::vector<Case> cases;
   std::string ordinary;
-  for (int i = 0; i < 120; ++i) ordinary += "   \xB0\xB1\xB2\xDB line of an ordinary release NFO, number " + std::to_string(i) + "\r\n";
+  for (int i = 0; i < 120; ++i)
+    ordinary += "   \xB0\xB1\xB2\xDB line of an ordinary release NFO, number " + std::to_string(i) + "\r\n";
   cases.push_back({"ordinary-120-lines", ordinary});
   cases.push_back({"one-line-50MB", {}, 50'000'000});
   cases.push_back({"line-ends-4MiB", std::string(nfo::kMaxNfoBytes, '\n')});

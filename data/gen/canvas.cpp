@@ -15,16 +15,11 @@
 
 namespace datagen {
 
-Color Mix(Color a, Color b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
-}
+Color Mix(Color a, Color b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 
-Color Rgb8(int r, int g, int b) {
-  return {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)};
-}
+Color Rgb8(int r, int g, int b) { return {static_cast<float>(r), static_cast<float>(g), static_cast<float>(b)}; }
 
-Picture::Picture(int w, int h, Color fill)
-    : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+Picture::Picture(int w, int h, Color fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
 
 Field::Field(int w, int h, float fill) : width(w), height(h), values(static_cast<size_t>(w) * h, fill) {}
 
@@ -182,8 +177,8 @@ struct FontFace {
 
 }  // namespace
 
-float RenderText(Field& target, const std::string& fontFile, const std::string& text, int size, float x,
-                 float baseline, float tracking) {
+float RenderText(Field& target, const std::string& fontFile, const std::string& text, int size, float x, float baseline,
+                 float tracking) {
   FontFace font(fontFile, size);
   float pen = x;
   for (unsigned char ch : text) {

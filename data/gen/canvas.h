@@ -63,8 +63,8 @@ float RoundRectCoverage(float px, float py, float x0, float y0, float x1, float 
 
 // Text rendered with FreeType into a coverage field (0..1) at pixel size `size`,
 // with the baseline's left end at (x, baseline). Returns the advance in pixels.
-float RenderText(Field& target, const std::string& fontFile, const std::string& text, int size,
-                 float x, float baseline, float tracking = 0);
+float RenderText(Field& target, const std::string& fontFile, const std::string& text, int size, float x, float baseline,
+                 float tracking = 0);
 float MeasureText(const std::string& fontFile, const std::string& text, int size, float tracking = 0);
 
 // Bakes light into a picture: each pixel's albedo lit from the upper left by the

@@ -29,9 +29,9 @@ using namespace datagen;
 std::string gBoldFont;
 
 struct Scene {
-  Field height;     // 0..1
-  Picture albedo;   // base colour
-  Field gloss;      // 0..1: how polished (specular strength)
+  Field height;    // 0..1
+  Picture albedo;  // base colour
+  Field gloss;     // 0..1: how polished (specular strength)
   Scene(int w, int h) : height(w, h), albedo(w, h), gloss(w, h) {}
 };
 

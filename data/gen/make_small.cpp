@@ -93,8 +93,7 @@ Picture ScrollThumb() {
     }
   Picture albedo(n, n);
   for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x)
-      albedo.at(x, y) = Rgb8(170, 178, 192) * (0.9f + 0.2f * Fbm(5, x * 0.15f, y * 1.3f, 3));
+    for (int x = 0; x < n; ++x) albedo.at(x, y) = Rgb8(170, 178, 192) * (0.9f + 0.2f * Fbm(5, x * 0.15f, y * 1.3f, 3));
   ShadeParams shade;
   shade.relief = 3.0f;
   Picture lit = Shade(height, albedo, shade);

@@ -39,7 +39,9 @@ Slab Slab::MainWindow() {
 }
 
 Slab Slab::Plate(int w, int h) {
-  return Slab([w, h](float x, float y) { return RoundRectDistance(x, y, 0, 0, static_cast<float>(w), static_cast<float>(h), 10); });
+  return Slab([w, h](float x, float y) {
+    return RoundRectDistance(x, y, 0, 0, static_cast<float>(w), static_cast<float>(h), 10);
+  });
 }
 
 Slab Slab::Key(int w, int h) {

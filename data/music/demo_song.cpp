@@ -15,18 +15,18 @@ constexpr int kBarsPerPattern = kRows / kRowsPerBar;
 enum EChannel { ChDrums = 0, ChBass = 1, ChChords = 2, ChLead = 3 };
 
 struct TChord {
-  const char* BassRoot;  // bass note of the bar, lowest octave
-  const char* BassFifth; // the fifth above the root, for the walk-up
-  const char* ArpBase;   // lowest note of the arpeggio
-  uint8_t Arpeggio;      // semitones above the base: minor 3-7, major 4-7
+  const char* BassRoot;   // bass note of the bar, lowest octave
+  const char* BassFifth;  // the fifth above the root, for the walk-up
+  const char* ArpBase;    // lowest note of the arpeggio
+  uint8_t Arpeggio;       // semitones above the base: minor 3-7, major 4-7
 };
 
 // One chord per bar; each pattern plays the progression once.
 constexpr TChord kProgression[kBarsPerPattern] = {
-    {"A-1", "E-2", "A-1", 0x37}, // A minor
-    {"F-1", "C-2", "F-1", 0x47}, // F major
-    {"C-1", "G-1", "C-2", 0x47}, // C major
-    {"G-1", "D-2", "G-1", 0x47}, // G major
+    {"A-1", "E-2", "A-1", 0x37},  // A minor
+    {"F-1", "C-2", "F-1", 0x47},  // F major
+    {"C-1", "G-1", "C-2", 0x47},  // C major
+    {"G-1", "D-2", "G-1", 0x47},  // G major
 };
 
 // Drum rows of one bar: K kick, S snare, s soft snare, H hi-hat, h soft hi-hat,
@@ -42,34 +42,30 @@ struct TMelodyNote {
 
 // Phrase A: settles on the chord tones.
 const std::vector<TMelodyNote> kPhraseA = {
-    {0, "A-2"},  {4, "C-3"},  {6, "B-2"},  {8, "A-2"},  {12, "E-2"},
-    {16, "F-2"}, {18, "A-2"}, {20, "C-3"}, {24, "F-3"}, {26, "E-3"}, {28, "C-3"},
-    {32, "E-3"}, {36, "D-3"}, {38, "C-3"}, {40, "G-2"}, {44, "C-3"},
-    {48, "B-2"}, {52, "D-3"}, {54, "C-3"}, {56, "B-2"}, {62, "---"},
+    {0, "A-2"},  {4, "C-3"},  {6, "B-2"},  {8, "A-2"},  {12, "E-2"}, {16, "F-2"}, {18, "A-2"},
+    {20, "C-3"}, {24, "F-3"}, {26, "E-3"}, {28, "C-3"}, {32, "E-3"}, {36, "D-3"}, {38, "C-3"},
+    {40, "G-2"}, {44, "C-3"}, {48, "B-2"}, {52, "D-3"}, {54, "C-3"}, {56, "B-2"}, {62, "---"},
 };
 
 // Phrase B: answers higher up and comes down to G.
 const std::vector<TMelodyNote> kPhraseB = {
-    {0, "E-3"},  {3, "E-3"},  {6, "D-3"},  {8, "C-3"},  {10, "D-3"}, {12, "E-3"},
-    {16, "F-3"}, {20, "E-3"}, {22, "C-3"}, {24, "A-2"}, {30, "C-3"},
-    {32, "G-3"}, {36, "E-3"}, {38, "C-3"}, {40, "E-3"}, {42, "D-3"}, {44, "C-3"},
-    {48, "D-3"}, {52, "B-2"}, {56, "G-2"}, {62, "---"},
+    {0, "E-3"},  {3, "E-3"},  {6, "D-3"},  {8, "C-3"},  {10, "D-3"}, {12, "E-3"}, {16, "F-3"},
+    {20, "E-3"}, {22, "C-3"}, {24, "A-2"}, {30, "C-3"}, {32, "G-3"}, {36, "E-3"}, {38, "C-3"},
+    {40, "E-3"}, {42, "D-3"}, {44, "C-3"}, {48, "D-3"}, {52, "B-2"}, {56, "G-2"}, {62, "---"},
 };
 
 // Phrase B with a turn at the end that leads back into phrase A.
 const std::vector<TMelodyNote> kPhraseBEnding = {
-    {0, "E-3"},  {3, "E-3"},  {6, "D-3"},  {8, "C-3"},  {10, "D-3"}, {12, "E-3"},
-    {16, "F-3"}, {20, "E-3"}, {22, "C-3"}, {24, "A-2"}, {30, "C-3"},
-    {32, "G-3"}, {36, "E-3"}, {38, "C-3"}, {40, "E-3"}, {42, "D-3"}, {44, "C-3"},
-    {48, "D-3"}, {50, "E-3"}, {52, "D-3"}, {54, "B-2"}, {56, "G-2"}, {60, "B-2"},
+    {0, "E-3"},  {3, "E-3"},  {6, "D-3"},  {8, "C-3"},  {10, "D-3"}, {12, "E-3"}, {16, "F-3"}, {20, "E-3"},
+    {22, "C-3"}, {24, "A-2"}, {30, "C-3"}, {32, "G-3"}, {36, "E-3"}, {38, "C-3"}, {40, "E-3"}, {42, "D-3"},
+    {44, "C-3"}, {48, "D-3"}, {50, "E-3"}, {52, "D-3"}, {54, "B-2"}, {56, "G-2"}, {60, "B-2"},
 };
 
 constexpr uint8_t kLeadVibrato = 0x44;  // speed 4, depth 4
 constexpr int kVibratoDelay = 3;        // rows a note is held before it wavers
 constexpr int kVibratoMinLength = 6;    // shorter notes stay plain
 
-void SetCell(TModPattern& P, int Row, int Channel, int Note, uint8_t Sample, uint8_t Effect = 0,
-             uint8_t Param = 0) {
+void SetCell(TModPattern& P, int Row, int Channel, int Note, uint8_t Sample, uint8_t Effect = 0, uint8_t Param = 0) {
   TModCell& cell = P.At(Row, Channel);
   cell.Note = Note;
   cell.Sample = Sample;
@@ -92,16 +88,16 @@ void WriteDrumBar(TModPattern& P, int Bar, const char* Rows) {
   for (int i = 0; i < kRowsPerBar; ++i) {
     const int row = Bar * kRowsPerBar + i;
     switch (Rows[i]) {
-    case 'K': SetCell(P, row, ChDrums, kick, SmpKick); break;
-    case 'S': SetCell(P, row, ChDrums, high, SmpSnare); break;
-    case 's': SetCell(P, row, ChDrums, high, SmpSnare, FxSetVolume, 0x20); break;
-    case 'H': SetCell(P, row, ChDrums, high, SmpHiHat, FxSetVolume, 0x30); break;
-    case 'h': SetCell(P, row, ChDrums, high, SmpHiHat, FxSetVolume, 0x1C); break;
-    case '>':
-      SetCell(P, row, ChDrums, high, SmpSnare, FxSetVolume, static_cast<uint8_t>(rollVolume));
-      rollVolume += 0x08;
-      break;
-    default: break;
+      case 'K': SetCell(P, row, ChDrums, kick, SmpKick); break;
+      case 'S': SetCell(P, row, ChDrums, high, SmpSnare); break;
+      case 's': SetCell(P, row, ChDrums, high, SmpSnare, FxSetVolume, 0x20); break;
+      case 'H': SetCell(P, row, ChDrums, high, SmpHiHat, FxSetVolume, 0x30); break;
+      case 'h': SetCell(P, row, ChDrums, high, SmpHiHat, FxSetVolume, 0x1C); break;
+      case '>':
+        SetCell(P, row, ChDrums, high, SmpSnare, FxSetVolume, static_cast<uint8_t>(rollVolume));
+        rollVolume += 0x08;
+        break;
+      default: break;
     }
   }
 }
@@ -111,11 +107,13 @@ void WriteBassBar(TModPattern& P, int Bar, const TChord& Chord) {
   const int fifth = NoteFromName(Chord.BassFifth);
   const int octave = root + 12;
   // A syncopated eighth-note line: root, root, octave, then a walk through the fifth.
-  const struct { int Row; int Note; } line[] = {
+  const struct {
+    int Row;
+    int Note;
+  } line[] = {
       {0, root}, {3, root}, {6, octave}, {8, root}, {10, root}, {11, fifth}, {12, octave}, {14, root},
   };
-  for (const auto& step : line)
-    SetCell(P, Bar * kRowsPerBar + step.Row, ChBass, step.Note, SmpBass);
+  for (const auto& step : line) SetCell(P, Bar * kRowsPerBar + step.Row, ChBass, step.Note, SmpBass);
 }
 
 void WriteChordBar(TModPattern& P, int Bar, const TChord& Chord) {
@@ -138,8 +136,7 @@ void WriteMelody(TModPattern& P, const std::vector<TMelodyNote>& Notes) {
     }
     SetCell(P, start, ChLead, NoteFromName(Notes[i].Note), SmpLead);
     if (end - start >= kVibratoMinLength)
-      for (int row = start + kVibratoDelay; row < end; ++row)
-        SetEffect(P, row, ChLead, FxVibrato, kLeadVibrato);
+      for (int row = start + kVibratoDelay; row < end; ++row) SetEffect(P, row, ChLead, FxVibrato, kLeadVibrato);
   }
 }
 
@@ -150,8 +147,7 @@ TModPattern MakePattern(const char* DrumBars[kBarsPerPattern], const std::vector
     WriteBassBar(p, bar, kProgression[bar]);
     WriteChordBar(p, bar, kProgression[bar]);
   }
-  if (Melody)
-    WriteMelody(p, *Melody);
+  if (Melody) WriteMelody(p, *Melody);
   return p;
 }
 
@@ -170,7 +166,7 @@ std::vector<TModSample> MakeInstruments() {
   return samples;
 }
 
-} // namespace
+}  // namespace
 
 TModSong BuildDemoSong() {
   TModSong song;
@@ -189,14 +185,11 @@ TModSong BuildDemoSong() {
   TModPattern endingPattern = MakePattern(ending, &kPhraseBEnding);
   SetEffect(endingPattern, kRows - 1, ChLead, FxPositionJump, kDemoLoopStart);
 
-  song.Patterns = {introPattern, MakePattern(verse, &kPhraseA), MakePattern(verse, &kPhraseB),
-                   endingPattern};
+  song.Patterns = {introPattern, MakePattern(verse, &kPhraseA), MakePattern(verse, &kPhraseB), endingPattern};
   song.Order = {0, 1, 2, 3};
   return song;
 }
 
-std::vector<uint8_t> BuildDemoModule() {
-  return WriteMod(BuildDemoSong());
-}
+std::vector<uint8_t> BuildDemoModule() { return WriteMod(BuildDemoSong()); }
 
-} // namespace modgen
+}  // namespace modgen

@@ -13,9 +13,9 @@
 
 namespace modgen {
 
-constexpr int kDemoSpeed = 6;    // ticks per row
-constexpr int kDemoTempo = 125;  // beats per minute of four rows
-constexpr int kDemoLoopStart = 1; // order position the song jumps back to
+constexpr int kDemoSpeed = 6;      // ticks per row
+constexpr int kDemoTempo = 125;    // beats per minute of four rows
+constexpr int kDemoLoopStart = 1;  // order position the song jumps back to
 
 // Sample numbers of the demo's instruments.
 enum : uint8_t { SmpKick = 1, SmpSnare, SmpHiHat, SmpBass, SmpChord, SmpLead };
@@ -23,4 +23,4 @@ enum : uint8_t { SmpKick = 1, SmpSnare, SmpHiHat, SmpBass, SmpChord, SmpLead };
 TModSong BuildDemoSong();
 std::vector<uint8_t> BuildDemoModule();
 
-} // namespace modgen
+}  // namespace modgen

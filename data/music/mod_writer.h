@@ -56,16 +56,14 @@ struct TModCell {
 struct TModPattern {
   std::array<TModCell, kRows * kChannels> Cells{};
   TModCell& At(int Row, int Channel) { return Cells.at(static_cast<size_t>(Row * kChannels + Channel)); }
-  const TModCell& At(int Row, int Channel) const {
-    return Cells.at(static_cast<size_t>(Row * kChannels + Channel));
-  }
+  const TModCell& At(int Row, int Channel) const { return Cells.at(static_cast<size_t>(Row * kChannels + Channel)); }
 };
 
 struct TModSong {
   std::string Title;
-  std::vector<TModSample> Samples;   // sample 1 is Samples[0]
+  std::vector<TModSample> Samples;  // sample 1 is Samples[0]
   std::vector<TModPattern> Patterns;
-  std::vector<uint8_t> Order;        // pattern numbers, in playing order
+  std::vector<uint8_t> Order;  // pattern numbers, in playing order
 };
 
 // The module's bytes. Throws std::invalid_argument when the song does not fit the
@@ -74,4 +72,4 @@ struct TModSong {
 // number or volume).
 std::vector<uint8_t> WriteMod(const TModSong& Song);
 
-} // namespace modgen
+}  // namespace modgen

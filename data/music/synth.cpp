@@ -35,10 +35,8 @@ struct TNoise {
 void Fade(std::vector<double>& Wave, size_t In, size_t Out) {
   In = std::min(In, Wave.size());
   Out = std::min(Out, Wave.size());
-  for (size_t i = 0; i < In; ++i)
-    Wave[i] *= static_cast<double>(i) / static_cast<double>(In);
-  for (size_t i = 0; i < Out; ++i)
-    Wave[Wave.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(Out);
+  for (size_t i = 0; i < In; ++i) Wave[i] *= static_cast<double>(i) / static_cast<double>(In);
+  for (size_t i = 0; i < Out; ++i) Wave[Wave.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(Out);
 }
 
 // Whole cycles of a periodic wave given by its partials' amplitudes (Amplitudes[0]
@@ -53,7 +51,7 @@ std::vector<double> Cycles(const std::vector<double>& Amplitudes, size_t CycleLe
   return wave;
 }
 
-} // namespace
+}  // namespace
 
 double CycleSine(double Phase) {
   double p = Phase - std::floor(Phase);
@@ -66,15 +64,12 @@ double CycleSine(double Phase) {
 
 std::vector<int8_t> ToSamples(const std::vector<double>& Wave, double Peak) {
   double largest = 0.0;
-  for (double v : Wave)
-    largest = std::max(largest, std::fabs(v));
+  for (double v : Wave) largest = std::max(largest, std::fabs(v));
   const double scale = largest > 0.0 ? Peak / largest : 0.0;
   std::vector<int8_t> out;
   out.reserve(Wave.size() + 1);
-  for (double v : Wave)
-    out.push_back(static_cast<int8_t>(std::clamp<long>(std::lround(v * scale), -128, 127)));
-  if (out.size() % 2 != 0)
-    out.push_back(0);
+  for (double v : Wave) out.push_back(static_cast<int8_t>(std::clamp<long>(std::lround(v * scale), -128, 127)));
+  if (out.size() % 2 != 0) out.push_back(0);
   return out;
 }
 
@@ -170,4 +165,4 @@ std::vector<int8_t> MakeHiHat() {
   return ToSamples(wave, 96.0);
 }
 
-} // namespace modgen
+}  // namespace modgen

@@ -35,4 +35,4 @@ std::vector<int8_t> MakeHiHat();
 // whole words).
 std::vector<int8_t> ToSamples(const std::vector<double>& Wave, double Peak);
 
-} // namespace modgen
+}  // namespace modgen

@@ -5,25 +5,25 @@
 // (measurements only; the program keeps no log).
 #include <glib-unix.h>
 
-#include <csignal>
 #include <chrono>
-#include <ctime>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
 #include <system_error>
 
-#include "state/release_state.h"
 #include "app/games_link.h"
 #include "app/viewport.h"
 #include "app/viewport_window.h"
 #include "bump/bump_form.h"
 #include "installer/install_run.h"
 #include "installer/unattended_install.h"
+#include "state/release_state.h"
 #include "ui/application.h"
 #include "ui/gtk/gtk_ui.h"
 #include "ui/timer.h"
@@ -238,7 +238,7 @@ int main(int argc, char** argv) {
     };
     if (Tracing()) {
       fps_trace = std::make_unique<ui::TTimer>(true, 1000);
-      fps_trace->SetOnTimer([&](ui::TObject*) { 
+      fps_trace->SetOnTimer([&](ui::TObject*) {
         Trace("fps " + std::to_string(settings->Renderer.Fps) + " shown " + std::to_string(paints) + " light " +
               std::to_string(viewport->LightX) + "," + std::to_string(viewport->LightY));
         paints = 0;

@@ -32,8 +32,7 @@ std::string DataFolderFor(const std::string& WorkFolder) {
 void ExtractFile(const EmbeddedFile& File) {
   const std::string path = AppDir + std::string(File.name);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out)
-    out.write(reinterpret_cast<const char*>(File.bytes.data()), static_cast<std::streamsize>(File.bytes.size()));
+  if (out) out.write(reinterpret_cast<const char*>(File.bytes.data()), static_cast<std::streamsize>(File.bytes.size()));
   if (out) out.flush();
   if (!out) {
     const int error = errno;

@@ -6,10 +6,6 @@
 #include <system_error>
 
 #include "app/resources.h"
-#include "state/release_state.h"
-#include "state/front_end_state.h"
-#include "state/render_state.h"
-#include "state/nfo_state.h"
 #include "bump/bump_form.h"
 #include "gfx/jpeg/jpeg_loader.h"
 #include "installer/installer.h"
@@ -17,6 +13,10 @@
 #include "music/music.h"
 #include "nfo/show_nfo.h"
 #include "overlay/install_screens.h"
+#include "state/front_end_state.h"
+#include "state/nfo_state.h"
+#include "state/release_state.h"
+#include "state/render_state.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 
@@ -102,7 +102,9 @@ TViewport::TViewport(TViewportLinks L) : ui::TForm("Viewport"), Links(std::move(
   const struct {
     ui::TImageButton* button;
     int left, top, width, height;
-  } layout[4] = {{&buton1, 0, 352, 100, 33}, {&buton2, 127, 352, 101, 33}, {&buton3, 255, 352, 101, 33},
+  } layout[4] = {{&buton1, 0, 352, 100, 33},
+                 {&buton2, 127, 352, 101, 33},
+                 {&buton3, 255, 352, 101, 33},
                  {&buton4, 382, 351, 37, 34}};
   for (int i = 0; i < 4; ++i) {
     ui::TImageButton& b = *layout[i].button;
@@ -213,10 +215,8 @@ void TViewport::FormDestroy(ui::TObject*) {
 // ---- drawing ----------------------------------------------------------------------
 
 void TViewport::Render() {
-  if (warming_up_ && Links.RenderUnseen)
-    Links.RenderUnseen(LightX, LightY);
-  else if (Links.Render)
-    Links.Render(LightX, LightY);
+  if (warming_up_ && Links.RenderUnseen) Links.RenderUnseen(LightX, LightY);
+  else if (Links.Render) Links.Render(LightX, LightY);
 }
 
 void TViewport::ApplyPreset() {
@@ -310,10 +310,8 @@ void TViewport::FormMouseDown(ui::TObject*, ui::TMouseButton Button, ui::TShiftS
       ui::ShowInformation(kEasterEggText, kEasterEggCaption);
       return;
     }
-    if (Shift & ui::ssCtrl)
-      ToggleSettingsWindow();
-    else
-      StepPreset(Button);
+    if (Shift & ui::ssCtrl) ToggleSettingsWindow();
+    else StepPreset(Button);
   }
   LightX = X;
   LightY = Y;
@@ -374,9 +372,7 @@ void TViewport::ButtonAction(int32_t Tag) {
       PresetIndex = kInstallPreset;
       ApplyPreset();
       break;
-    case 2:
-      ShowNfo();
-      break;
+    case 2: ShowNfo(); break;
     case 3:
       if (Links.ToggleMusic) Links.ToggleMusic();
       break;
@@ -384,8 +380,7 @@ void TViewport::ButtonAction(int32_t Tag) {
       if (InstallState == 0 || CancelInstall) Close();
       if (Links.RequestCancel) Links.RequestCancel();
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr uint32_t kShapeKey = 0xFF00FF;  // fuchsia, cut away exactly
+constexpr uint32_t kShapeKey = 0xFF00FF;     // fuchsia, cut away exactly
 constexpr uint32_t kNfoShapeKey = 0xFFFF00;  // yellow, cut away exactly
 
 // The work area of the monitor the program opens on.

@@ -108,7 +108,8 @@ void TBumpForm::BuildControls() {
   AllSheet.SetCaption("All");
   for (ui::TScrollBar* bar : {&RSpecbar, &GSpecbar, &BSpecbar, &ASpecbar}) SetBar(*bar, kSpecularRange, 200, 20);
   for (ui::TScrollBar* bar : {&RFocusbar, &GFocusbar, &BFocusbar, &AFocusbar}) SetBar(*bar, kFocusRange, 1500, 20);
-  for (ui::TScrollBar* bar : {&RDiffusebar, &GDiffusebar, &BDiffusebar, &ADiffusebar}) SetBar(*bar, kDiffuseRange, 100, 20);
+  for (ui::TScrollBar* bar : {&RDiffusebar, &GDiffusebar, &BDiffusebar, &ADiffusebar})
+    SetBar(*bar, kDiffuseRange, 100, 20);
   static const char* const kCurveCaptions[3] = {"specular", "focus", "diffuse"};
   for (size_t i = 0; i < CurveLabels.size(); ++i) CurveLabels[i].SetCaption(kCurveCaptions[i % 3]);
   Label22.SetCaption("noise");
@@ -121,20 +122,18 @@ void TBumpForm::BuildControls() {
   // Parents, for the window laid over these controls.
   PageControl1.SetParent(this);
   for (ui::TTabSheet* sheet : {&ImageSheet, &BumpSheet, &LightSheet}) sheet->SetParent(&PageControl1);
-  for (ui::TControl* c : std::initializer_list<ui::TControl*>{&ImageThumb, &Label1, &Label2, &Label3, &Label24,
-                                                              &FormatBox, &BlendBox, &Button1, &FPSBox, &PresetsBox,
-                                                              &AutoLightbox, &Button4})
+  for (ui::TControl* c :
+       std::initializer_list<ui::TControl*>{&ImageThumb, &Label1, &Label2, &Label3, &Label24, &FormatBox, &BlendBox,
+                                            &Button1, &FPSBox, &PresetsBox, &AutoLightbox, &Button4})
     c->SetParent(&ImageSheet);
-  for (ui::TControl* c : std::initializer_list<ui::TControl*>{&BumpThumb, &Label4, &Label5, &Label6, &Label7,
-                                                              &Button2, &bumpLightbar, &bumpContrastbar,
-                                                              &bumpNoisebar})
+  for (ui::TControl* c : std::initializer_list<ui::TControl*>{&BumpThumb, &Label4, &Label5, &Label6, &Label7, &Button2,
+                                                              &bumpLightbar, &bumpContrastbar, &bumpNoisebar})
     c->SetParent(&BumpSheet);
   for (ui::TControl* c : std::initializer_list<ui::TControl*>{&LightThumb, &Label8, &Button3, &ScrollBox1})
     c->SetParent(&LightSheet);
-  for (ui::TControl* c : std::initializer_list<ui::TControl*>{&Label9, &Lightbar, &Light8Box, &HighlightsBox,
-                                                              &RThumb, &GThumb, &BThumb, &HighlightPage, &Label22,
-                                                              &lightNoisebar, &lightNoisebox, &Label23,
-                                                              &lightRotatebar, &lightRotatebox})
+  for (ui::TControl* c : std::initializer_list<ui::TControl*>{
+           &Label9, &Lightbar, &Light8Box, &HighlightsBox, &RThumb, &GThumb, &BThumb, &HighlightPage, &Label22,
+           &lightNoisebar, &lightNoisebox, &Label23, &lightRotatebar, &lightRotatebox})
     c->SetParent(&ScrollBox1);
   ui::TTabSheet* sheets[4] = {&RedSheet, &GreenSheet, &BlueSheet, &AllSheet};
   ui::TScrollBar* bars[4][3] = {{&RSpecbar, &RFocusbar, &RDiffusebar},

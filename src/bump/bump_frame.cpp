@@ -22,7 +22,8 @@ void TBumpRenderer::RenderFrame(int32_t X, int32_t Y, bool Seen) {
     LightAngle += rotate * 0.1;
     // The spun copy must share the light map's layout; until the light map has
     // been rebuilt after switching the animation on, it keeps still.
-    if (LightRot.Bpp == LightOut.Bpp && LightRot.Sized() && LightOut.Sized()) Rotate(LightRot, LightOut, false, LightAngle);
+    if (LightRot.Bpp == LightOut.Bpp && LightRot.Sized() && LightOut.Sized())
+      Rotate(LightRot, LightOut, false, LightAngle);
   }
 
   // The spin above stays even when unseen: a rotated light map keeps what earlier

@@ -88,20 +88,26 @@ inline uint16_t Mix16(uint32_t i, uint32_t l) {
 // channels. `old` is the frame pixel being replaced (a grey light keeps the
 // 32-bit fourth byte, as the plain lookup does).
 struct SameLight16 {
-  uint16_t operator()(const uint8_t* row, int32_t lx, uint16_t) const { return reinterpret_cast<const uint16_t*>(row)[lx]; }
+  uint16_t operator()(const uint8_t* row, int32_t lx, uint16_t) const {
+    return reinterpret_cast<const uint16_t*>(row)[lx];
+  }
 };
 struct GreyLight16 {
   const uint16_t* table;
   uint16_t operator()(const uint8_t* row, int32_t lx, uint16_t) const { return table[row[lx]]; }
 };
 struct SameLight24 {
-  TFColor operator()(const uint8_t* row, int32_t lx, TFColor) const { return reinterpret_cast<const TFColor*>(row)[lx]; }
+  TFColor operator()(const uint8_t* row, int32_t lx, TFColor) const {
+    return reinterpret_cast<const TFColor*>(row)[lx];
+  }
 };
 struct GreyLight24 {
   TFColor operator()(const uint8_t* row, int32_t lx, TFColor) const { return TFColor{row[lx], row[lx], row[lx]}; }
 };
 struct SameLight32 {
-  uint32_t operator()(const uint8_t* row, int32_t lx, uint32_t) const { return reinterpret_cast<const uint32_t*>(row)[lx]; }
+  uint32_t operator()(const uint8_t* row, int32_t lx, uint32_t) const {
+    return reinterpret_cast<const uint32_t*>(row)[lx];
+  }
 };
 struct GreyLight32 {
   uint32_t operator()(const uint8_t* row, int32_t lx, uint32_t old) const {
@@ -167,8 +173,7 @@ void Compose16(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump, con
   ComposeRows<uint16_t>(Frame, Image, Bump, Light, X, Y, fetch, [w](uint8_t* frame, const uint8_t* image) {
     if constexpr (Mode != bmNone)
       BlendWords16<Mode, GBits>(reinterpret_cast<uint16_t*>(frame), reinterpret_cast<const uint16_t*>(image), w);
-    else
-      (void)w;  // the light alone: nothing to blend
+    else (void)w;  // the light alone: nothing to blend
   });
 }
 
@@ -208,8 +213,7 @@ bool ComposeMode(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump, c
       if (light8) ComposeBytes<Mode, uint32_t>(Frame, Image, Bump, Light, X, Y, GreyLight32{});
       else ComposeBytes<Mode, uint32_t>(Frame, Image, Bump, Light, X, Y, SameLight32{});
       return true;
-    default:
-      return false;
+    default: return false;
   }
 }
 
@@ -244,22 +248,15 @@ void SpotLight(TFastDIB& Surface, int32_t Size) {
       const uint32_t d = k * uint32_t(dy * dy + dx * dx);
       const uint32_t grey = 255 - std::min<uint32_t>(d >> 16, 255);
       switch (Surface.Bpp) {
-        case 8:
-          row[x] = uint8_t(grey);
-          break;
+        case 8: row[x] = uint8_t(grey); break;
         case 16:
-          reinterpret_cast<uint16_t*>(row)[x] = uint16_t(((grey >> Surface.RShr) << Surface.RShl) |
-                                                         ((grey >> Surface.GShr) << Surface.GShl) |
-                                                         (grey >> Surface.BShr));
+          reinterpret_cast<uint16_t*>(row)[x] =
+              uint16_t(((grey >> Surface.RShr) << Surface.RShl) | ((grey >> Surface.GShr) << Surface.GShl) |
+                       (grey >> Surface.BShr));
           break;
-        case 24:
-          row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = uint8_t(grey);
-          break;
-        case 32:
-          row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = uint8_t(grey);
-          break;
-        default:
-          return;
+        case 24: row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = uint8_t(grey); break;
+        case 32: row[4 * x] = row[4 * x + 1] = row[4 * x + 2] = uint8_t(grey); break;
+        default: return;
       }
     }
   }
@@ -283,8 +280,10 @@ void BumpMap(TFastDIB& Dst, const TFastDIB& Bump, const TFastDIB& Light, int32_t
       const bool inside = lx > 0 && lx < wl && ly > 0 && ly < hl;
       if (Dst.Bpp == 16) {
         uint16_t v = 0;
-        if (inside) v = grey ? grey16[Light.Pixels8[ly][lx]] : same ? Light.Pixels16[ly][lx]
-                                                                     : uint16_t(Dst.RawValue(Light.GetPixel(ly, lx)));
+        if (inside)
+          v = grey   ? grey16[Light.Pixels8[ly][lx]]
+              : same ? Light.Pixels16[ly][lx]
+                     : uint16_t(Dst.RawValue(Light.GetPixel(ly, lx)));
         Dst.Pixels16[r][x] = v;
       } else if (Dst.Bpp == 24) {
         TFColor v{0, 0, 0};
@@ -373,7 +372,6 @@ void CopyFloorFrame(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump
       if (light8) FloorKernel<uint32_t>(Frame, Image, Bump, Light, X, Y, GreyLight32{});
       else FloorKernel<uint32_t>(Frame, Image, Bump, Light, X, Y, SameLight32{});
       break;
-    default:
-      break;
+    default: break;
   }
 }

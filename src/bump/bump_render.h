@@ -43,19 +43,19 @@ void BlendFrame(TFastDIB& Frame, const TFastDIB& Image, int32_t Mode);
 
 // One frame the plain way: BumpMap, then BlendFrame. Frame must already have
 // Image's size and format.
-void ComposeFrameReference(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump,
-                           const TFastDIB& Light, int32_t X, int32_t Y, int32_t Mode);
+void ComposeFrameReference(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump, const TFastDIB& Light,
+                           int32_t X, int32_t Y, int32_t Mode);
 
 // The same frame in one pass; falls back to the plain way for formats it has no
 // kernel for. No allocation.
-void ComposeFrame(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump,
-                  const TFastDIB& Light, int32_t X, int32_t Y, int32_t Mode);
+void ComposeFrame(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump, const TFastDIB& Light, int32_t X,
+                  int32_t Y, int32_t Mode);
 
 // The cheapest pass that reads the same inputs (slope, displaced light pixel,
 // picture) and writes every frame pixel: the floor the benchmark measures the
 // renderer against. Its pixels mean nothing.
-void CopyFloorFrame(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump,
-                    const TFastDIB& Light, int32_t X, int32_t Y);
+void CopyFloorFrame(TFastDIB& Frame, const TFastDIB& Image, const TFastDIB& Bump, const TFastDIB& Light, int32_t X,
+                    int32_t Y);
 
 // Keeps light positions far outside any picture from overflowing the 32-bit
 // address arithmetic; the result is the same (everything is out of reach).

@@ -109,8 +109,7 @@ class TBumpRenderer {
  public:
   TRenderSettings Settings;
 
-  TFastDIB ImageSrc, ImageDib, LightSrc, LightDib, LightOut, LightRot, BumpSrc, BumpDib, FrameDib, CleanImage,
-      SpareDib;
+  TFastDIB ImageSrc, ImageDib, LightSrc, LightDib, LightOut, LightRot, BumpSrc, BumpDib, FrameDib, CleanImage, SpareDib;
   // Highlight curves for red, green and blue.
   std::array<TLookupTable, 3> HighlightLut{};
   int32_t Fps = 0;

@@ -16,8 +16,7 @@ void Outline(TFastDIB& Target, int32_t Left, int32_t Top, int32_t Right, int32_t
 
 }  // namespace
 
-TDibGameCanvas::TDibGameCanvas(TFastDIB& Picture, TFastDIB& Frame, const TFastDIB* GreenTile,
-                               const TFastDIB* BlueTile)
+TDibGameCanvas::TDibGameCanvas(TFastDIB& Picture, TFastDIB& Frame, const TFastDIB* GreenTile, const TFastDIB* BlueTile)
     : picture_(Picture), frame_(Frame), green_(GreenTile), blue_(BlueTile) {}
 
 void TDibGameCanvas::DrawTilePicture(int32_t Kind, int32_t X, int32_t Y) {

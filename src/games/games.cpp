@@ -45,10 +45,8 @@ void TGames::GameTimerTimer() {
   KeyLock = kSet;
   if (++TickCounter > TickThreshold) {
     TickCounter = 1;
-    if (NibblesChosen())
-      SnakeStep();
-    else
-      PieceStep();
+    if (NibblesChosen()) SnakeStep();
+    else PieceStep();
   }
   KeyLock = 0;
   SetTimer(true);
@@ -58,10 +56,8 @@ void TGames::GameFrame(TGameCanvas& Canvas) {
   Canvas.DrawProgressPanel();
   Canvas.PrintFrame(231, 220, "[Game info]");
   Canvas.PrintFrame(231, 250, "Score: " + std::to_string(Score));
-  if (NibblesChosen())
-    NibblesFrame(Canvas);
-  else
-    TetrisFrame(Canvas);
+  if (NibblesChosen()) NibblesFrame(Canvas);
+  else TetrisFrame(Canvas);
 }
 
 void TGames::FormKeyDown(uint16_t Key) {
@@ -69,10 +65,8 @@ void TGames::FormKeyDown(uint16_t Key) {
   // the next game (the tables were reset when the installation started).
   if (KeyLock != 0) return;
   if (Key < kKeyLeft || Key > kKeyDown) return;
-  if (NibblesChosen())
-    NibblesKeys(Key);
-  else
-    TetrisKeys(Key);
+  if (NibblesChosen()) NibblesKeys(Key);
+  else TetrisKeys(Key);
 }
 
 void TGames::EndGame() {
@@ -98,10 +92,8 @@ void TGames::SetTimer(bool Enabled) {
 // Every random choice of the games starts from the clock, as the program always
 // did: two choices within one millisecond repeat each other.
 void TGames::ReseedRandom() {
-  if (Host.TimeOfDayMs)
-    RandSeed = Host.TimeOfDayMs();
-  else
-    Randomize();
+  if (Host.TimeOfDayMs) RandSeed = Host.TimeOfDayMs();
+  else Randomize();
 }
 
 }  // namespace games

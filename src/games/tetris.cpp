@@ -54,10 +54,8 @@ void TGames::PickRandomPiece(TPiece& Piece) {
 
 void TGames::SpawnPiece() {
   Score += kPointsPerSpawn;
-  if (NextPiece.Absent())
-    PickRandomPiece(CurrentPiece);
-  else
-    CurrentPiece = NextPiece;
+  if (NextPiece.Absent()) PickRandomPiece(CurrentPiece);
+  else CurrentPiece = NextPiece;
   PickRandomPiece(NextPiece);
   if (Score > kTetrisLogoScore && LogoShown == 0) {
     LogoShown = kSet;
@@ -68,10 +66,8 @@ void TGames::SpawnPiece() {
 
 // While the logo falls the piece stays where it is, unseen.
 void TGames::PieceStep() {
-  if (LogoActive != 0)
-    ++LogoRow;
-  else
-    ++CurrentPiece.Y;
+  if (LogoActive != 0) ++LogoRow;
+  else ++CurrentPiece.Y;
 }
 
 void TGames::TetrisFrame(TGameCanvas& Canvas) {

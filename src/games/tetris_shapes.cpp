@@ -26,9 +26,7 @@ const std::array<TShape, kShapeCount> Shapes = {{
     {1, {G("... / ##. / ##.")}},
 }};
 
-bool TGrid::ColumnUsed(int32_t Column) const {
-  return Filled(Column, 0) || Filled(Column, 1) || Filled(Column, 2);
-}
+bool TGrid::ColumnUsed(int32_t Column) const { return Filled(Column, 0) || Filled(Column, 1) || Filled(Column, 2); }
 
 bool TGrid::RowUsed(int32_t Row) const { return Filled(0, Row) || Filled(1, Row) || Filled(2, Row); }
 

@@ -23,9 +23,30 @@ TBitmap64::~TBitmap64() {
 
 void TBitmap64::SetMasks() {
   switch (Bpp) {
-    case 15: RShift = 10; GShift = 5; BShift = 0; RMask = 0x7C00; GMask = 0x03E0; BMask = 0x001F; break;
-    case 16: RShift = 11; GShift = 5; BShift = 0; RMask = 0xF800; GMask = 0x07E0; BMask = 0x001F; break;
-    default: RShift = 16; GShift = 8; BShift = 0; RMask = 0xFF0000; GMask = 0x00FF00; BMask = 0x0000FF; break;
+    case 15:
+      RShift = 10;
+      GShift = 5;
+      BShift = 0;
+      RMask = 0x7C00;
+      GMask = 0x03E0;
+      BMask = 0x001F;
+      break;
+    case 16:
+      RShift = 11;
+      GShift = 5;
+      BShift = 0;
+      RMask = 0xF800;
+      GMask = 0x07E0;
+      BMask = 0x001F;
+      break;
+    default:
+      RShift = 16;
+      GShift = 8;
+      BShift = 0;
+      RMask = 0xFF0000;
+      GMask = 0x00FF00;
+      BMask = 0x0000FF;
+      break;
   }
 }
 
@@ -64,7 +85,11 @@ void TBitmap64::SetPixel(int32_t X, int32_t Y, uint32_t Value) {
   uint8_t* p = Scanline(Y) + size_t(X) * size_t(BytesPerPixel);
   switch (BytesPerPixel) {
     case 1: *p = uint8_t(Value); break;
-    case 2: { uint16_t v = uint16_t(Value); std::memcpy(p, &v, 2); break; }
+    case 2: {
+      uint16_t v = uint16_t(Value);
+      std::memcpy(p, &v, 2);
+      break;
+    }
     case 3: std::memcpy(p, &Value, 3); break;
     default: std::memcpy(p, &Value, 4); break;
   }

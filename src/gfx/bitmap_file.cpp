@@ -33,9 +33,7 @@ struct TByteSource {
   }
 };
 
-bool SupportedBitCount(uint32_t bpp) {
-  return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
-}
+bool SupportedBitCount(uint32_t bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; }
 
 // Builds the header and colour table the surface is sized from.
 bool ReadHeader(const TByteSource& file, TBitmapInfo& info) {

@@ -29,8 +29,8 @@ TFieldLayout LayoutOf(const TFastDIB& Dst) {
   L.RShl = Dst.RShl;
   // The top bit of every field after a right shift by one comes from the field
   // above; v collects those bits, the mask clears them.
-  uint32_t v = ((1u << Dst.RShl) + (uint32_t(L.RMask) << Dst.RShl)) | ((1u << Dst.GShl) + (uint32_t(L.GMask) << Dst.GShl)) |
-               (uint32_t(L.BMask) + 1);
+  uint32_t v = ((1u << Dst.RShl) + (uint32_t(L.RMask) << Dst.RShl)) |
+               ((1u << Dst.GShl) + (uint32_t(L.GMask) << Dst.GShl)) | (uint32_t(L.BMask) + 1);
   L.AvgMask = uint16_t(~(v >> 1));
   return L;
 }
@@ -101,7 +101,8 @@ bool& FastPathsFlag() {
 }
 
 template <typename BytesKernel, typename WordsKernel>
-void WalkRows(TBlendOp op, TFastDIB& dst, const TFastDIB& s1, const TFastDIB& s2, BytesKernel bytes, WordsKernel words) {
+void WalkRows(TBlendOp op, TFastDIB& dst, const TFastDIB& s1, const TFastDIB& s2, BytesKernel bytes,
+              WordsKernel words) {
   if (!Blendable(dst, s1, s2)) return;
   int32_t pixelBytes = dst.BytesPerRow - dst.Gap;
   if (dst.Bpp == 16) {
@@ -115,10 +116,8 @@ void WalkRows(TBlendOp op, TFastDIB& dst, const TFastDIB& s1, const TFastDIB& s2
 }
 
 void Blend(TBlendOp op, TFastDIB& dst, const TFastDIB& s1, const TFastDIB& s2) {
-  if (FastPathsFlag())
-    BlendFast(op, dst, s1, s2);
-  else
-    BlendReference(op, dst, s1, s2);
+  if (FastPathsFlag()) BlendFast(op, dst, s1, s2);
+  else BlendReference(op, dst, s1, s2);
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ void ApplyTable(TFastDIB& Surface, const TLookupTable& Table) {
   }
 }
 
-void ApplyTables(TFastDIB& Surface, const TLookupTable& RTable, const TLookupTable& GTable, const TLookupTable& BTable) {
+void ApplyTables(TFastDIB& Surface, const TLookupTable& RTable, const TLookupTable& GTable,
+                 const TLookupTable& BTable) {
   switch (Surface.Bpp) {
     case 1:
     case 4:

@@ -20,8 +20,7 @@ void MergeTables(const TLookupTable* Tables, int32_t Count, TLookupTable& Result
 // Every byte of every row's pixel area goes through Table.
 void ApplyTable(TFastDIB& Surface, const TLookupTable& Table);
 // Each colour channel through its own table (palette for 1/4/8 bits).
-void ApplyTables(TFastDIB& Surface, const TLookupTable& RTable, const TLookupTable& GTable,
-                 const TLookupTable& BTable);
+void ApplyTables(TFastDIB& Surface, const TLookupTable& RTable, const TLookupTable& GTable, const TLookupTable& BTable);
 // Uniform noise of Amount (0 .. 255) from the program-wide generator.
 void AddNoise(TFastDIB& Surface, int32_t Amount, bool Mono);
 // Dst becomes an 8-bit grey copy of Src (grey palette).

@@ -9,9 +9,7 @@ namespace {
 int64_t maxSurfaceBytes = int64_t(256) << 20;
 constexpr int64_t kMaxSide = 65536;
 
-bool SupportedBpp(uint8_t bpp) {
-  return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
-}
+bool SupportedBpp(uint8_t bpp) { return bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32; }
 
 uint32_t LowBits(unsigned count) { return count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1; }
 
@@ -136,8 +134,7 @@ void TFastDIB::SetFormat(int32_t NewWidth, int32_t NewHeight, uint8_t NewBpp, ui
     StoreMask(Colors[1], green);
     StoreMask(Colors[2], blue);
   }
-  if (sized_ && NewWidth == Width && NewHeight == Height && NewBpp == Bpp && R == RBits && G == GBits &&
-      B == BBits)
+  if (sized_ && NewWidth == Width && NewHeight == Height && NewBpp == Bpp && R == RBits && G == GBits && B == BBits)
     return;
 
   int64_t absHeight = NewHeight < 0 ? -int64_t(NewHeight) : NewHeight;
@@ -217,10 +214,8 @@ void TFastDIB::SetPixel(int32_t Y, int32_t X, TPixelColor Color) {
   switch (Bpp) {
     case 1: {
       uint8_t bit = uint8_t(0x80 >> (X & 7));
-      if (NearestIndex(Color) & 1)
-        row[X >> 3] |= bit;
-      else
-        row[X >> 3] &= uint8_t(~bit);
+      if (NearestIndex(Color) & 1) row[X >> 3] |= bit;
+      else row[X >> 3] &= uint8_t(~bit);
       break;
     }
     case 4: {
@@ -302,16 +297,31 @@ void TFastDIB::ClearRaw(int32_t Value) {
   for (size_t i = words * 4; i < size_t(Size); ++i) Bits[i] = uint8_t(pattern >> (8 * (i % 4)));
 }
 
-void TFastDIB::CopyRect(const TFastDIB& Src, int32_t X_, int32_t Y_, int32_t W_, int32_t H_, int32_t SX_,
-                        int32_t SY_) {
+void TFastDIB::CopyRect(const TFastDIB& Src, int32_t X_, int32_t Y_, int32_t W_, int32_t H_, int32_t SX_, int32_t SY_) {
   // 64-bit arithmetic: callers may hand in blocks far larger than either surface.
   int64_t X = X_, Y = Y_, W = W_, H = H_, SX = SX_, SY = SY_;
   if (Height > 0) Y = int64_t(AbsHeight) - H - Y;
   if (Src.Height > 0) SY = int64_t(Src.Height) - H - SY;
-  if (X < 0) { SX -= X; W += X; X = 0; }
-  if (Y < 0) { SY -= Y; H += Y; Y = 0; }
-  if (SX < 0) { X -= SX; W += SX; SX = 0; }
-  if (SY < 0) { Y -= SY; H += SY; SY = 0; }
+  if (X < 0) {
+    SX -= X;
+    W += X;
+    X = 0;
+  }
+  if (Y < 0) {
+    SY -= Y;
+    H += Y;
+    Y = 0;
+  }
+  if (SX < 0) {
+    X -= SX;
+    W += SX;
+    SX = 0;
+  }
+  if (SY < 0) {
+    Y -= SY;
+    H += SY;
+    SY = 0;
+  }
   if (SX >= Src.Width || SY >= Src.AbsHeight || X >= Width || Y >= AbsHeight) return;
   W = std::min({W, int64_t(Src.Width) - SX, int64_t(Width) - X});
   H = std::min({H, int64_t(Src.AbsHeight) - SY, int64_t(AbsHeight) - Y});
@@ -319,8 +329,8 @@ void TFastDIB::CopyRect(const TFastDIB& Src, int32_t X_, int32_t Y_, int32_t W_,
   if (Bpp == Src.Bpp && Bpp >= 8) {
     size_t bytesPerPixel = Bpp / 8;
     for (int64_t i = 0; i < H; ++i)
-      std::memmove(Rows[size_t(Y + i)] + size_t(X) * bytesPerPixel, Src.Rows[size_t(SY + i)] + size_t(SX) * bytesPerPixel,
-                   size_t(W) * bytesPerPixel);
+      std::memmove(Rows[size_t(Y + i)] + size_t(X) * bytesPerPixel,
+                   Src.Rows[size_t(SY + i)] + size_t(SX) * bytesPerPixel, size_t(W) * bytesPerPixel);
     return;
   }
   for (int64_t i = 0; i < H; ++i)

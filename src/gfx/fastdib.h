@@ -34,9 +34,7 @@ constexpr uint8_t PixelBlue(TPixelColor c) { return uint8_t(c); }
 constexpr uint8_t PixelGreen(TPixelColor c) { return uint8_t(c >> 8); }
 constexpr uint8_t PixelRed(TPixelColor c) { return uint8_t(c >> 16); }
 // The two colour conventions are the same three bytes in reverse order.
-constexpr TPixelColor PixelFromColorRef(COLORREF c) {
-  return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-}
+constexpr TPixelColor PixelFromColorRef(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 constexpr COLORREF ColorRefFromPixel(TPixelColor c) { return PixelFromColorRef(c); }
 
 // One palette entry, as stored in a bitmap file's colour table.
@@ -166,8 +164,8 @@ class TFastDIB {
   // Drawing state (display coordinates).
   TPen Pen;
   TBrush Brush;
-  COLORREF TextColor = 0;           // black
-  COLORREF BkColor = 0x00FFFFFF;    // white
+  COLORREF TextColor = 0;         // black
+  COLORREF BkColor = 0x00FFFFFF;  // white
   int32_t BkMode = gdi::OPAQUE;
   int32_t PenX = 0, PenY = 0;       // current position
   std::shared_ptr<TFontFace> Font;  // null: default sans, about 16 pixels

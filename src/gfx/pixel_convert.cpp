@@ -20,7 +20,8 @@ struct TChannels {
 };
 
 inline TChannels WidenPixel(const TFastDIB& s, uint32_t pixel) {
-  return {WidenFilled(pixel, s.BShl, s.BBits), WidenFilled(pixel, s.GShl, s.GBits), WidenFilled(pixel, s.RShl, s.RBits)};
+  return {WidenFilled(pixel, s.BShl, s.BBits), WidenFilled(pixel, s.GShl, s.GBits),
+          WidenFilled(pixel, s.RShl, s.RBits)};
 }
 
 // Narrowing to the destination's fields: truncation to the top bits.
@@ -93,10 +94,8 @@ void From16(const TFastDIB& src, TFastDIB& dst) {
   std::vector<uint32_t> table(65536);
   for (uint32_t v = 0; v < 65536; ++v) {
     TChannels c = WidenPixel(src, v);
-    if (dst.Bpp == 24)
-      table[v] = c.b | (c.g << 8) | (c.r << 16);
-    else
-      table[v] = v == 0 ? 0 : Pack(dst, c.b, c.g, c.r);  // black stays black in 32 bits
+    if (dst.Bpp == 24) table[v] = c.b | (c.g << 8) | (c.r << 16);
+    else table[v] = v == 0 ? 0 : Pack(dst, c.b, c.g, c.r);  // black stays black in 32 bits
   }
   for (int32_t y = 0; y < src.AbsHeight; ++y) {
     const uint16_t* in = src.Pixels16[y];

@@ -59,7 +59,8 @@ void SmoothResize(const TFastDIB& Src, TFastDIB& Dst) {
             return ToByte(Mix(w, Widen16(q00, shift, width), Widen16(q01, shift, width), Widen16(q10, shift, width),
                               Widen16(q11, shift, width)));
           };
-          uint32_t bl = channel(Src.BShl, Src.BBits), gr = channel(Src.GShl, Src.GBits), rd = channel(Src.RShl, Src.RBits);
+          uint32_t bl = channel(Src.BShl, Src.BBits), gr = channel(Src.GShl, Src.GBits),
+                   rd = channel(Src.RShl, Src.RBits);
           reinterpret_cast<uint16_t*>(out)[x] =
               uint16_t(((rd >> Dst.RShr) << Dst.RShl) | ((gr >> Dst.GShr) << Dst.GShl) | (bl >> Dst.BShr));
           break;

@@ -33,7 +33,8 @@ TFontFile FindFontFile(const std::string& family) {
   TFontFile result;
   if (!FcInit()) return result;
   FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
+  FcPatternAddString(pattern, FC_FAMILY,
+                     reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
   // A face the system does not know falls back to sans rather than to whatever
   // fontconfig's global default is.
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));

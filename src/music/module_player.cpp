@@ -16,7 +16,7 @@ namespace {
 // The decoder reports every oddity of a module to a log stream that must outlive
 // the module. The installer has no log, so it goes nowhere.
 class TNullBuffer : public std::streambuf {
-protected:
+ protected:
   int overflow(int c) override { return traits_type::not_eof(c); }
   std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
@@ -42,24 +42,20 @@ void SilenceSoundSystemErrors() {
 constexpr int kChannels = 2;
 constexpr uint16_t kCallbackFrames = 2048;
 
-} // namespace
+}  // namespace
 
 TModulePlayer::TModulePlayer() = default;
 
-TModulePlayer::~TModulePlayer() {
-  Free();
-}
+TModulePlayer::~TModulePlayer() { Free(); }
 
 bool TModulePlayer::Init(int /*DeviceIndex*/, int Rate, uint32_t /*Flags*/) {
-  if (Device != 0)
-    return true;
+  if (Device != 0) return true;
   // SDL would otherwise take over SIGINT and SIGTERM, and the program would no
   // longer end when asked to.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SilenceSoundSystemErrors();
   if (!SubsystemUp) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
-      return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SubsystemUp = true;
   }
   SDL_AudioSpec wanted{};
@@ -79,13 +75,13 @@ bool TModulePlayer::Init(int /*DeviceIndex*/, int Rate, uint32_t /*Flags*/) {
     return false;
   }
   OutputRate = wanted.freq;
-  Playing = false; // a new device starts paused
+  Playing = false;  // a new device starts paused
   return true;
 }
 
 void TModulePlayer::Free() {
   if (Device != 0) {
-    SDL_CloseAudioDevice(Device); // waits for the callback to finish
+    SDL_CloseAudioDevice(Device);  // waits for the callback to finish
     Device = 0;
   }
   if (SubsystemUp) {
@@ -111,7 +107,7 @@ bool TModulePlayer::MusicLoad(const void* Data, size_t Size, bool Loop) {
   LockOutput();
   Module.swap(loaded);
   UnlockOutput();
-  loaded.reset(); // destroy the old module outside the audio lock
+  loaded.reset();  // destroy the old module outside the audio lock
   return Module != nullptr;
 }
 
@@ -122,20 +118,16 @@ void TModulePlayer::MusicFree() {
   UnlockOutput();
 }
 
-bool TModulePlayer::HasMusic() const {
-  return Module != nullptr;
-}
+bool TModulePlayer::HasMusic() const { return Module != nullptr; }
 
 void TModulePlayer::MusicPlay() {
   Playing = true;
-  if (Device != 0)
-    SDL_PauseAudioDevice(Device, 0);
+  if (Device != 0) SDL_PauseAudioDevice(Device, 0);
 }
 
 void TModulePlayer::MusicStop() {
   Playing = false;
-  if (Device != 0)
-    SDL_PauseAudioDevice(Device, 1);
+  if (Device != 0) SDL_PauseAudioDevice(Device, 1);
 }
 
 double TModulePlayer::PositionSeconds() const {
@@ -157,7 +149,7 @@ void TModulePlayer::RenderLocked(int16_t* Out, size_t Frames) {
     try {
       done = Module->read_interleaved_stereo(OutputRate, Frames, Out);
     } catch (...) {
-      done = 0; // nothing may escape into the audio thread
+      done = 0;  // nothing may escape into the audio thread
     }
   }
   done = std::min(done, Frames);
@@ -172,11 +164,9 @@ void TModulePlayer::FillOutput(void* UserData, uint8_t* Stream, int Length) {
 }
 
 void TModulePlayer::LockOutput() const {
-  if (Device != 0)
-    SDL_LockAudioDevice(Device);
+  if (Device != 0) SDL_LockAudioDevice(Device);
 }
 
 void TModulePlayer::UnlockOutput() const {
-  if (Device != 0)
-    SDL_UnlockAudioDevice(Device);
+  if (Device != 0) SDL_UnlockAudioDevice(Device);
 }

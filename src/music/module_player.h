@@ -16,7 +16,7 @@ class module;
 }
 
 class TModulePlayer {
-public:
+ public:
   // The version the front end checks before starting the player (major 7 in the
   // high word, as the front end expects).
   static constexpr uint32_t Version = 7u << 16;
@@ -60,15 +60,15 @@ public:
   // decoded and checked without a device.
   void Render(int16_t* Out, size_t Frames);
 
-private:
+ private:
   static void FillOutput(void* UserData, uint8_t* Stream, int Length);
   void RenderLocked(int16_t* Out, size_t Frames);
   void LockOutput() const;
   void UnlockOutput() const;
 
   std::unique_ptr<openmpt::module> Module;
-  uint32_t Device = 0;      // SDL audio device id, 0 when closed
+  uint32_t Device = 0;  // SDL audio device id, 0 when closed
   int OutputRate = SampleRate;
-  bool SubsystemUp = false; // SDL's audio subsystem initialised by us
+  bool SubsystemUp = false;  // SDL's audio subsystem initialised by us
   bool Playing = false;
 };

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "state/release_state.h"
-#include "state/front_end_state.h"
 #include "music/module_player.h"
+#include "state/front_end_state.h"
+#include "state/release_state.h"
 
 bool MusicAvailable = false;
 
@@ -23,8 +23,7 @@ constexpr int kMixRate = 44100;
 // Reads the whole file; empty when it cannot be read.
 std::vector<char> ReadWholeFile(const std::string& Path) {
   std::ifstream file(Path, std::ios::binary);
-  if (!file)
-    return {};
+  if (!file) return {};
   return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
@@ -37,29 +36,25 @@ TModulePlayer& Player() {
 // system probes for hardware that is not there), so the player starts on a thread of
 // its own while the windows are built. Every use of the player waits for it first.
 class TPlayerStartup {
-public:
+ public:
   ~TPlayerStartup() { Wait(); }
   void Begin(std::vector<char> Module, bool HasModule) {
     Wait();
     thread_ = std::thread([Module = std::move(Module), HasModule] { StartPlayer(Module, HasModule); });
   }
   void Wait() {
-    if (thread_.joinable())
-      thread_.join();
+    if (thread_.joinable()) thread_.join();
   }
 
-private:
+ private:
   static void StartPlayer(const std::vector<char>& Module, bool HasModule) {
     TModulePlayer& player = Player();
     // A player of another version, or one without a sound device, is shut down at
     // once; play and stop calls still reach it later and do nothing.
-    if (player.GetVersion() != TModulePlayer::Version)
-      player.Free();
-    else if (!player.Init(kDefaultDevice, kMixRate, 0))
-      player.Free();
+    if (player.GetVersion() != TModulePlayer::Version) player.Free();
+    else if (!player.Init(kDefaultDevice, kMixRate, 0)) player.Free();
     player.MusicFree();
-    if (HasModule && player.MusicLoad(Module.data(), Module.size(), /*Loop=*/true))
-      player.MusicPlay();
+    if (HasModule && player.MusicLoad(Module.data(), Module.size(), /*Loop=*/true)) player.MusicPlay();
   }
 
   std::thread thread_;
@@ -70,7 +65,7 @@ TPlayerStartup& PlayerStartup() {
   return startup;
 }
 
-} // namespace
+}  // namespace
 
 TModulePlayer& MusicPlayer() {
   PlayerStartup().Wait();
@@ -78,8 +73,7 @@ TModulePlayer& MusicPlayer() {
 }
 
 bool BindBassMod(const std::string& /*Folder*/, const std::string& /*FileName*/) {
-  if (PlayerBound)
-    return true;
+  if (PlayerBound) return true;
   // Nothing to load and no entry point that could be missing: the player is part
   // of the program.
   PlayerBound = true;
@@ -104,17 +98,13 @@ void StartMusic() {
   MusicAvailable = true;
   // The module is read here: the caller may delete its file as soon as this returns.
   std::vector<char> module;
-  if (!ModFile.empty())
-    module = ReadWholeFile(ModFile);
+  if (!ModFile.empty()) module = ReadWholeFile(ModFile);
   PlayerStartup().Begin(std::move(module), !ModFile.empty());
 }
 
 void ToggleMusic() {
   MusicOn = MusicOn == 0 ? -1 : 0;
-  if (!MusicAvailable)
-    return;
-  if (MusicOn == -1)
-    MusicPlayer().MusicPlay();
-  else
-    MusicPlayer().MusicStop();
+  if (!MusicAvailable) return;
+  if (MusicOn == -1) MusicPlayer().MusicPlay();
+  else MusicPlayer().MusicStop();
 }

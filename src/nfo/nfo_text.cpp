@@ -39,8 +39,8 @@ bool WellFormedAt(std::string_view s, size_t at, size_t length) {
     if (!IsContinuation(static_cast<uint8_t>(s[at + k]))) return false;
   const char32_t c = DecodeAt(s, at, length);
   const char32_t smallest[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (c < smallest[length]) return false;              // overlong
-  if (c >= 0xD800 && c <= 0xDFFF) return false;        // surrogate
+  if (c < smallest[length]) return false;        // overlong
+  if (c >= 0xD800 && c <= 0xDFFF) return false;  // surrogate
   return c <= 0x10FFFF;
 }
 
@@ -57,10 +57,8 @@ void ForEachCharacter(std::string_view line, bool utf8, Cell&& cell) {
       ++i;
       continue;
     }
-    if (length == 1)
-      cell(static_cast<uint8_t>(line[i]), line[i] == '\t');
-    else
-      cell(Cp437FromUnicode(DecodeAt(line, i, length)), false);
+    if (length == 1) cell(static_cast<uint8_t>(line[i]), line[i] == '\t');
+    else cell(Cp437FromUnicode(DecodeAt(line, i, length)), false);
     i += length;
   }
 }

@@ -70,10 +70,8 @@ void TNfoView::FormCreate(ui::TObject*) {
   std::weak_ptr<TNfoView*> alive = alive_;
   ui::Application.SetOnIdle([alive](ui::TObject* sender, bool& done) {
     const auto view = alive.lock();
-    if (view && *view)
-      (*view)->NfoIdle(sender, done);
-    else
-      done = true;
+    if (view && *view) (*view)->NfoIdle(sender, done);
+    else done = true;
   });
   NfoTop = 0;
 }
@@ -166,7 +164,8 @@ void TNfoView::DrawPageText() {
     const std::string_view line = NfoText.Line(i);
     // Empty and one-character lines stay blank.
     if (line.substr(0, kBlankTestColumns).size() <= static_cast<size_t>(kBlankLineMax)) continue;
-    if (Host.Print2) Host.Print2(kTextLeft, kTextTop + kLineHeight * (i - page.First), std::string(line.substr(0, kShownColumns)));
+    if (Host.Print2)
+      Host.Print2(kTextLeft, kTextTop + kLineHeight * (i - page.First), std::string(line.substr(0, kShownColumns)));
   }
 }
 

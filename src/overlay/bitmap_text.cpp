@@ -9,7 +9,6 @@
 
 #include "bump/data_files.h"
 
-
 TBitmap64* ConFont = nullptr;
 TBitmap64* BigFont = nullptr;
 std::vector<uint16_t> GlyphStarts;

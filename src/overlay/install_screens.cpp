@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <limits>
 
-#include "state/release_state.h"
 #include "state/front_end_state.h"
+#include "state/release_state.h"
 
 using namespace screens;
 
@@ -17,31 +17,23 @@ namespace {
 // arithmetic that wraps on overflow (never undefined), truncated toward zero, the
 // result taken as a 32-bit integer.
 int32_t PercentOf(int64_t Value, int64_t Divisor) {
-  if (Divisor == 0)
-    Divisor = 1;
+  if (Divisor == 0) Divisor = 1;
   const int64_t scaled = static_cast<int64_t>(static_cast<uint64_t>(Value) * 100u);
   int64_t quotient;
   if (Divisor == -1)
-    quotient = static_cast<int64_t>(0u - static_cast<uint64_t>(scaled)); // the one division that overflows
-  else
-    quotient = scaled / Divisor;
+    quotient = static_cast<int64_t>(0u - static_cast<uint64_t>(scaled));  // the one division that overflows
+  else quotient = scaled / Divisor;
   return static_cast<int32_t>(quotient);
 }
 
-int32_t FilePercent() {
-  return std::min(PercentOf(FileDone, FileSize), 100);
-}
+int32_t FilePercent() { return std::min(PercentOf(FileDone, FileSize), 100); }
 
-int32_t OverallPercent() {
-  return std::min(PercentOf(VolumesDone, VolumesTotal), 100);
-}
+int32_t OverallPercent() { return std::min(PercentOf(VolumesDone, VolumesTotal), 100); }
 
 std::string PercentField(int32_t Percent) {
   const std::string number = std::to_string(Percent);
-  if (Percent < 10)
-    return "  " + number;
-  if (Percent < 100)
-    return " " + number;
+  if (Percent < 10) return "  " + number;
+  if (Percent < 100) return " " + number;
   return number;
 }
 
@@ -49,14 +41,13 @@ std::string Bar(int32_t Percent) {
   // A negative percentage has no place on the bar; it shows empty rather than
   // growing a shaded tail as long as the number is large.
   const int64_t full = std::clamp<int64_t>(int64_t{Percent} * int64_t{kBarLength} / 100, 0, kBarLength);
-  return std::string(static_cast<size_t>(full), kBarFull) + std::string(kBarLength - static_cast<size_t>(full), kBarEmpty);
+  return std::string(static_cast<size_t>(full), kBarFull) +
+         std::string(kBarLength - static_cast<size_t>(full), kBarEmpty);
 }
 
 COLORREF AreaColour(uint8_t Hovered, uint8_t Pressed) {
-  if (HoverArea == Hovered)
-    return kHoverBlue;
-  if (HoverArea == Pressed)
-    return kPressedRed;
+  if (HoverArea == Hovered) return kHoverBlue;
+  if (HoverArea == Pressed) return kPressedRed;
   return kDarkGrey;
 }
 
@@ -65,8 +56,7 @@ COLORREF AreaColour(uint8_t Hovered, uint8_t Pressed) {
 void DrawSceneButton(TBumpRenderer& Scene, int32_t Left, int32_t Right, const std::string& Blank,
                      const std::string& Label, COLORREF Colour) {
   TSceneText text(Scene);
-  for (int32_t y : kButtonRowsY)
-    text.PrintBoxCentered(Left, Right, y, Blank, Colour);
+  for (int32_t y : kButtonRowsY) text.PrintBoxCentered(Left, Right, y, Blank, Colour);
   text.PrintBoxCentered(Left, Right, kButtonLabelY, Label, Colour);
 }
 
@@ -86,7 +76,7 @@ void Outline(TFastDIB& Target, int32_t Left, int32_t Top, int32_t Right, int32_t
   Target.LineTo(Left, Top);
 }
 
-} // namespace
+}  // namespace
 
 void InstallScreens(TBumpRenderer& Scene, TSetImageButtonDown SetImageButtonDown) {
   TRenderOverlays& o = Scene.Overlays;
@@ -106,35 +96,30 @@ void InstallScreens(TBumpRenderer& Scene, TSetImageButtonDown SetImageButtonDown
 
 void DrawHoverState(TBumpRenderer& Scene, const TSetImageButtonDown& SetImageButtonDown) {
   if (SetImageButtonDown)
-    for (int32_t tag = 1; tag <= 4; ++tag)
-      SetImageButtonDown(tag, HoverButton == tag + 4);
+    for (int32_t tag = 1; tag <= 4; ++tag) SetImageButtonDown(tag, HoverButton == tag + 4);
   // The arrows belong to the NFO viewer's picture, the only one wide enough.
   switch (HoverButton) {
-  case 9: DrawOverlayBitmap(Scene, 617, 41, 9); break;
-  case 10: DrawOverlayBitmap(Scene, 617, 417, 10); break;
-  case 11: DrawOverlayBitmap(Scene, 617, 41, 11); break;
-  case 12: DrawOverlayBitmap(Scene, 617, 417, 12); break;
-  default: break;
+    case 9: DrawOverlayBitmap(Scene, 617, 41, 9); break;
+    case 10: DrawOverlayBitmap(Scene, 617, 417, 10); break;
+    case 11: DrawOverlayBitmap(Scene, 617, 41, 11); break;
+    case 12: DrawOverlayBitmap(Scene, 617, 417, 12); break;
+    default: break;
   }
 }
 
 void DrawOverlayBitmap(TBumpRenderer& Scene, int32_t X, int32_t Y, int32_t Slot) {
-  if (Slot < 1 || Slot > static_cast<int32_t>(ArrowBitmaps.size()))
-    return;
+  if (Slot < 1 || Slot > static_cast<int32_t>(ArrowBitmaps.size())) return;
   const TFastDIB* picture = ArrowBitmaps[static_cast<size_t>(Slot - 1)];
-  if (picture == nullptr || !picture->Sized())
-    return;
+  if (picture == nullptr || !picture->Sized()) return;
   TFastDIB& frame = Scene.FrameDib;
   for (int32_t cx = 0; cx < picture->Width; ++cx) {
     for (int32_t cy = 0; cy < picture->AbsHeight; ++cy) {
       // Display line cy of the picture is its memory row AbsHeight - 1 - cy.
       const TPixelColor colour = picture->GetPixel(picture->AbsHeight - 1 - cy, cx);
-      if (colour == 0)
-        continue;
+      if (colour == 0) continue;
       const int64_t row = int64_t{frame.Height} - Y - cy;
       const int64_t column = int64_t{X} + cx;
-      if (row < 0 || row >= frame.AbsHeight || column < 0 || column >= frame.Width)
-        continue;
+      if (row < 0 || row >= frame.AbsHeight || column < 0 || column >= frame.Width) continue;
       frame.SetPixel(static_cast<int32_t>(row), static_cast<int32_t>(column), colour);
     }
   }
@@ -185,36 +170,30 @@ void DrawGameChoice(TBumpRenderer& Scene) {
 }
 
 void DrawProgressPanel(TBumpRenderer& Scene) {
-  if (InstallState == 0)
-    return;
+  if (InstallState == 0) return;
   TSceneText text(Scene);
   text.PrintFrame(kPanelX, 73, "[Install progress]");
   switch (InstallState) {
-  case 1:
-    text.PrintFrame(kPanelX, 100, "Current file:");
-    text.PrintFrame(kPercentX, 100, FormatProgress(1) + "%");
-    text.PrintFrame(kPanelX, 150, "Overall:");
-    text.PrintFrame(kPercentX, 150, FormatProgress(2) + "%");
-    text.PrintFrame(kPanelX, 120, FormatProgress(3));
-    text.PrintFrame(kPanelX, 170, FormatProgress(4));
-    break;
-  case 2:
-    text.PrintFrame(kPanelX, 120, " All DONE. Enjoy! ");
-    break;
-  case 3:
-    text.PrintFrame(kPanelX, 120, CancelInstall ? "Install Cancelled!" : "  Install ERROR!  ");
-    break;
-  default:
-    break;
+    case 1:
+      text.PrintFrame(kPanelX, 100, "Current file:");
+      text.PrintFrame(kPercentX, 100, FormatProgress(1) + "%");
+      text.PrintFrame(kPanelX, 150, "Overall:");
+      text.PrintFrame(kPercentX, 150, FormatProgress(2) + "%");
+      text.PrintFrame(kPanelX, 120, FormatProgress(3));
+      text.PrintFrame(kPanelX, 170, FormatProgress(4));
+      break;
+    case 2: text.PrintFrame(kPanelX, 120, " All DONE. Enjoy! "); break;
+    case 3: text.PrintFrame(kPanelX, 120, CancelInstall ? "Install Cancelled!" : "  Install ERROR!  "); break;
+    default: break;
   }
 }
 
 std::string FormatProgress(int32_t Kind) {
   switch (Kind) {
-  case 1: return PercentField(FilePercent());
-  case 2: return PercentField(OverallPercent());
-  case 3: return Bar(FilePercent());
-  case 4: return Bar(OverallPercent());
-  default: return {};
+    case 1: return PercentField(FilePercent());
+    case 2: return PercentField(OverallPercent());
+    case 3: return Bar(FilePercent());
+    case 4: return Bar(OverallPercent());
+    default: return {};
   }
 }

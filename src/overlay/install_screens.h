@@ -28,22 +28,22 @@ void InstallScreens(TBumpRenderer& Scene, TSetImageButtonDown SetImageButtonDown
 // Layout of the screens, in display coordinates of the 422 x 384 scene.
 namespace screens {
 constexpr int32_t kIntroLine1Y = 234, kIntroLine2Y = 260;
-constexpr size_t kIntroLineMax = 43;     // characters of the release name on one line
-constexpr size_t kFolderField = 41;      // characters shown of the destination folder
+constexpr size_t kIntroLineMax = 43;  // characters of the release name on one line
+constexpr size_t kFolderField = 41;   // characters shown of the destination folder
 constexpr int32_t kOkLeft = 85, kOkRight = 185;
 constexpr int32_t kBrowseLeft = 230, kBrowseRight = 330;
 constexpr int32_t kButtonRowsY[3] = {206, 220, 234};
 constexpr int32_t kButtonLabelY = 220;
 constexpr int32_t kPanelX = 231, kPercentX = 343;
 constexpr size_t kBarLength = 18;
-constexpr char kBarFull = '\xDB';        // code-page-437 full block
-constexpr char kBarEmpty = '\xB0';       // code-page-437 light shade
+constexpr char kBarFull = '\xDB';   // code-page-437 full block
+constexpr char kBarEmpty = '\xB0';  // code-page-437 light shade
 // Box colours (0x00BBGGRR).
 constexpr COLORREF kBlack = MakeColorRef(0, 0, 0);
 constexpr COLORREF kDarkGrey = MakeColorRef(32, 32, 32);
 constexpr COLORREF kHoverBlue = MakeColorRef(0, 0, 255);
 constexpr COLORREF kPressedRed = MakeColorRef(255, 0, 0);
-} // namespace screens
+}  // namespace screens
 
 // Image buttons pressed or released after HoverButton, and the NFO viewer's
 // arrow under the mouse (blue) or pressed (red) into the frame.

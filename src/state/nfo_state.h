@@ -9,11 +9,11 @@
 
 #include "state/state_list.h"
 
-#define VESK_NFO_STATE(X)                                                          \
-  X(int32_t, NfoOpen, 0) /* 0 / -1 */                                           \
-  X(std::vector<std::string>, NfoText, {})                                      \
-  X(int32_t, NfoTop, 0)                                                         \
-  X(int32_t, NfoThumbY, 0)                                                      \
+#define VESK_NFO_STATE(X)                  \
+  X(int32_t, NfoOpen, 0) /* 0 / -1 */      \
+  X(std::vector<std::string>, NfoText, {}) \
+  X(int32_t, NfoTop, 0)                    \
+  X(int32_t, NfoThumbY, 0)                 \
   X(bool, NfoMouseHeld, false)
 
 VESK_NFO_STATE(VESK_STATE_DECLARE)

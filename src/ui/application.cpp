@@ -72,9 +72,7 @@ void TApplication::Terminate() {
   Backend().Terminate();
 }
 
-void TApplication::ShowException(const std::exception& e) {
-  ShowError(e.what());
-}
+void TApplication::ShowException(const std::exception& e) { ShowError(e.what()); }
 
 bool TApplication::CursorPos(int& x, int& y) const { return Backend().CursorPos(x, y); }
 

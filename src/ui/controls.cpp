@@ -63,9 +63,7 @@ void TControl::SetParent(TControl* parent) {
   Changed();
 }
 
-void TControl::SetView(ControlView* view) {
-  view_ = view;
-}
+void TControl::SetView(ControlView* view) { view_ = view; }
 
 // ---- simple controls ---------------------------------------------------------
 

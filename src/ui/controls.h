@@ -41,7 +41,19 @@ class ControlView {
   virtual void ControlDestroyed(TControl& control) {}
 };
 
-enum class ControlKind { Label, Button, CheckBox, ComboBox, ScrollBar, Image, PageControl, TabSheet, ScrollBox, Form, ImageButton };
+enum class ControlKind {
+  Label,
+  Button,
+  CheckBox,
+  ComboBox,
+  ScrollBar,
+  Image,
+  PageControl,
+  TabSheet,
+  ScrollBox,
+  Form,
+  ImageButton
+};
 
 class TControl : public TObject {
  public:
@@ -185,7 +197,7 @@ class TComboBox : public TControl {
   int Count() const { return static_cast<int>(items_.size()); }
   void SetItems(std::vector<std::string> items);  // index becomes -1
   void AddItem(std::string item);
-  void ClearItems();                               // index becomes -1
+  void ClearItems();  // index becomes -1
   int ItemIndex() const { return index_; }
   // From code: never fires OnChange. An index outside the items selects nothing (-1).
   void SetItemIndex(int index);

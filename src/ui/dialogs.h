@@ -33,10 +33,10 @@ struct InputRequest {
 };
 
 struct FolderRequest {
-  std::string Title;           // window title
-  std::string Label;           // e.g. "Destination folder:"
-  std::string InitialFolder;   // where the browser starts
-  std::string NewFolderName;   // offered by the new-folder prompt
+  std::string Title;          // window title
+  std::string Label;          // e.g. "Destination folder:"
+  std::string InitialFolder;  // where the browser starts
+  std::string NewFolderName;  // offered by the new-folder prompt
   std::string NewFolderPrompt = "Folder:";
 };
 
@@ -49,8 +49,8 @@ struct FileFilter {
 
 struct OpenFileRequest {
   std::string Title;
-  std::string Filter;          // the framework's form: "Name|*.a;*.b|Other|*.*"
-  std::string InitialDir;      // a folder, or a file whose folder is meant
+  std::string Filter;      // the framework's form: "Name|*.a;*.b|Other|*.*"
+  std::string InitialDir;  // a folder, or a file whose folder is meant
 };
 
 // Parses "Bitmaps & Jpegs (*.bmp;*.jpg)|*.bmp;*.jpg|all files|*.*" into its entries.

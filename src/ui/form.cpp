@@ -4,9 +4,7 @@
 
 namespace ui {
 
-TForm::TForm(std::string name) : TControl(std::move(name)) {
-  SetVisible(false);
-}
+TForm::TForm(std::string name) : TControl(std::move(name)) { SetVisible(false); }
 
 TForm::~TForm() = default;
 
@@ -63,10 +61,8 @@ int TForm::ShowModal() {
 }
 
 void TForm::Invalidate() {
-  if (form_view_)
-    form_view_->Invalidate(*this);
-  else
-    DoPaint();
+  if (form_view_) form_view_->Invalidate(*this);
+  else DoPaint();
 }
 
 void TForm::DoCreate() {

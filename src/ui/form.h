@@ -27,9 +27,20 @@ enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
 // Key codes of the keys the program handles (the framework's virtual-key numbers).
 enum : uint16_t {
-  VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_ESCAPE = 27, VK_SPACE = 32,
-  VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36,
-  VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_DELETE = 46,
+  VK_BACK = 8,
+  VK_TAB = 9,
+  VK_RETURN = 13,
+  VK_ESCAPE = 27,
+  VK_SPACE = 32,
+  VK_PRIOR = 33,
+  VK_NEXT = 34,
+  VK_END = 35,
+  VK_HOME = 36,
+  VK_LEFT = 37,
+  VK_UP = 38,
+  VK_RIGHT = 39,
+  VK_DOWN = 40,
+  VK_DELETE = 46,
 };
 
 class FormView;
@@ -39,7 +50,8 @@ class TForm : public TControl {
   using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
   using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
   // WheelDelta > 0 is up (away from the user); Handled starts false.
-  using TMouseWheelEvent = std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, int X, int Y, bool& Handled)>;
+  using TMouseWheelEvent =
+      std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, int X, int Y, bool& Handled)>;
   using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
   using TCloseEvent = std::function<void(TObject* Sender)>;
 

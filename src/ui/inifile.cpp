@@ -246,7 +246,8 @@ void TIniFile::EraseSection(const std::string& section) {
   const std::string n = Trim(section);
   const size_t before = sections_.size();
   for (size_t i = sections_.size(); i-- > 1;)
-    if (sections_[i].has_header && SameName(sections_[i].name, n)) sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (sections_[i].has_header && SameName(sections_[i].name, n))
+      sections_.erase(sections_.begin() + static_cast<std::ptrdiff_t>(i));
   if (sections_.size() != before) Save();
 }
 
@@ -282,10 +283,8 @@ void TIniFile::Save() {
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) throw IniFileError("Unable to write to " + file_name_);
   struct stat old {};
-  if (::stat(file_name_.c_str(), &old) == 0)
-    ::fchmod(fd, old.st_mode & 07777);
-  else
-    ::fchmod(fd, 0644 & ~CurrentUmask());
+  if (::stat(file_name_.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
+  else ::fchmod(fd, 0644 & ~CurrentUmask());
   bool ok = true;
   for (size_t done = 0; ok && done < text.size();) {
     const ssize_t n = ::write(fd, text.data() + done, text.size() - done);

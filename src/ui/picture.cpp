@@ -5,7 +5,8 @@
 namespace ui {
 
 Picture::Picture(int width, int height, uint32_t fill)
-    : Width(width > 0 ? width : 0), Height(height > 0 ? height : 0),
+    : Width(width > 0 ? width : 0),
+      Height(height > 0 ? height : 0),
       Pixels(static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height), fill) {}
 
 uint32_t Picture::At(int x, int y) const {
@@ -20,7 +21,8 @@ void Picture::Set(int x, int y, uint32_t rgb) {
 
 void DrawPicture(Picture& into, const Picture& from, int x, int y) {
   const auto complete = [](const Picture& p) {
-    return p.Pixels.size() >= static_cast<std::size_t>(std::max(p.Width, 0)) * static_cast<std::size_t>(std::max(p.Height, 0));
+    return p.Pixels.size() >=
+           static_cast<std::size_t>(std::max(p.Width, 0)) * static_cast<std::size_t>(std::max(p.Height, 0));
   };
   if (!complete(into) || !complete(from)) return;
   const int x0 = std::max(0, -x), y0 = std::max(0, -y);
@@ -31,7 +33,8 @@ void DrawPicture(Picture& into, const Picture& from, int x, int y) {
 
 std::vector<Run> OpaqueRuns(const Picture& picture, uint32_t key) {
   std::vector<Run> runs;
-  if (picture.Empty() || picture.Pixels.size() < static_cast<std::size_t>(picture.Width) * static_cast<std::size_t>(picture.Height))
+  if (picture.Empty() ||
+      picture.Pixels.size() < static_cast<std::size_t>(picture.Width) * static_cast<std::size_t>(picture.Height))
     return runs;
   key &= 0x00FFFFFFu;
   for (int y = 0; y < picture.Height; ++y) {

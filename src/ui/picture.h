@@ -22,7 +22,9 @@ struct Picture {
   uint32_t At(int x, int y) const;
   void Set(int x, int y, uint32_t rgb);  // ignored outside the picture
   uint32_t* Row(int y) { return Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width); }
-  const uint32_t* Row(int y) const { return Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width); }
+  const uint32_t* Row(int y) const {
+    return Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(Width);
+  }
   bool operator==(const Picture&) const = default;
 };
 

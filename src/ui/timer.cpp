@@ -33,9 +33,7 @@ void SetTimerScheduler(TimerScheduler* scheduler) {
   for (TTimer* t : running) t->Restart();
 }
 
-TimerScheduler& CurrentTimerScheduler() {
-  return g_scheduler ? *g_scheduler : DefaultManualScheduler();
-}
+TimerScheduler& CurrentTimerScheduler() { return g_scheduler ? *g_scheduler : DefaultManualScheduler(); }
 
 // ---- ManualScheduler -----------------------------------------------------------
 

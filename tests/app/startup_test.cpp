@@ -12,13 +12,13 @@
 #include <string>
 
 #include "app/resources.h"
-#include "state/program_state.h"
-#include "state/release_state.h"
-#include "state/render_state.h"
 #include "app/viewport.h"
 #include "bump/bump_form.h"
 #include "gfx/jpeg/jpeg_loader.h"
 #include "installer/support_libraries.h"
+#include "state/program_state.h"
+#include "state/release_state.h"
+#include "state/render_state.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/picture_dib.h"

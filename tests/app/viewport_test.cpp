@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "state/program_state.h"
-#include "state/release_state.h"
-#include "state/front_end_state.h"
-#include "state/render_state.h"
-#include "state/nfo_state.h"
 #include "app/games_link.h"
 #include "app/viewport.h"
 #include "bump/bump_form.h"
+#include "state/front_end_state.h"
+#include "state/nfo_state.h"
+#include "state/program_state.h"
+#include "state/release_state.h"
+#include "state/render_state.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/timer.h"
@@ -160,9 +160,8 @@ TEST_F(ViewportTest, LogoClicksStepThePresetsWithWrapAround) {
     ui::TMouseButton button;
     int32_t to;
   } cases[] = {
-      {11, ui::TMouseButton::mbLeft, 12},   {25, ui::TMouseButton::mbLeft, 1},
-      {1, ui::TMouseButton::mbRight, 25},   {11, ui::TMouseButton::mbRight, 10},
-      {1, ui::TMouseButton::mbMiddle, 25},
+      {11, ui::TMouseButton::mbLeft, 12},  {25, ui::TMouseButton::mbLeft, 1},   {1, ui::TMouseButton::mbRight, 25},
+      {11, ui::TMouseButton::mbRight, 10}, {1, ui::TMouseButton::mbMiddle, 25},
   };
   for (const Case& c : cases) {
     PresetIndex = c.from;

@@ -6,10 +6,10 @@
 #include <fstream>
 #include <vector>
 
-#include "state/program_state.h"
-#include "state/release_state.h"
 #include "data/embedded_files.h"
 #include "gfx/jpeg/jpeg_loader.h"
+#include "state/program_state.h"
+#include "state/release_state.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 
@@ -17,8 +17,8 @@ namespace fs = std::filesystem;
 
 DataFolder::DataFolder() {
   static int counter = 0;
-  fs::path dir = fs::temp_directory_path() /
-                 ("vesk_bump_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  fs::path dir =
+      fs::temp_directory_path() / ("vesk_bump_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
   fs::create_directories(dir);
   for (const EmbeddedFile& file : EmbeddedFiles()) {
     std::ofstream out(dir / std::string(file.name), std::ios::binary);

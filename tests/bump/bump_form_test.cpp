@@ -13,14 +13,14 @@
 #include <limits>
 #include <sstream>
 
-#include "state/release_state.h"
-#include "state/front_end_state.h"
-#include "state/render_state.h"
-#include "state/nfo_state.h"
 #include "bump/bump_render.h"
 #include "bump_fixture.h"
 #include "gfx/jpeg/jpeg_loader.h"
 #include "gfx/pixel_convert.h"
+#include "state/front_end_state.h"
+#include "state/nfo_state.h"
+#include "state/release_state.h"
+#include "state/render_state.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
 #include "ui/timer.h"
@@ -183,10 +183,11 @@ TEST_F(BumpFormTest, SavingWritesEveryKeyInOrderBesideTheExecutable) {
   dialogs.QueueInputAnswer(std::string("mine"));
   form().Button4.Click();
   const std::string text = ReadText(exe.File("presets.ini"));
-  const char* keys[] = {"uselightfile", "lightfile", "blendmode", "autopilot", "bumplightness", "bumpcontrast",
-                        "bumpnoise", "lightsize", "light8bit", "highlights", "rspecular", "rfocus", "rdiffuse",
-                        "gspecular", "gfocus", "gdiffuse", "bspecular", "bfocus", "bdiffuse", "lightnoise",
-                        "mononoise", "rotate", "animaterotate", "x", "y"};
+  const char* keys[] = {"uselightfile", "lightfile", "blendmode",     "autopilot", "bumplightness",
+                        "bumpcontrast", "bumpnoise", "lightsize",     "light8bit", "highlights",
+                        "rspecular",    "rfocus",    "rdiffuse",      "gspecular", "gfocus",
+                        "gdiffuse",     "bspecular", "bfocus",        "bdiffuse",  "lightnoise",
+                        "mononoise",    "rotate",    "animaterotate", "x",         "y"};
   size_t at = text.find("[mine]");
   ASSERT_NE(at, std::string::npos);
   for (const char* key : keys) {
@@ -209,10 +210,15 @@ TEST(HighlightCurve, EntriesOfTheCurve) {
   const struct {
     int s, d, focus, k, value;
   } cases[] = {
-      {200, 100, 1500, 64, 38},  {200, 100, 1500, 128, 70}, {200, 100, 1500, 192, 92},
-      {200, 100, 1500, 240, 167}, {200, 100, 1500, 250, 255}, {200, 100, 1500, 0, 0},
+      {200, 100, 1500, 64, 38},
+      {200, 100, 1500, 128, 70},
+      {200, 100, 1500, 192, 92},
+      {200, 100, 1500, 240, 167},
+      {200, 100, 1500, 250, 255},
+      {200, 100, 1500, 0, 0},
       {100, 20, 100, 100, int(120 * std::sin(100 * 3.14159265358979 / 512))},  // focus 100: (S + D) sin
-      {255, 255, 100, 255, 255}, {1, 1, 2550, 0, 0},
+      {255, 255, 100, 255, 255},
+      {1, 1, 2550, 0, 0},
   };
   for (const auto& c : cases) {
     TLookupTable table;
@@ -489,10 +495,8 @@ TEST_F(BumpFormTest, UnseenFramesLeaveTheNextSeenFrameAsFullFramesWould) {
       FrameCount = 0;
       LightAngle = 0;
       for (int i = 0; i < 69; ++i) {
-        if (warm_up_unseen)
-          form().RenderUnseen(120 + i, 90 + i);
-        else
-          form().Render(120 + i, 90 + i);
+        if (warm_up_unseen) form().RenderUnseen(120 + i, 90 + i);
+        else form().Render(120 + i, 90 + i);
       }
       form().Render(200, 160);
       return Outcome{PixelChecksum(form().Renderer.FrameDib), PixelChecksum(form().Renderer.ImageDib),
@@ -613,7 +617,7 @@ TEST_F(EmbossTest, LargeHeightStepsWrapAroundAsBytes) {
   SetHeight(6, 6, [](int x, int) { return x < 2 ? 255 : 55; });
   form().EmbossBumpmap();
   const uint16_t slope = form().Renderer.BumpDib.Pixels16[2][1];
-  EXPECT_EQ(slope & 0xFF, 200);          // 255 - 55, read back by the renderer as -56
+  EXPECT_EQ(slope & 0xFF, 200);  // 255 - 55, read back by the renderer as -56
   EXPECT_EQ(int8_t(slope & 0xFF), -56);
 }
 

@@ -120,8 +120,9 @@ TEST(SpotLight, SixteenBitFieldsTakeTheTopBitsAndThe32BitFourthByteIsKept) {
 // format, light map kind, blend mode and light position.
 TEST(ComposeFrame, FusedPassEqualsLookupThenBlend) {
   const int w = 45, h = 37;
-  const int positions[][2] = {{22, 18}, {0, 0}, {-30, 50}, {44, 36}, {200, -300},
-                              {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}};
+  const int positions[][2] = {{22, 18},    {0, 0},
+                              {-30, 50},   {44, 36},
+                              {200, -300}, {std::numeric_limits<int>::min(), std::numeric_limits<int>::max()}};
   for (const Format& f : kFormats) {
     TFastDIB image, bump, light, light8;
     SizeAs(image, f, w, h);
@@ -141,9 +142,8 @@ TEST(ComposeFrame, FusedPassEqualsLookupThenBlend) {
           Fill(plain, 9);
           ComposeFrame(fused, image, bump, *l, p[0], p[1], mode);
           ComposeFrameReference(plain, image, bump, *l, p[0], p[1], mode);
-          ASSERT_TRUE(SamePixels(fused, plain))
-              << f.name << " light " << int(l->Bpp) << " mode " << mode << " at " << p[0] << "," << p[1] << ": "
-              << Describe(fused, plain);
+          ASSERT_TRUE(SamePixels(fused, plain)) << f.name << " light " << int(l->Bpp) << " mode " << mode << " at "
+                                                << p[0] << "," << p[1] << ": " << Describe(fused, plain);
         }
       }
     }
@@ -230,7 +230,7 @@ TEST(ComposeFrame, BlendModesWithTheLightFarAway) {
   const struct {
     int mode;
     Expect expect;
-  } cases[] = {{bmMultiply, Black}, {bmAdd, Picture},   {bmDifference, Picture},
+  } cases[] = {{bmMultiply, Black},   {bmAdd, Picture},   {bmDifference, Picture},
                {bmSubtract, Picture}, {bmInverse, Black}, {bmNone, Black}};
   for (const Format& f : kFormats) {
     TFastDIB image, bump, light;

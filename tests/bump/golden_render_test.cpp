@@ -12,12 +12,12 @@
 #include <fstream>
 #include <string>
 
-#include "state/front_end_state.h"
-#include "state/render_state.h"
-#include "state/nfo_state.h"
 #include "bump_fixture.h"
 #include "gfx/random.h"
 #include "jpeg_test_encoder.h"
+#include "state/front_end_state.h"
+#include "state/nfo_state.h"
+#include "state/render_state.h"
 
 namespace {
 
@@ -56,10 +56,10 @@ std::vector<uint8_t> StarPixels(int w, int h, int components) {
 
 struct Case {
   int preset;
-  int format;       // FormatBox index
-  int stage;        // InstallStage, or -1 for the NFO viewer's picture
-  int x, y;         // light position in window coordinates
-  int frames;       // rendered before the checksum (animated light maps turn)
+  int format;  // FormatBox index
+  int stage;   // InstallStage, or -1 for the NFO viewer's picture
+  int x, y;    // light position in window coordinates
+  int frames;  // rendered before the checksum (animated light maps turn)
   uint64_t checksum;
 };
 

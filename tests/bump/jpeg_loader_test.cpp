@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -34,7 +34,8 @@ std::vector<uint8_t> RedOverBlue(int w, int h) {
 
 std::filesystem::path WriteTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
   auto path = std::filesystem::temp_directory_path() / ("vesk_jpeg_" + std::to_string(::getpid()) + "_" + name);
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return path;
 }
 
@@ -102,7 +103,7 @@ TEST_F(JpegLoader, ProgressiveFileDecodesLikeBaseline) {
 
 // Four-channel (CMYK) files are colour pictures too: 24 bits, converted.
 TEST_F(JpegLoader, CmykFileLoadsAsColour) {
-  std::vector<uint8_t> cmyk(16 * 8 * 4, 255);  // inverted: no ink anywhere, white
+  std::vector<uint8_t> cmyk(16 * 8 * 4, 255);                  // inverted: no ink anywhere, white
   for (size_t i = 0; i < 16 * 4 * 4; i += 4) cmyk[i + 3] = 0;  // top half: full black ink
   auto bytes = EncodeJpeg(cmyk, 16, 8, 4, 100);
   TFastDIB s;
@@ -187,8 +188,10 @@ TEST_F(JpegLoader, OversizedHeaderIsRefused) {
   // Patch the frame header (SOF0) to claim 60000 x 60000 pixels.
   for (size_t i = 0; i + 8 < good.size(); ++i) {
     if (good[i] == 0xFF && good[i + 1] == 0xC0) {
-      good[i + 5] = 0xEA; good[i + 6] = 0x60;  // height
-      good[i + 7] = 0xEA; good[i + 8] = 0x60;  // width
+      good[i + 5] = 0xEA;
+      good[i + 6] = 0x60;  // height
+      good[i + 7] = 0xEA;
+      good[i + 8] = 0x60;  // width
       break;
     }
   }
@@ -201,7 +204,9 @@ TEST(JpegMessage, NamesTheMissingLibraryOnItsLines) {
   std::string text = JpegMissingMessage();
   EXPECT_EQ(std::string(JpegMissingCaption), "IJL15.DLL");
   EXPECT_EQ(text.rfind("the intel jpeg library is missing..\r\nthis program requires the file ijl15.dll in order to\r\n"
-                       "load it's JPEG resources. you can download it at\r\n", 0), 0u);
+                       "load it's JPEG resources. you can download it at\r\n",
+                       0),
+            0u);
 }
 
 }  // namespace

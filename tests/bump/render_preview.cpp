@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "state/front_end_state.h"
-#include "state/render_state.h"
-#include "state/nfo_state.h"
 #include "bump_fixture.h"
+#include "state/front_end_state.h"
+#include "state/nfo_state.h"
+#include "state/render_state.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

@@ -109,18 +109,18 @@ struct Expected {
 
 // Every file in the order they are unpacked, then the main window's pictures.
 constexpr Expected kFiles[] = {
-    {"presets.ini", 0, 0, -1},    {"_tmp1.bmp", 421, 421, 0},    {"_tmp2.bmp", 379, 418, 0},
-    {"_tmp3.bmp", 349, 304, 0},   {"_tmp4.bmp", 379, 383, 0},    {"_tmp5.bmp", 401, 291, 0},
-    {"arrow1a.bmp", 24, 24, 0},   {"arrow1b.bmp", 24, 24, 0},    {"arrow2a.bmp", 24, 24, 0},
-    {"arrow2b.bmp", 24, 24, 0},   {"brick.bmp", 12, 12, 0},      {"brick1.bmp", 12, 12, 0},
-    {"con_font.bmp", 2040, 16, 0}, {"font.bmp", 2081, 18, 0},    {"m00.bmp", 422, 384, 0},
-    {"m01.bmp", 650, 450, 0},     {"m02.bmp", 422, 384, 0},      {"scroll.bmp", 23, 23, 0},
-    {"b00m_light.jpg", 370, 367, 3}, {"fan_light.jpg", 370, 367, 1}, {"flower_light.jpg", 370, 367, 3},
-    {"rgb_light.jpg", 321, 298, 3}, {"star_light.jpg", 370, 367, 3}, {"viewport.bmp", 436, 406, 0},
-    {"button1_up.bmp", 100, 33, 0}, {"button1_down.bmp", 100, 33, 0}, {"button2_up.bmp", 101, 33, 0},
-    {"button2_down.bmp", 101, 33, 0}, {"button3_up.bmp", 101, 33, 0}, {"button3_down.bmp", 101, 33, 0},
-    {"button4_up.bmp", 37, 34, 0},  {"button4_down.bmp", 37, 34, 0},  {"nfoview.bmp", 655, 456, 0},
-    {"nfo_close_up.bmp", 35, 34, 0}, {"nfo_close_down.bmp", 35, 34, 0},
+    {"presets.ini", 0, 0, -1},        {"_tmp1.bmp", 421, 421, 0},        {"_tmp2.bmp", 379, 418, 0},
+    {"_tmp3.bmp", 349, 304, 0},       {"_tmp4.bmp", 379, 383, 0},        {"_tmp5.bmp", 401, 291, 0},
+    {"arrow1a.bmp", 24, 24, 0},       {"arrow1b.bmp", 24, 24, 0},        {"arrow2a.bmp", 24, 24, 0},
+    {"arrow2b.bmp", 24, 24, 0},       {"brick.bmp", 12, 12, 0},          {"brick1.bmp", 12, 12, 0},
+    {"con_font.bmp", 2040, 16, 0},    {"font.bmp", 2081, 18, 0},         {"m00.bmp", 422, 384, 0},
+    {"m01.bmp", 650, 450, 0},         {"m02.bmp", 422, 384, 0},          {"scroll.bmp", 23, 23, 0},
+    {"b00m_light.jpg", 370, 367, 3},  {"fan_light.jpg", 370, 367, 1},    {"flower_light.jpg", 370, 367, 3},
+    {"rgb_light.jpg", 321, 298, 3},   {"star_light.jpg", 370, 367, 3},   {"viewport.bmp", 436, 406, 0},
+    {"button1_up.bmp", 100, 33, 0},   {"button1_down.bmp", 100, 33, 0},  {"button2_up.bmp", 101, 33, 0},
+    {"button2_down.bmp", 101, 33, 0}, {"button3_up.bmp", 101, 33, 0},    {"button3_down.bmp", 101, 33, 0},
+    {"button4_up.bmp", 37, 34, 0},    {"button4_down.bmp", 37, 34, 0},   {"nfoview.bmp", 655, 456, 0},
+    {"nfo_close_up.bmp", 35, 34, 0},  {"nfo_close_down.bmp", 35, 34, 0},
 };
 
 TEST(EmbeddedFiles, AllPresentInOrderWithTheirSizesAndFormats) {
@@ -187,10 +187,11 @@ std::vector<Section> ParseIni(std::span<const unsigned char> bytes) {
 }
 
 TEST(Presets, TwentyFiveSectionsEachWithAllKeysInWriteOrder) {
-  const std::vector<std::string> order = {
-      "uselightfile", "lightfile", "blendmode", "autopilot", "bumplightness", "bumpcontrast", "bumpnoise",
-      "lightsize", "light8bit", "highlights", "rspecular", "rfocus", "rdiffuse", "gspecular", "gfocus", "gdiffuse",
-      "bspecular", "bfocus", "bdiffuse", "lightnoise", "mononoise", "rotate", "animaterotate", "x", "y"};
+  const std::vector<std::string> order = {"uselightfile", "lightfile", "blendmode",     "autopilot", "bumplightness",
+                                          "bumpcontrast", "bumpnoise", "lightsize",     "light8bit", "highlights",
+                                          "rspecular",    "rfocus",    "rdiffuse",      "gspecular", "gfocus",
+                                          "gdiffuse",     "bspecular", "bfocus",        "bdiffuse",  "lightnoise",
+                                          "mononoise",    "rotate",    "animaterotate", "x",         "y"};
   auto sections = ParseIni(File("presets.ini").bytes);
   ASSERT_EQ(sections.size(), 25u);
   for (size_t i = 0; i < sections.size(); ++i) {
@@ -207,14 +208,30 @@ TEST(Presets, ValuesAsShipped) {
     const char* value;
   };
   const Case cases[] = {
-      {1, "lightfile", ""},          {1, "light8bit", "1"},          {1, "x", "33"},
-      {2, "lightfile", "fan_light.jpg"}, {2, "rotate", "150"},      {4, "rotate", "838"},
-      {4, "bspecular", "1"},          {7, "lightnoise", "3"},         {9, "lightnoise", "255"},
-      {10, "y", "355"},               {11, "lightsize", "222"},       {11, "gfocus", "169"},
-      {13, "blendmode", "5"},         {14, "blendmode", "2"},         {14, "rfocus", "1857"},
-      {16, "blendmode", "4"},         {16, "lightsize", "165"},       {19, "bumplightness", "255"},
-      {20, "bfocus", "2533"},         {21, "bumplightness", "-132"},  {23, "lightfile", "_tmp4.bmp"},
-      {24, "lightfile", "_tmp3.bmp"}, {25, "bumpcontrast", "127"},    {25, "highlights", "0"},
+      {1, "lightfile", ""},
+      {1, "light8bit", "1"},
+      {1, "x", "33"},
+      {2, "lightfile", "fan_light.jpg"},
+      {2, "rotate", "150"},
+      {4, "rotate", "838"},
+      {4, "bspecular", "1"},
+      {7, "lightnoise", "3"},
+      {9, "lightnoise", "255"},
+      {10, "y", "355"},
+      {11, "lightsize", "222"},
+      {11, "gfocus", "169"},
+      {13, "blendmode", "5"},
+      {14, "blendmode", "2"},
+      {14, "rfocus", "1857"},
+      {16, "blendmode", "4"},
+      {16, "lightsize", "165"},
+      {19, "bumplightness", "255"},
+      {20, "bfocus", "2533"},
+      {21, "bumplightness", "-132"},
+      {23, "lightfile", "_tmp4.bmp"},
+      {24, "lightfile", "_tmp3.bmp"},
+      {25, "bumpcontrast", "127"},
+      {25, "highlights", "0"},
       {25, "y", "51"},
   };
   auto sections = ParseIni(File("presets.ini").bytes);
@@ -301,7 +318,8 @@ TEST(ShapePictures, KeyColourOnlyOutsideTheOutline) {
   EXPECT_EQ(shape.at(0, 0), kFuchsia);
   EXPECT_EQ(shape.at(435, 405), kFuchsia);
   EXPECT_EQ(shape.at(421, 383), kFuchsia);
-  for (auto [x, y] : {std::pair{211, 192}, {337, 50}, {5, 100}, {416, 320}, {50, 380}}) EXPECT_NE(shape.at(x, y), kFuchsia) << x << "," << y;
+  for (auto [x, y] : {std::pair{211, 192}, {337, 50}, {5, 100}, {416, 320}, {50, 380}})
+    EXPECT_NE(shape.at(x, y), kFuchsia) << x << "," << y;
   // Not a plain rectangle: the top edge rises to a crown on the right.
   int firstRowLeft = 0, firstRowCrown = 0;
   while (shape.at(100, firstRowLeft) == kFuchsia) ++firstRowLeft;
@@ -321,7 +339,8 @@ TEST(ShapePictures, ButtonsAreCutToRoundedKeys) {
   const Rgb kYellow{255, 255, 0};
   std::vector<std::pair<std::string, Rgb>> buttons;
   for (int i = 1; i <= 4; ++i)
-    for (const char* state : {"_up", "_down"}) buttons.push_back({"button" + std::to_string(i) + state + ".bmp", kFuchsia});
+    for (const char* state : {"_up", "_down"})
+      buttons.push_back({"button" + std::to_string(i) + state + ".bmp", kFuchsia});
   buttons.push_back({"nfo_close_up.bmp", kYellow});
   buttons.push_back({"nfo_close_down.bmp", kYellow});
   for (const auto& [name, key] : buttons) {
@@ -354,11 +373,11 @@ TEST(ScenePictures, TextAreasAreFlat) {
     int x0, y0, x1, y1;
   };
   const Area areas[] = {
-      {"m00.bmp", 39, 234, 383, 277},   // intro line(s)
-      {"m02.bmp", 45, 150, 372, 251},   // destination screen
-      {"m02.bmp", 39, 71, 223, 315},    // game board
-      {"m02.bmp", 231, 73, 374, 300},   // progress panel
-      {"m01.bmp", 5, 45, 610, 437},     // NFO text
+      {"m00.bmp", 39, 234, 383, 277},  // intro line(s)
+      {"m02.bmp", 45, 150, 372, 251},  // destination screen
+      {"m02.bmp", 39, 71, 223, 315},   // game board
+      {"m02.bmp", 231, 73, 374, 300},  // progress panel
+      {"m01.bmp", 5, 45, 610, 437},    // NFO text
   };
   for (const Area& a : areas) {
     Bmp bmp = LoadBmp(a.file);

@@ -14,11 +14,10 @@ namespace {
 using namespace games;
 
 // The bonus letters as food, in item order: V, E, S, K down the middle of the board.
-const std::vector<TCell> kLetterFood = {
-    {6, 2},  {10, 2}, {6, 3},  {10, 3}, {7, 4},  {9, 4},  {8, 5},                    // V
-    {7, 7},  {8, 7},  {9, 7},  {7, 8},  {8, 8},  {7, 9},  {8, 9},  {9, 9},           // E
-    {8, 11}, {9, 11}, {8, 12}, {7, 13}, {8, 13},                                     // S
-    {7, 15}, {9, 15}, {7, 16}, {8, 16}, {7, 17}, {9, 17}};                           // K
+const std::vector<TCell> kLetterFood = {{6, 2},  {10, 2}, {6, 3},  {10, 3}, {7, 4},  {9, 4}, {8, 5},          // V
+                                        {7, 7},  {8, 7},  {9, 7},  {7, 8},  {8, 8},  {7, 9}, {8, 9}, {9, 9},  // E
+                                        {8, 11}, {9, 11}, {8, 12}, {7, 13}, {8, 13},                          // S
+                                        {7, 15}, {9, 15}, {7, 16}, {8, 16}, {7, 17}, {9, 17}};                // K
 
 // Every cell of the board once, row by row from the bottom, turning at each edge.
 std::vector<TCell> WindingPath() {
@@ -96,12 +95,11 @@ TEST_P(LeavingTheBoard, EndsTheGameOnTheStepOffTheBoardWithTheHeadStillDrawn) {
   EXPECT_EQ(front.InstallStage, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Directions, LeavingTheBoard,
-    ::testing::Values(TLeaveCase{"Right", {}, 9, {16, 10}, {1, 221, 181}},
-                      TLeaveCase{"Up", {kKeyUp}, 10, {7, 0}, {1, 113, 61}},
-                      TLeaveCase{"Down", {kKeyDown}, 11, {7, 21}, {1, 113, 313}}),
-    [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Directions, LeavingTheBoard,
+                         ::testing::Values(TLeaveCase{"Right", {}, 9, {16, 10}, {1, 221, 181}},
+                                           TLeaveCase{"Up", {kKeyUp}, 10, {7, 0}, {1, 113, 61}},
+                                           TLeaveCase{"Down", {kKeyDown}, 11, {7, 21}, {1, 113, 313}}),
+                         [](const auto& info) { return info.param.name; });
 
 TEST_F(Nibbles, EatingScoresGrowsTheTailInPlaceAndRefillsTheItem) {
   Start(kNibbles);

@@ -79,8 +79,8 @@ TEST_P(Sliding, StopsAtTheEdgeByTheGridsOuterColumns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, Sliding,
-                         ::testing::Values(TSlideCase{2, 1, kKeyLeft, 0},    // column 0 empty
-                                           TSlideCase{1, 1, kKeyLeft, 1},    // column 0 used
+                         ::testing::Values(TSlideCase{2, 1, kKeyLeft, 0},  // column 0 empty
+                                           TSlideCase{1, 1, kKeyLeft, 1},  // column 0 used
                                            TSlideCase{6, 1, kKeyLeft, 0},
                                            TSlideCase{7, 1, kKeyRight, 14},  // column 2 empty
                                            TSlideCase{3, 2, kKeyRight, 13},  // column 2 used
@@ -126,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Columns, RotatingTheStraightPiece,
                                            TRotateCase{14, std::nullopt, 1}));
 
 TEST_F(Tetris, RotationWrapsAfterTheLastGrid) {
-  for (auto [shape, rotation, next] : {std::tuple{6, 2, 1}, std::tuple{7, 1, 1}, std::tuple{3, 4, 1}, std::tuple{5, 3, 4}}) {
+  for (auto [shape, rotation, next] :
+       {std::tuple{6, 2, 1}, std::tuple{7, 1, 1}, std::tuple{3, 4, 1}, std::tuple{5, 3, 4}}) {
     SetPiece(shape, rotation, 6, 5);
     game.FormKeyDown(kKeyUp);
     EXPECT_EQ(game.CurrentPiece.Rotation, next) << "shape " << shape;
@@ -168,7 +169,8 @@ TEST_P(Dropping, StopsAboveTheFloorAndLandsByTheOrdinaryFall) {
   }
   std::vector<TCell> expected = c.landed;
   if (c.filled) expected.push_back(*c.filled);
-  std::sort(expected.begin(), expected.end(), [](TCell a, TCell b) { return std::pair(a.Y, a.X) < std::pair(b.Y, b.X); });
+  std::sort(expected.begin(), expected.end(),
+            [](TCell a, TCell b) { return std::pair(a.Y, a.X) < std::pair(b.Y, b.X); });
   EXPECT_EQ(FilledCells(), expected);
   EXPECT_EQ(game.GameOver, 0);
 }
@@ -192,7 +194,8 @@ TEST_P(LandingHeight, EndsTheGameAtRowTwoOrAbove) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, LandingHeight,
-                         ::testing::Values(std::pair{1, true}, std::pair{2, true}, std::pair{3, false}, std::pair{10, false}));
+                         ::testing::Values(std::pair{1, true}, std::pair{2, true}, std::pair{3, false},
+                                           std::pair{10, false}));
 
 class FullRows : public Tetris, public ::testing::WithParamInterface<std::pair<int32_t, int32_t>> {};
 
@@ -208,7 +211,8 @@ TEST_P(FullRows, GoTogetherInOneFrameForTheirPoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, FullRows,
-                         ::testing::Values(std::pair{1, 100}, std::pair{2, 300}, std::pair{3, 500}, std::pair{4, 1000}));
+                         ::testing::Values(std::pair{1, 100}, std::pair{2, 300}, std::pair{3, 500},
+                                           std::pair{4, 1000}));
 
 TEST_F(Tetris, OnePieceCompletingTwoRowsRemovesBothForThreeHundred) {
   SetRows(17, {"..............#", "#..............", "#####..########", "#####..########"});

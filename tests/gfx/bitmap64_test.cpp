@@ -22,7 +22,8 @@ TEST(Bitmap64, CreationSetsLayout) {
     uint8_t rShift;
     uint32_t gMask;
   };
-  for (const Case& c : {Case{32, 4, 16, 0xFF00}, Case{16, 2, 11, 0x07E0}, Case{15, 2, 10, 0x03E0}, Case{8, 1, 16, 0xFF00}}) {
+  for (const Case& c :
+       {Case{32, 4, 16, 0xFF00}, Case{16, 2, 11, 0x07E0}, Case{15, 2, 10, 0x03E0}, Case{8, 1, 16, 0xFF00}}) {
     TBitmap64 b(5, 3, c.bpp);
     EXPECT_EQ(b.BytesPerPixel, c.bytes);
     EXPECT_EQ(b.RowSize, 5 * c.bytes);
@@ -69,7 +70,7 @@ TEST(Bitmap64, LoadsAFontStripWithOddWidth) {
     f.pixels[at + 1] = g;
     f.pixels[at + 2] = r;
   };
-  put(0, 0, 255, 0, 255);     // magenta marker in the top row
+  put(0, 0, 255, 0, 255);  // magenta marker in the top row
   put(2080, 1, 255, 255, 255);
   put(0, 2, 255, 255, 255);
   std::string path = WriteTemp(f.Build(), "gfx_font_strip.bmp");

@@ -100,16 +100,16 @@ TEST(BitmapFile, Rle8RunsDeltasAndAbsoluteRuns) {
   b.compression = gdi::BI_RLE8;
   b.palette = GreyPalette(256);
   b.pixels = {
-      3, 9,              // row 0: three pixels 9
-      0, 2, 2, 1,        // delta: right 2, up 1 -> (5, 1)
-      2, 7,              // (5, 1), (6, 1) = 7
-      0, 0,              // end of line -> (0, 2)
-      0, 3, 1, 2, 3, 0,  // absolute run of three, padded to four bytes
-      12, 5,             // run longer than the row: extra pixels dropped
-      0, 0,              // -> (0, 3)
-      1, 8,              //
-      0, 1,              // end of bitmap
-      1, 99,             // never read
+      3,  9,               // row 0: three pixels 9
+      0,  2,  2, 1,        // delta: right 2, up 1 -> (5, 1)
+      2,  7,               // (5, 1), (6, 1) = 7
+      0,  0,               // end of line -> (0, 2)
+      0,  3,  1, 2, 3, 0,  // absolute run of three, padded to four bytes
+      12, 5,               // run longer than the row: extra pixels dropped
+      0,  0,               // -> (0, 3)
+      1,  8,               //
+      0,  1,               // end of bitmap
+      1,  99,              // never read
   };
   std::vector<uint8_t> file = b.Build();
   TFastDIB d;
@@ -128,12 +128,12 @@ TEST(BitmapFile, Rle4NibblesAndPaddedAbsoluteRuns) {
   b.compression = gdi::BI_RLE4;
   b.palette = GreyPalette(16);
   b.pixels = {
-      5, 0x12,                 // 1 2 1 2 1
-      0, 0,                    //
-      0, 3, 0x34, 0x50,        // absolute run of 3: two data bytes
-      0, 5, 0x67, 0x89, 0xA0, 0x00,  // absolute run of 5: three bytes padded to four
-      0, 0,                    //
-      9, 0xFE,                 // overlong encoded run: only seven pixels land
+      5, 0x12,                          // 1 2 1 2 1
+      0, 0,                             //
+      0, 3,    0x34, 0x50,              // absolute run of 3: two data bytes
+      0, 5,    0x67, 0x89, 0xA0, 0x00,  // absolute run of 5: three bytes padded to four
+      0, 0,                             //
+      9, 0xFE,                          // overlong encoded run: only seven pixels land
   };
   std::vector<uint8_t> file = b.Build();
   TFastDIB d;

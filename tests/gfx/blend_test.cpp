@@ -29,10 +29,8 @@ void ExpectBytes(TBlendOp op, uint8_t a, uint8_t b, uint8_t want) {
     std::memset(s1.Bits, a, size_t(s1.Size));
     std::memset(s2.Bits, b, size_t(s2.Size));
     for (bool fast : {false, true}) {
-      if (fast)
-        BlendFast(op, d, s1, s2);
-      else
-        BlendReference(op, d, s1, s2);
+      if (fast) BlendFast(op, d, s1, s2);
+      else BlendReference(op, d, s1, s2);
       for (uint8_t v : PixelBytes(d)) ASSERT_EQ(v, want) << "bpp " << int(bpp) << " fast " << fast;
     }
   }
@@ -44,8 +42,8 @@ TEST(Blend, ByteChannelFormulas) {
     uint8_t a, b, want;
   };
   const Case cases[] = {
-      {TBlendOp::Avg, 255, 0, 127}, {TBlendOp::Avg, 3, 4, 3},     {TBlendOp::Dif, 10, 20, 10},
-      {TBlendOp::Dif, 20, 10, 10},  {TBlendOp::Sub, 10, 20, 0},   {TBlendOp::Sub, 20, 10, 10},
+      {TBlendOp::Avg, 255, 0, 127},   {TBlendOp::Avg, 3, 4, 3},    {TBlendOp::Dif, 10, 20, 10},
+      {TBlendOp::Dif, 20, 10, 10},    {TBlendOp::Sub, 10, 20, 0},  {TBlendOp::Sub, 20, 10, 10},
       {TBlendOp::Add, 200, 100, 255}, {TBlendOp::Add, 20, 30, 50}, {TBlendOp::Mul, 255, 255, 254},
       {TBlendOp::Mul, 128, 2, 1},
   };

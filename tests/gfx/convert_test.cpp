@@ -42,7 +42,7 @@ TEST(Convert, SixteenBitBlackDiffersBetween24And32Bits) {
 
 TEST(Convert, BitsAboveAFieldDoNotLeakIn) {
   TFastDIB src, dst;
-  src.SetSize(1, 1, 16);  // 5-5-5
+  src.SetSize(1, 1, 16);        // 5-5-5
   src.Pixels16[0][0] = 0x8000;  // only the unused top bit
   dst.SetSize(1, 1, 24);
   ConvertCopy(src, dst);

@@ -27,7 +27,7 @@ TEST(Tables, WorkedValues) {
     int32_t amount, in, out;
   };
   const Case cases[] = {
-      {false, -100, 128, 78}, {false, -100, 255, 155}, {false, 100, 0, 100}, {false, 100, 128, 178},
+      {false, -100, 128, 78}, {false, -100, 255, 155}, {false, 100, 0, 100},  {false, 100, 128, 178},
       {false, 1, 255, 255},   {false, 255, 0, 255},    {false, -255, 255, 0}, {true, -50, 0, 50},
       {true, -50, 128, 128},  {true, -50, 255, 205},   {true, 126, 125, 0},   {true, 126, 126, 0},
       {true, 126, 127, 85},   {true, 126, 128, 170},   {true, 126, 129, 255}, {true, 126, 130, 255},

@@ -10,10 +10,8 @@ TEST(SmoothResize, UniformStaysUniformInEveryFormat) {
     TFastDIB src, dst;
     SizeLike(src, 37, 23, bpp, 6);
     SizeLike(dst, 105, 105, bpp, 6);
-    if (bpp == 8)
-      src.ClearRaw(77);
-    else
-      src.Clear(0xC08040);
+    if (bpp == 8) src.ClearRaw(77);
+    else src.Clear(0xC08040);
     SmoothResize(src, dst);
     for (int32_t y = 0; y < dst.AbsHeight; ++y)
       for (int32_t x = 0; x < dst.Width; ++x)

@@ -126,11 +126,8 @@ TEST(Surface, PixelsRoundTripInEveryFormat) {
   };
   const Case cases[] = {
       {16, 5, 5, 5, 0xFF8040, 0xFF8442},  // bit replication widens the fields
-      {16, 5, 6, 5, 0x10FF08, 0x10FF08},
-      {16, 5, 6, 5, 0x0F0307, 0x080000},
-      {24, 0, 0, 0, 0xABCDEF, 0xABCDEF},
-      {32, 0, 0, 0, 0xABCDEF, 0xABCDEF},
-      {32, 8, 8, 8, 0xABCDEF, 0xABCDEF},
+      {16, 5, 6, 5, 0x10FF08, 0x10FF08}, {16, 5, 6, 5, 0x0F0307, 0x080000}, {24, 0, 0, 0, 0xABCDEF, 0xABCDEF},
+      {32, 0, 0, 0, 0xABCDEF, 0xABCDEF}, {32, 8, 8, 8, 0xABCDEF, 0xABCDEF},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.bpp));
@@ -192,7 +189,10 @@ TEST(Surface, ClearRawFillsEveryFormat) {
     int32_t value;
     uint32_t pattern;  // expected bytes of the block, four at a time
   };
-  const Case cases[] = {{1, 1, 0xFFFFFFFF}, {4, 5, 0x55555555}, {8, 0x1A2, 0xA2A2A2A2}, {16, 0x1234, 0x12341234},
+  const Case cases[] = {{1, 1, 0xFFFFFFFF},
+                        {4, 5, 0x55555555},
+                        {8, 0x1A2, 0xA2A2A2A2},
+                        {16, 0x1234, 0x12341234},
                         {32, 0x11223344, 0x11223344}};
   for (const Case& c : cases) {
     SCOPED_TRACE(int(c.bpp));
@@ -251,17 +251,17 @@ TEST(Surface, CopyRectClipsAgainstBothSurfaces) {
     int probeX, probeY, probeValue;  // a destination display pixel and its index
   };
   const Case cases[] = {
-      {0, 0, 4, 4, 0, 0, 16, 3, 3, 34},
-      {-1, -1, 4, 4, 0, 0, 9, 0, 0, 12},   // hangs over the left and top edges
-      {2, 2, 4, 4, 0, 0, 4, 3, 3, 12},     // hangs over the right and bottom edges
-      {0, 0, 4, 4, 2, 3, 2, 1, 0, 34},     // source block hangs over the source's edges
-      {0, 0, 4, 4, -2, -1, 6, 2, 1, 1},    // negative source corner shifts the target
-      {4, 0, 4, 4, 0, 0, 0, 0, 0, 0},      // wholly outside the destination
-      {0, 0, 4, 4, 4, 0, 0, 0, 0, 0},      // wholly outside the source
+      {0, 0, 4, 4, 0, 0, 16, 3, 3, 34}, {-1, -1, 4, 4, 0, 0, 9, 0, 0, 12},  // hangs over the left and top edges
+      {2, 2, 4, 4, 0, 0, 4, 3, 3, 12},                                      // hangs over the right and bottom edges
+      {0, 0, 4, 4, 2, 3, 2, 1, 0, 34},   // source block hangs over the source's edges
+      {0, 0, 4, 4, -2, -1, 6, 2, 1, 1},  // negative source corner shifts the target
+      {4, 0, 4, 4, 0, 0, 0, 0, 0, 0},    // wholly outside the destination
+      {0, 0, 4, 4, 4, 0, 0, 0, 0, 0},    // wholly outside the source
       {0, 0, 0, 4, 0, 0, 0, 0, 0, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.sx << "," << c.sy);
+    SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h << " from " << c.sx << ","
+                                    << c.sy);
     TFastDIB dst;
     dst.SetSize(4, 4, 8);
     dst.CopyRect(src, c.x, c.y, c.w, c.h, c.sx, c.sy);

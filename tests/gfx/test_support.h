@@ -24,8 +24,6 @@ inline std::vector<uint8_t> PixelBytes(const TFastDIB& dib) {
 }
 
 inline void SizeLike(TFastDIB& dib, int32_t w, int32_t h, uint8_t bpp, uint8_t greenBits = 5) {
-  if (bpp == 16)
-    dib.SetSizeEx(w, h, 16, 5, greenBits, 5);
-  else
-    dib.SetSize(w, h, bpp);
+  if (bpp == 16) dib.SetSizeEx(w, h, 16, 5, greenBits, 5);
+  else dib.SetSize(w, h, bpp);
 }

@@ -3,19 +3,19 @@
 // silence.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
-#include <unistd.h>
 
-#include "state/program_state.h"
-#include "state/release_state.h"
-#include "state/front_end_state.h"
 #include "music/module_player.h"
 #include "music/music.h"
+#include "state/front_end_state.h"
+#include "state/program_state.h"
+#include "state/release_state.h"
 #include "test_modules.h"
 
 namespace fs = std::filesystem;
@@ -33,11 +33,9 @@ TRun LongestSilence(const std::vector<int16_t>& Frames) {
   TRun best, current;
   for (size_t i = 0; i + 1 < Frames.size(); i += 2) {
     if (Frames[i] == 0 && Frames[i + 1] == 0) {
-      if (current.Length == 0)
-        current.Start = i / 2;
+      if (current.Length == 0) current.Start = i / 2;
       ++current.Length;
-      if (current.Length > best.Length)
-        best = current;
+      if (current.Length > best.Length) best = current;
     } else {
       current.Length = 0;
     }
@@ -47,8 +45,7 @@ TRun LongestSilence(const std::vector<int16_t>& Frames) {
 
 size_t NonZeroFrames(const std::vector<int16_t>& Frames, size_t From, size_t To) {
   size_t count = 0;
-  for (size_t f = From; f < To && 2 * f + 1 < Frames.size(); ++f)
-    count += Frames[2 * f] != 0 || Frames[2 * f + 1] != 0;
+  for (size_t f = From; f < To && 2 * f + 1 < Frames.size(); ++f) count += Frames[2 * f] != 0 || Frames[2 * f + 1] != 0;
   return count;
 }
 
@@ -60,7 +57,7 @@ std::vector<int16_t> ReadRaw(const fs::path& Path) {
   return samples;
 }
 
-} // namespace
+}  // namespace
 
 TEST(MusicCapture, PlaysStopsWithExactSilenceAndResumes) {
   const std::string tag = std::to_string(getpid());
@@ -82,14 +79,14 @@ TEST(MusicCapture, PlaysStopsWithExactSilenceAndResumes) {
   ASSERT_TRUE(MusicPlayer().IsPlaying());
 
   std::this_thread::sleep_for(500ms);
-  ToggleMusic(); // stop
+  ToggleMusic();  // stop
   const double stoppedAt = MusicPlayer().PositionSeconds();
   std::this_thread::sleep_for(600ms);
   EXPECT_DOUBLE_EQ(MusicPlayer().PositionSeconds(), stoppedAt) << "a stopped player must not move on";
-  ToggleMusic(); // play again
+  ToggleMusic();  // play again
   std::this_thread::sleep_for(500ms);
   const double endedAt = MusicPlayer().PositionSeconds();
-  UnbindBassMod(); // closes the device, which completes the file
+  UnbindBassMod();  // closes the device, which completes the file
   unsetenv("SDL_AUDIODRIVER");
   unsetenv("SDL_DISKAUDIOFILE");
 

@@ -1,14 +1,14 @@
 // The module writer and the demo song, checked through an independent decoder.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sys/wait.h>
-#include <numbers>
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
+#include <numbers>
 #include <sstream>
 #include <stdexcept>
 
@@ -23,8 +23,7 @@ namespace {
 
 double Rms(const std::vector<int16_t>& Samples) {
   double sum = 0.0;
-  for (int16_t s : Samples)
-    sum += static_cast<double>(s) * s;
+  for (int16_t s : Samples) sum += static_cast<double>(s) * s;
   return Samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(Samples.size())) / 32768.0;
 }
 
@@ -34,8 +33,7 @@ std::vector<int16_t> Render(openmpt::module& Module, double Seconds) {
   size_t done = 0;
   while (done < out.size() / 2) {
     size_t n = Module.read_interleaved_stereo(44100, out.size() / 2 - done, out.data() + done * 2);
-    if (n == 0)
-      break;
+    if (n == 0) break;
     done += n;
   }
   out.resize(done * 2);
@@ -68,11 +66,9 @@ TModSong SmallSong() {
   return song;
 }
 
-uint16_t Word(const std::vector<uint8_t>& B, size_t At) {
-  return static_cast<uint16_t>(B.at(At) << 8 | B.at(At + 1));
-}
+uint16_t Word(const std::vector<uint8_t>& B, size_t At) { return static_cast<uint16_t>(B.at(At) << 8 | B.at(At + 1)); }
 
-} // namespace
+}  // namespace
 
 TEST(MusicSynth, CycleSineStaysCloseToTheSine) {
   for (double phase = -2.0; phase <= 3.0; phase += 0.0137)
@@ -80,7 +76,11 @@ TEST(MusicSynth, CycleSineStaysCloseToTheSine) {
 }
 
 TEST(MusicModWriter, NotesAndPeriods) {
-  const struct { const char* Name; int Note; uint16_t Period; } table[] = {
+  const struct {
+    const char* Name;
+    int Note;
+    uint16_t Period;
+  } table[] = {
       {"C-1", 0, 856}, {"A-1", 9, 508}, {"C#2", 13, 404}, {"C-3", 24, 214}, {"B-3", 35, 113},
   };
   for (const auto& row : table) {
@@ -161,7 +161,11 @@ TEST(MusicModWriter, RefusesSongsTheFormatCannotHold) {
       {"129 orders", [](TModSong& s) { s.Order.assign(129, 0); }},
       {"order names a missing pattern", [](TModSong& s) { s.Order = {2}; }},
       {"a pattern no order reaches", [](TModSong& s) { s.Order = {0}; }},
-      {"65 patterns", [](TModSong& s) { s.Patterns.resize(65); s.Order = {64}; }},
+      {"65 patterns",
+       [](TModSong& s) {
+         s.Patterns.resize(65);
+         s.Order = {64};
+       }},
       {"cell names a missing sample", [](TModSong& s) { s.Patterns[0].At(0, 0).Sample = 3; }},
       {"effect above 15", [](TModSong& s) { s.Patterns[0].At(0, 0).Effect = 16; }},
       {"title too long", [](TModSong& s) { s.Title = std::string(21, 'x'); }},
@@ -195,11 +199,9 @@ TEST(MusicDemoSong, EveryChannelIsHeardAndNothingClips) {
   for (int solo = 0; solo < 4; ++solo) {
     static std::ostringstream log;
     openmpt::module_ext module(bytes.data(), bytes.size(), log);
-    auto* interactive =
-        static_cast<openmpt::ext::interactive*>(module.get_interface(openmpt::ext::interactive_id));
+    auto* interactive = static_cast<openmpt::ext::interactive*>(module.get_interface(openmpt::ext::interactive_id));
     ASSERT_NE(interactive, nullptr);
-    for (int c = 0; c < 4; ++c)
-      interactive->set_channel_mute_status(c, c != solo);
+    for (int c = 0; c < 4; ++c) interactive->set_channel_mute_status(c, c != solo);
     const double rms = Rms(Render(module, module.get_duration_seconds()));
     EXPECT_GT(rms, 0.02) << names[solo] << " is (nearly) silent";
     EXPECT_LT(rms, 0.2) << names[solo] << " drowns the others";
@@ -207,8 +209,7 @@ TEST(MusicDemoSong, EveryChannelIsHeardAndNothingClips) {
   auto module = Decode(bytes);
   const std::vector<int16_t> all = Render(*module, module->get_duration_seconds());
   int peak = 0;
-  for (int16_t s : all)
-    peak = std::max(peak, std::abs(static_cast<int>(s)));
+  for (int16_t s : all) peak = std::max(peak, std::abs(static_cast<int>(s)));
   EXPECT_LT(peak, 32000) << "the mix clips";
   EXPECT_GT(Rms(all), 0.08);
 }

@@ -1,16 +1,16 @@
 // The music front end: start-up from the module file, the music button, shutdown.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
-#include "state/program_state.h"
-#include "state/release_state.h"
-#include "state/front_end_state.h"
 #include "music/module_player.h"
 #include "music/music.h"
+#include "state/front_end_state.h"
+#include "state/program_state.h"
+#include "state/release_state.h"
 #include "test_modules.h"
 
 namespace fs = std::filesystem;
@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class MusicFrontEnd : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ResetProgramState();
     UnbindBassMod();
@@ -26,7 +26,7 @@ protected:
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     WorkDir = fs::temp_directory_path().string();
     ModFile = (fs::temp_directory_path() / ("vesk-music-" + std::to_string(getpid()) + ".mod")).string();
-    MusicOn = -1; // as the installer sets it before anything plays
+    MusicOn = -1;  // as the installer sets it before anything plays
   }
   void TearDown() override {
     UnbindBassMod();
@@ -40,7 +40,7 @@ protected:
   }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(MusicFrontEnd, BindingTheLinkedPlayerAlwaysSucceeds) {
   EXPECT_TRUE(BindBassMod(WorkDir, "player"));
@@ -93,10 +93,8 @@ TEST_F(MusicFrontEnd, NoMusicIsSilentAndQuiet) {
   };
   for (const auto& row : table) {
     SetUp();
-    if (row.Bytes.empty() && !row.HasFile)
-      ModFile.clear();
-    if (row.HasFile)
-      WriteModFile(row.Bytes);
+    if (row.Bytes.empty() && !row.HasFile) ModFile.clear();
+    if (row.HasFile) WriteModFile(row.Bytes);
     testing::internal::CaptureStderr();
     StartMusic();
     ToggleMusic();
@@ -122,8 +120,7 @@ TEST_F(MusicFrontEnd, NoSoundDeviceMeansSilenceAndTheProgramGoesOn) {
   for (const auto& row : table) {
     SetUp();
     setenv("SDL_AUDIODRIVER", row.Driver, 1);
-    if (row.Device)
-      setenv("AUDIODEV", row.Device, 1);
+    if (row.Device) setenv("AUDIODEV", row.Device, 1);
     WriteModFile(musictest::ToneModule());
     testing::internal::CaptureStderr();
     StartMusic();
@@ -149,7 +146,7 @@ TEST_F(MusicFrontEnd, ShutdownFreesTheMusicAndLaterPressesCallNothing) {
   ToggleMusic();
   ToggleMusic();
   EXPECT_FALSE(MusicPlayer().IsPlaying());
-  UnbindBassMod(); // a second shutdown is harmless
+  UnbindBassMod();  // a second shutdown is harmless
 }
 
 TEST_F(MusicFrontEnd, StartingAgainReplacesTheMusic) {

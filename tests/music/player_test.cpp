@@ -16,8 +16,7 @@ size_t NonZeroSamples(TModulePlayer& Player, double Seconds) {
   std::vector<int16_t> buffer(static_cast<size_t>(Seconds * TModulePlayer::SampleRate) * 2, 1234);
   Player.Render(buffer.data(), buffer.size() / 2);
   size_t count = 0;
-  for (int16_t s : buffer)
-    count += s != 0;
+  for (int16_t s : buffer) count += s != 0;
   return count;
 }
 
@@ -25,7 +24,7 @@ std::vector<uint8_t> Prefix(const std::vector<uint8_t>& Bytes, size_t Length) {
   return std::vector<uint8_t>(Bytes.begin(), Bytes.begin() + static_cast<std::ptrdiff_t>(Length));
 }
 
-} // namespace
+}  // namespace
 
 TEST(MusicPlayer, LoadsFromMemoryAndKeepsItsOwnCopy) {
   TModulePlayer player;
@@ -33,7 +32,7 @@ TEST(MusicPlayer, LoadsFromMemoryAndKeepsItsOwnCopy) {
   {
     std::vector<uint8_t> bytes = modgen::BuildDemoModule();
     ASSERT_TRUE(player.MusicLoad(bytes.data(), bytes.size()));
-    std::fill(bytes.begin(), bytes.end(), 0xEE); // the caller's block is gone
+    std::fill(bytes.begin(), bytes.end(), 0xEE);  // the caller's block is gone
   }
   EXPECT_TRUE(player.HasMusic());
   EXPECT_GT(NonZeroSamples(player, 0.5), 10000u);
@@ -79,8 +78,7 @@ TEST(MusicPlayer, DamagedModulesNeverCrash) {
   const std::vector<uint8_t> demo = modgen::BuildDemoModule();
   for (size_t length = 0; length < demo.size(); length += 509) {
     TModulePlayer player;
-    if (player.MusicLoad(demo.data(), length))
-      NonZeroSamples(player, 0.05);
+    if (player.MusicLoad(demo.data(), length)) NonZeroSamples(player, 0.05);
   }
   std::vector<uint8_t> noise = musictest::NoiseBytes(demo.size(), 7);
   for (size_t variant = 0; variant < 24; ++variant) {
@@ -91,20 +89,17 @@ TEST(MusicPlayer, DamagedModulesNeverCrash) {
     std::copy(noise.begin() + static_cast<std::ptrdiff_t>(start), noise.begin() + static_cast<std::ptrdiff_t>(end),
               damaged.begin() + static_cast<std::ptrdiff_t>(start));
     TModulePlayer player;
-    if (player.MusicLoad(damaged.data(), damaged.size()))
-      NonZeroSamples(player, 0.05);
+    if (player.MusicLoad(damaged.data(), damaged.size())) NonZeroSamples(player, 0.05);
   }
   // Sample lengths claiming far more data than the file holds.
   std::vector<uint8_t> oversized = demo;
-  for (size_t header = 20; header < 20 + 31 * 30; header += 30)
-    oversized[header + 22] = oversized[header + 23] = 0xFF;
+  for (size_t header = 20; header < 20 + 31 * 30; header += 30) oversized[header + 22] = oversized[header + 23] = 0xFF;
   TModulePlayer player;
-  if (player.MusicLoad(oversized.data(), oversized.size()))
-    NonZeroSamples(player, 0.05);
+  if (player.MusicLoad(oversized.data(), oversized.size())) NonZeroSamples(player, 0.05);
 }
 
 TEST(MusicPlayer, LoopsForEverOnlyWhenAsked) {
-  const std::vector<uint8_t> tone = musictest::ToneModule(); // one pattern, 7.68 s
+  const std::vector<uint8_t> tone = musictest::ToneModule();  // one pattern, 7.68 s
   TModulePlayer once;
   ASSERT_TRUE(once.MusicLoad(tone.data(), tone.size(), /*Loop=*/false));
   NonZeroSamples(once, 7.8);

@@ -8,8 +8,7 @@ namespace musictest {
 std::vector<uint8_t> ToneModule() {
   using namespace modgen;
   std::vector<double> cycle;
-  for (int i = 0; i < 32 * 8; ++i)
-    cycle.push_back(CycleSine(i / 32.0));
+  for (int i = 0; i < 32 * 8; ++i) cycle.push_back(CycleSine(i / 32.0));
   TModSong song;
   song.Title = "tone";
   TModSample tone;
@@ -33,4 +32,4 @@ std::vector<uint8_t> NoiseBytes(size_t Count, uint32_t Seed) {
   return bytes;
 }
 
-} // namespace musictest
+}  // namespace musictest

@@ -14,4 +14,4 @@ std::vector<uint8_t> ToneModule();
 // Deterministic pseudo-random bytes.
 std::vector<uint8_t> NoiseBytes(size_t Count, uint32_t Seed);
 
-} // namespace musictest
+}  // namespace musictest

@@ -43,9 +43,8 @@ std::string Utf8(char32_t c) {
 class NfoFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("vesk_nfo_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() / ("vesk_nfo_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }
   void TearDown() override {
@@ -117,8 +116,8 @@ TEST(NfoText, CodePage437BytesAreKept) {
   EXPECT_EQ(Lines(SplitNfoText(art)),
             (std::vector<std::string>{"\xC9\xCD\xCD\xBB", "\xBA\xDB\xB2\xB1\xB0\xBA", "\xC8\xCD\xCD\xBC"}));
   // Byte sequences that look like UTF-8 but are not valid keep the file as it is.
-  for (const char* bytes : {"\xC0\xAF x", "\xED\xA0\x80 x", "\xF5\x80\x80\x80 x", "\x80 x", "x \xE2\x96",
-                            "\xE2\x96\x88 \xB0"}) {
+  for (const char* bytes :
+       {"\xC0\xAF x", "\xED\xA0\x80 x", "\xF5\x80\x80\x80 x", "\x80 x", "x \xE2\x96", "\xE2\x96\x88 \xB0"}) {
     const TNfoText text = SplitNfoText(bytes);
     ASSERT_EQ(text.Count(), 1);
     EXPECT_EQ(text.Line(0), bytes) << testing::PrintToString(std::string(bytes));

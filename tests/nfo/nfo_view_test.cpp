@@ -24,9 +24,9 @@ struct Printed {
 // What the viewer drew and asked for, in order.
 struct Recorder {
   std::vector<std::string> log;
-  std::vector<Printed> printed;     // since the last RestoreImage
-  std::vector<int32_t> thumbs;      // y of every thumb drawn
-  std::vector<int32_t> trackXs;     // x of every track line
+  std::vector<Printed> printed;  // since the last RestoreImage
+  std::vector<int32_t> thumbs;   // y of every thumb drawn
+  std::vector<int32_t> trackXs;  // x of every track line
   int32_t hover = 0;
   int autoPilotUnchecks = 0;
 
@@ -121,11 +121,25 @@ TEST_F(NfoViewTest, PageAndThumbForEveryKindOfPosition) {
     int32_t count, wantedTop;
     int32_t top, thumb;  // after the page is drawn
   } cases[] = {
-      {100, 0, 0, 65},      {100, 72, 72, 394},   {100, 500, 72, 394},    {100, -5, 0, 65},
-      {100, 36, 36, 229},   {30, 1, 1, 229},      {30, 2, 2, 394},        {29, 0, 0, 65},
-      {29, 1, 1, 394},      {29, 9, 1, 394},      {28, 0, 0, 65},         {28, 3, 0, 65},
-      {27, 0, 0, 65},       {1, 4, 0, 65},        {0, 0, 0, 65},          {0, 9, 0, 65},
-      {10000, 5000, 5000, 229}, {10000, 9972, 9972, 394}, {10000, 99999, 9972, 394},
+      {100, 0, 0, 65},
+      {100, 72, 72, 394},
+      {100, 500, 72, 394},
+      {100, -5, 0, 65},
+      {100, 36, 36, 229},
+      {30, 1, 1, 229},
+      {30, 2, 2, 394},
+      {29, 0, 0, 65},
+      {29, 1, 1, 394},
+      {29, 9, 1, 394},
+      {28, 0, 0, 65},
+      {28, 3, 0, 65},
+      {27, 0, 0, 65},
+      {1, 4, 0, 65},
+      {0, 0, 0, 65},
+      {0, 9, 0, 65},
+      {10000, 5000, 5000, 229},
+      {10000, 9972, 9972, 394},
+      {10000, 99999, 9972, 394},
   };
   for (const auto& c : cases) {
     TNfoView& v = Open(c.count);
@@ -159,8 +173,8 @@ TEST_F(NfoViewTest, ShortAndBlankLinesAreLeftOutAndLongOnesCut) {
 TEST_F(NfoViewTest, TrackIsThreeLinesBesideTheThumbPicturesMiddle) {
   Open(100);
   const std::vector<std::string> track(rec_.log.end() - 4, rec_.log.end());
-  EXPECT_EQ(track, (std::vector<std::string>{"track 627 65..417", "track 628 65..417", "track 629 65..417",
-                                             "thumb 617,65"}));
+  EXPECT_EQ(track,
+            (std::vector<std::string>{"track 627 65..417", "track 628 65..417", "track 629 65..417", "thumb 617,65"}));
 }
 
 TEST_F(NfoViewTest, WheelStepsThreeLinesAndStopsAtBothEnds) {
@@ -183,7 +197,7 @@ TEST_F(NfoViewTest, TextThatFitsOnAPageDoesNotScroll) {
     TNfoView& v = Open(count);
     Wheel(-120);
     Down(620, 420);
-    Up(620, 420);  // down arrow
+    Up(620, 420);   // down arrow
     Down(620, 70);  // on the thumb
     Move(620, 300);
     SCOPED_TRACE(count);
@@ -218,7 +232,7 @@ TEST_F(NfoViewTest, ReleaseAtRow41OverTheArrowsClosesAndStepsUp) {
     bool closes;
     int32_t top;  // from 6
   } cases[] = {
-      {620, 41, true, 3},  {641, 41, true, 3}, {612, 41, true, 6}, {645, 5, true, 6},
+      {620, 41, true, 3},  {641, 41, true, 3},  {612, 41, true, 6}, {645, 5, true, 6},
       {620, 42, false, 3}, {646, 41, false, 6}, {620, 4, false, 6},
   };
   for (const auto& c : cases) {
@@ -292,10 +306,9 @@ TEST(NfoHover, AreasAndTheirPressedValues) {
     bool held;
     int32_t hover;
   } cases[] = {
-      {300, 200, false, 0}, {610, 5, false, 4},    {645, 41, false, 4},   {646, 41, false, 0},
-      {616, 41, false, 4},  {617, 41, false, 9},   {641, 65, false, 9},   {630, 66, false, 0},
-      {617, 417, false, 10}, {641, 441, false, 10}, {630, 442, false, 0}, {630, 20, true, 8},
-      {630, 41, true, 11},  {630, 430, true, 12},  {300, 200, true, 0},
+      {300, 200, false, 0}, {610, 5, false, 4},  {645, 41, false, 4}, {646, 41, false, 0},   {616, 41, false, 4},
+      {617, 41, false, 9},  {641, 65, false, 9}, {630, 66, false, 0}, {617, 417, false, 10}, {641, 441, false, 10},
+      {630, 442, false, 0}, {630, 20, true, 8},  {630, 41, true, 11}, {630, 430, true, 12},  {300, 200, true, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(HoverAt(c.x, c.y, c.held), c.hover) << c.x << "," << c.y << " " << c.held;
   // A press grows the image-button values by 4 and the arrows by 2; a release undoes it.
@@ -350,8 +363,8 @@ TEST_F(NfoViewTest, LightFollowsTheMouseAndTheIdleHandlerRendersOnAndOn) {
   EXPECT_EQ(v.NfoLightY, 200);
   EXPECT_FALSE(ui::Application.DoIdle());
   Down(310, 210);
-  EXPECT_EQ(rec_.log, (std::vector<std::string>{"render 256,256", "frame", "render 300,200", "frame",
-                                                 "render 300,200", "frame", "render 300,200", "frame"}));
+  EXPECT_EQ(rec_.log, (std::vector<std::string>{"render 256,256", "frame", "render 300,200", "frame", "render 300,200",
+                                                "frame", "render 300,200", "frame"}));
   // The main window puts its own handler back after the viewer is gone; until
   // then the viewer's handler must stay harmless.
   view_.reset();

@@ -23,12 +23,21 @@ struct ProgramRecord {
     TShowNfoHost h;
     h.NfoExists = [this] { return nfoExists; };
     h.ShowError = [this](const std::string& text) { Say("error " + text); };
-    h.SetHoverButton = [this](int32_t v) { hover = v; Say("hover " + std::to_string(v)); };
-    h.SetNfoOpen = [this](int32_t v) { nfoOpen = v; Say("nfo open " + std::to_string(v)); };
+    h.SetHoverButton = [this](int32_t v) {
+      hover = v;
+      Say("hover " + std::to_string(v));
+    };
+    h.SetNfoOpen = [this](int32_t v) {
+      nfoOpen = v;
+      Say("nfo open " + std::to_string(v));
+    };
     h.GetPresetIndex = [this] { return preset; };
     h.SetPresetIndex = [this](int32_t v) { preset = v; };
     h.GetSavedPresetIndex = [this] { return saved; };
-    h.SetSavedPresetIndex = [this](int32_t v) { saved = v; Say("saved " + std::to_string(v)); };
+    h.SetSavedPresetIndex = [this](int32_t v) {
+      saved = v;
+      Say("saved " + std::to_string(v));
+    };
     h.ApplyPreset = [this] { Say("apply " + std::to_string(preset) + (nfoOpen ? " nfo scene" : " main scene")); };
     h.HideMainWindow = [this] { Say("hide main"); };
     h.ShowMainWindow = [this] { Say("show main"); };
@@ -48,9 +57,16 @@ TEST(ShowNfo, OpensTheViewerOverTheNfoSceneAndRestoresTheMainWindow) {
   ProgramRecord p;
   ShowNfo(p.Host());
   const std::vector<std::string> want = {
-      "hover 0", "nfo open -1", "hide main", "saved 5", "apply 14 nfo scene",
+      "hover 0",
+      "nfo open -1",
+      "hide main",
+      "saved 5",
+      "apply 14 nfo scene",
       "viewer: nfo open -1, hover 0, preset 14",
-      "main idle", "show main", "nfo open 0", "apply 5 main scene",
+      "main idle",
+      "show main",
+      "nfo open 0",
+      "apply 5 main scene",
   };
   EXPECT_EQ(p.log, want);
   EXPECT_EQ(p.preset, 5);

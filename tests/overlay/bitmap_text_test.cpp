@@ -5,10 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
-
 
 #include "bump_fixture.h"
 #include "overlay/install_screens.h"
@@ -158,8 +157,8 @@ TEST_F(TextTest, FastGlyphPathEqualsThePixelByPixelDefinition) {
   struct Target {
     const char* name;
     uint8_t bpp, r, g, b;
-  } targets[] = {{"8", 8, 0, 0, 0}, {"555", 16, 5, 5, 5}, {"565", 16, 5, 6, 5},
-                 {"24", 24, 0, 0, 0}, {"32", 32, 0, 0, 0}, {"32 fields", 32, 8, 8, 8}};
+  } targets[] = {{"8", 8, 0, 0, 0},   {"555", 16, 5, 5, 5}, {"565", 16, 5, 6, 5},
+                 {"24", 24, 0, 0, 0}, {"32", 32, 0, 0, 0},  {"32 fields", 32, 8, 8, 8}};
   const int positions[][2] = {{0, 0}, {-5, -9}, {37, 20}, {35, 22}, {-8, 10}, {40, 28}, {20, -17}};
   for (const Target& t : targets) {
     for (int frameHeight : {30, 24}) {  // the frame may be lower than the picture
@@ -193,7 +192,7 @@ TEST_F(TextTest, TextPastTheEdgesIsClipped) {
   EXPECT_EQ(scene().ImageDib.GetPixel(19, 0), kWhite);
   EXPECT_EQ(scene().ImageDib.GetPixel(19 - 8, 49), kWhite);
   EXPECT_EQ(scene().ImageDib.GetPixel(19 - 9, 0), 0u);
-  EXPECT_EQ(scene().ImageDib.GetPixel(0, 49), kWhite);         // second text, bottom-right corner
+  EXPECT_EQ(scene().ImageDib.GetPixel(0, 49), kWhite);  // second text, bottom-right corner
   EXPECT_EQ(scene().ImageDib.GetPixel(0, 44), 0u);
 }
 
@@ -240,9 +239,7 @@ TEST(TextInTheScene, PictureTextPersistsFrameTextDoesNot) {
   form.Render(211, 192);
   TFastDIB clean;
   clean.MakeCopy(form.Renderer.FrameDib, true);
-  auto frameDiffers = [&] {
-    return std::memcmp(form.Renderer.FrameDib.Bits, clean.Bits, size_t(clean.Size)) != 0;
-  };
+  auto frameDiffers = [&] { return std::memcmp(form.Renderer.FrameDib.Bits, clean.Bits, size_t(clean.Size)) != 0; };
   text.PrintFrame(50, 50, "flat");
   EXPECT_TRUE(frameDiffers());
   form.Render(211, 192);

@@ -7,12 +7,12 @@
 #include <limits>
 #include <vector>
 
-#include "state/program_state.h"
-#include "state/release_state.h"
-#include "state/front_end_state.h"
 #include "overlay/bitmap_text.h"
 #include "overlay/install_screens.h"
 #include "overlay/scene_pictures.h"
+#include "state/front_end_state.h"
+#include "state/program_state.h"
+#include "state/release_state.h"
 
 namespace {
 
@@ -30,14 +30,11 @@ void MakeTestFont() {
     const int x0 = (c - 1) * 8;
     ConFont->SetPixel(x0, 0, kWhite);
     for (int bit = 0; bit < 8; ++bit)
-      if (c & (1 << bit))
-        ConFont->SetPixel(x0 + bit, 2, kWhite);
+      if (c & (1 << bit)) ConFont->SetPixel(x0 + bit, 2, kWhite);
   }
 }
 
-TPixelColor At(const TFastDIB& S, int32_t X, int32_t Y) {
-  return S.GetPixel(S.Height - 1 - Y, X);
-}
+TPixelColor At(const TFastDIB& S, int32_t X, int32_t Y) { return S.GetPixel(S.Height - 1 - Y, X); }
 
 // The text of Length cells drawn at (X, Y); a cell without a glyph reads as a space.
 std::string ReadText(const TFastDIB& S, int32_t X, int32_t Y, size_t Length) {
@@ -49,8 +46,7 @@ std::string ReadText(const TFastDIB& S, int32_t X, int32_t Y, size_t Length) {
       continue;
     }
     int code = 0;
-    for (int bit = 0; bit < 8; ++bit)
-      code |= (At(S, x + bit, Y + 3) == kWhite) << bit;
+    for (int bit = 0; bit < 8; ++bit) code |= (At(S, x + bit, Y + 3) == kWhite) << bit;
     text += char(code);
   }
   return text;
@@ -59,8 +55,7 @@ std::string ReadText(const TFastDIB& S, int32_t X, int32_t Y, size_t Length) {
 size_t WhitePixels(const TFastDIB& S) {
   size_t count = 0;
   for (int32_t y = 0; y < S.AbsHeight; ++y)
-    for (int32_t x = 0; x < S.Width; ++x)
-      count += S.GetPixel(y, x) == kWhite;
+    for (int32_t x = 0; x < S.Width; ++x) count += S.GetPixel(y, x) == kWhite;
   return count;
 }
 
@@ -68,8 +63,7 @@ size_t WhitePixels(const TFastDIB& S) {
 size_t GlyphPixels(const std::string& Text) {
   size_t count = 0;
   for (unsigned char c : Text)
-    if (c != ' ' && c != 0)
-      count += 1 + size_t(std::popcount(unsigned(c)));
+    if (c != ' ' && c != 0) count += 1 + size_t(std::popcount(unsigned(c)));
   return count;
 }
 
@@ -89,7 +83,7 @@ void ExpectTexts(const TFastDIB& S, const std::vector<TPlacedText>& Texts, const
 }
 
 class InstallScreensTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ResetProgramState();
     MakeTestFont();
@@ -108,14 +102,13 @@ protected:
   TBumpRenderer scene;
 };
 
-} // namespace
+}  // namespace
 
 TEST(FormatProgress, PercentagesAndBars) {
   const std::string full(1, '\xDB'), shade(1, '\xB0');
   auto bar = [&](size_t n) {
     std::string s;
-    for (size_t i = 0; i < 18; ++i)
-      s += i < n ? full : shade;
+    for (size_t i = 0; i < 18; ++i) s += i < n ? full : shade;
     return s;
   };
   constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
@@ -124,10 +117,18 @@ TEST(FormatProgress, PercentagesAndBars) {
     const char* Percent;
     size_t Blocks;
   } table[] = {
-      {0, 100, "  0", 0},    {7, 100, "  7", 1},      {1, 3, " 33", 5},         {50, 100, " 50", 9},
-      {99, 100, " 99", 17},  {100, 100, "100", 18},   {250, 100, "100", 18},    {0, 0, "  0", 0},
-      {3, 0, "100", 18},     {-5, 100, "  -5", 0},    {int64_t(1e15), int64_t(2e15), " 50", 9},
-      {kMax, kMax, nullptr, 0}, // wraps like the installer's 64-bit arithmetic; only must not misbehave
+      {0, 100, "  0", 0},
+      {7, 100, "  7", 1},
+      {1, 3, " 33", 5},
+      {50, 100, " 50", 9},
+      {99, 100, " 99", 17},
+      {100, 100, "100", 18},
+      {250, 100, "100", 18},
+      {0, 0, "  0", 0},
+      {3, 0, "100", 18},
+      {-5, 100, "  -5", 0},
+      {int64_t(1e15), int64_t(2e15), " 50", 9},
+      {kMax, kMax, nullptr, 0},  // wraps like the installer's 64-bit arithmetic; only must not misbehave
   };
   for (const auto& row : table) {
     ResetProgramState();
@@ -243,13 +244,12 @@ TEST_F(InstallScreensTest, GameChoiceFramesTheBoardAndInvites) {
   const TPixelColor line = MakePixelColor(32, 32, 32);
   DrawGameChoice(scene);
   const TFastDIB& p = scene.ImageDib;
-  const std::pair<int, int> onFrame[] = {{40, 72},  {40, 314}, {222, 314}, {222, 72}, {39, 71},  {223, 315},
-                                         {40, 150}, {39, 150}, {222, 250}, {223, 250}, {120, 72}, {120, 71},
-                                         {120, 314}, {120, 315}, {39, 194}, {223, 194}, {130, 194}};
-  for (auto [x, y] : onFrame)
-    EXPECT_EQ(At(p, x, y), line) << x << "," << y;
-  for (auto [x, y] : {std::pair{41, 150}, {221, 150}, {38, 150}, {224, 150}, {120, 73}, {120, 313}, {130, 193},
-                      {130, 195}})
+  const std::pair<int, int> onFrame[] = {{40, 72},   {40, 314},  {222, 314}, {222, 72},  {39, 71},  {223, 315},
+                                         {40, 150},  {39, 150},  {222, 250}, {223, 250}, {120, 72}, {120, 71},
+                                         {120, 314}, {120, 315}, {39, 194},  {223, 194}, {130, 194}};
+  for (auto [x, y] : onFrame) EXPECT_EQ(At(p, x, y), line) << x << "," << y;
+  for (auto [x, y] :
+       {std::pair{41, 150}, {221, 150}, {38, 150}, {224, 150}, {120, 73}, {120, 313}, {130, 193}, {130, 195}})
     EXPECT_EQ(At(p, x, y), kBackground) << x << "," << y;
   ExpectTexts(p,
               {{67, 110, "To play Nibbles,"},
@@ -270,7 +270,8 @@ TEST_F(InstallScreensTest, ProgressPanelShowsTheRunAndItsOutcome) {
     std::vector<TPlacedText> Expected;
   } table[] = {
       {0, false, {}},
-      {1, false,
+      {1,
+       false,
        {{231, 73, title},
         {231, 100, "Current file:"},
         {343, 100, " 50%"},
@@ -318,7 +319,7 @@ TEST_F(InstallScreensTest, HoverStatePressesOneButtonAndDrawsTheArrows) {
     int32_t Y;
   } table[] = {{9, 41}, {10, 417}, {11, 41}, {12, 417}};
   for (const auto& row : table) {
-    NewScene(660, 480); // as wide as the NFO viewer's picture
+    NewScene(660, 480);  // as wide as the NFO viewer's picture
     HoverButton = row.Hover;
     calls.clear();
     DrawHoverState(scene, record);
@@ -327,12 +328,10 @@ TEST_F(InstallScreensTest, HoverStatePressesOneButtonAndDrawsTheArrows) {
     EXPECT_EQ(At(scene.FrameDib, 622, row.Y + 22), colour) << row.Hover;
     size_t changed = 0;
     for (int32_t y = 0; y < 480; ++y)
-      for (int32_t x = 0; x < 660; ++x)
-        changed += At(scene.FrameDib, x, y) != kBackground;
+      for (int32_t x = 0; x < 660; ++x) changed += At(scene.FrameDib, x, y) != kBackground;
     EXPECT_EQ(changed, 2u) << "black pixels of the picture must stay out";
     EXPECT_EQ(calls.size(), 4u);
-    for (auto [tag, down] : calls)
-      EXPECT_FALSE(down);
+    for (auto [tag, down] : calls) EXPECT_FALSE(down);
   }
   // In the main window's narrower frame the arrows fall outside: nothing written.
   NewScene(422, 384);
@@ -344,8 +343,7 @@ TEST_F(InstallScreensTest, HoverStatePressesOneButtonAndDrawsTheArrows) {
   ExpectTexts(scene.FrameDib, {}, "narrow frame");
   size_t changed = 0;
   for (int32_t y = 0; y < 384; ++y)
-    for (int32_t x = 0; x < 422; ++x)
-      changed += At(scene.FrameDib, x, y) != kBackground;
+    for (int32_t x = 0; x < 422; ++x) changed += At(scene.FrameDib, x, y) != kBackground;
   EXPECT_EQ(changed, 0u);
 }
 
@@ -363,5 +361,5 @@ TEST_F(InstallScreensTest, HookedIntoTheRenderOverlays) {
   scene.Overlays.DrawGameChoice(scene);
   EXPECT_EQ(ReadText(scene.FrameDib, 231, 120, 18), " All DONE. Enjoy! ");
   HoverButton = 5;
-  scene.Overlays.DrawHoverState(scene); // no buttons to press: harmless
+  scene.Overlays.DrawHoverState(scene);  // no buttons to press: harmless
 }

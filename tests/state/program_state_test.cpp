@@ -7,27 +7,26 @@
 #include "state/release_state.h"
 #include "state/render_state.h"
 
-TEST(ProgramState, ResetRestoresStartupValues)
-{
-    PresetIndex = 3;
-    GameChoice = 0;
-    VolumesTotal = 7;
-    VolumeCount = 4;
-    ProgramDir = "/release/";
-    CancelInstall = true;
-    LightAngle = 12.5;
-    NfoText = {"x"};
-    NfoOpen = -1;
-    ResetProgramState();
-    EXPECT_EQ(PresetIndex, 11);
-    EXPECT_EQ(GameChoice, -1);
-    EXPECT_EQ(VolumesTotal, 100);
-    EXPECT_EQ(VolumeCount, 0);
-    EXPECT_TRUE(ProgramDir.empty());
-    EXPECT_EQ(FileSize, 100);
-    EXPECT_FALSE(CancelInstall);
-    EXPECT_TRUE(RunEnabled);
-    EXPECT_EQ(LightAngle, 0.0);
-    EXPECT_TRUE(NfoText.empty());
-    EXPECT_EQ(NfoOpen, 0);
+TEST(ProgramState, ResetRestoresStartupValues) {
+  PresetIndex = 3;
+  GameChoice = 0;
+  VolumesTotal = 7;
+  VolumeCount = 4;
+  ProgramDir = "/release/";
+  CancelInstall = true;
+  LightAngle = 12.5;
+  NfoText = {"x"};
+  NfoOpen = -1;
+  ResetProgramState();
+  EXPECT_EQ(PresetIndex, 11);
+  EXPECT_EQ(GameChoice, -1);
+  EXPECT_EQ(VolumesTotal, 100);
+  EXPECT_EQ(VolumeCount, 0);
+  EXPECT_TRUE(ProgramDir.empty());
+  EXPECT_EQ(FileSize, 100);
+  EXPECT_FALSE(CancelInstall);
+  EXPECT_TRUE(RunEnabled);
+  EXPECT_EQ(LightAngle, 0.0);
+  EXPECT_TRUE(NfoText.empty());
+  EXPECT_EQ(NfoOpen, 0);
 }

@@ -57,7 +57,10 @@ TEST_F(ApplicationTest, IdleHandlerMayReplaceItself) {
   // The viewer installs its own idle handler from inside a handler; the old one must
   // finish safely and the new one runs next time.
   int first = 0, second = 0;
-  TIdleEvent replacement = [&](TObject*, bool& done) { ++second; done = true; };
+  TIdleEvent replacement = [&](TObject*, bool& done) {
+    ++second;
+    done = true;
+  };
   Application.SetOnIdle([&](TObject*, bool& done) {
     ++first;
     Application.SetOnIdle(replacement);

@@ -4,9 +4,9 @@
 
 #include <functional>
 #include <memory>
-#include <tuple>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -32,21 +32,56 @@ TEST(ControlEvents, FireExactlyWhenTheFrameworkDid) {
       {"bar moved from code", [](auto& b, auto&, auto&) { b.SetPosition(10); }, 1, 0, 0},
       {"bar set to its own position", [](auto& b, auto&, auto&) { b.SetPosition(0); }, 0, 0, 0},
       {"bar set above max clamps and fires once", [](auto& b, auto&, auto&) { b.SetPosition(500); }, 1, 0, 0},
-      {"bar set at max twice fires once", [](auto& b, auto&, auto&) { b.SetPosition(100); b.SetPosition(900); }, 1, 0, 0},
+      {"bar set at max twice fires once",
+       [](auto& b, auto&, auto&) {
+         b.SetPosition(100);
+         b.SetPosition(900);
+       },
+       1, 0, 0},
       {"bar below min stays at min", [](auto& b, auto&, auto&) { b.SetPosition(-5); }, 0, 0, 0},
-      {"range narrowed under the position", [](auto& b, auto&, auto&) { b.SetPosition(80); b.SetMax(50); }, 2, 0, 0},
-      {"range widened leaves the position", [](auto& b, auto&, auto&) { b.SetMax(1000); b.SetMin(-1000); }, 0, 0, 0},
+      {"range narrowed under the position",
+       [](auto& b, auto&, auto&) {
+         b.SetPosition(80);
+         b.SetMax(50);
+       },
+       2, 0, 0},
+      {"range widened leaves the position",
+       [](auto& b, auto&, auto&) {
+         b.SetMax(1000);
+         b.SetMin(-1000);
+       },
+       0, 0, 0},
       {"user scroll", [](auto& b, auto&, auto&) { b.UserScroll(42); }, 1, 0, 0},
-      {"user scroll while disabled", [](auto& b, auto&, auto&) { b.SetEnabled(false); b.UserScroll(42); }, 0, 0, 0},
+      {"user scroll while disabled",
+       [](auto& b, auto&, auto&) {
+         b.SetEnabled(false);
+         b.UserScroll(42);
+       },
+       0, 0, 0},
       {"box checked from code", [](auto&, auto& c, auto&) { c.SetChecked(true); }, 0, 1, 0},
       {"box set to its own state", [](auto&, auto& c, auto&) { c.SetChecked(false); }, 0, 0, 0},
-      {"box checked and unchecked", [](auto&, auto& c, auto&) { c.SetChecked(true); c.SetChecked(false); }, 0, 2, 0},
+      {"box checked and unchecked",
+       [](auto&, auto& c, auto&) {
+         c.SetChecked(true);
+         c.SetChecked(false);
+       },
+       0, 2, 0},
       {"box toggled by the user", [](auto&, auto& c, auto&) { c.UserToggle(); }, 0, 1, 0},
       {"combo index from code", [](auto&, auto&, auto& x) { x.SetItemIndex(2); }, 0, 0, 0},
       {"combo user selection", [](auto&, auto&, auto& x) { x.UserSelect(2); }, 0, 0, 1},
-      {"combo user reselects the same item", [](auto&, auto&, auto& x) { x.SetItemIndex(1); x.UserSelect(1); }, 0, 0, 1},
+      {"combo user reselects the same item",
+       [](auto&, auto&, auto& x) {
+         x.SetItemIndex(1);
+         x.UserSelect(1);
+       },
+       0, 0, 1},
       {"combo user selection outside the items", [](auto&, auto&, auto& x) { x.UserSelect(7); }, 0, 0, 0},
-      {"combo user selection while disabled", [](auto&, auto&, auto& x) { x.SetEnabled(false); x.UserSelect(1); }, 0, 0, 0},
+      {"combo user selection while disabled",
+       [](auto&, auto&, auto& x) {
+         x.SetEnabled(false);
+         x.UserSelect(1);
+       },
+       0, 0, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -55,9 +90,18 @@ TEST(ControlEvents, FireExactlyWhenTheFrameworkDid) {
     TComboBox combo;
     combo.SetItems({"Multiply", "Average", "Add"});
     int bar_fires = 0, box_fires = 0, combo_fires = 0;
-    bar.OnChange = [&](TObject* s) { EXPECT_EQ(s, &bar); ++bar_fires; };
-    box.OnClick = [&](TObject* s) { EXPECT_EQ(s, &box); ++box_fires; };
-    combo.OnChange = [&](TObject* s) { EXPECT_EQ(s, &combo); ++combo_fires; };
+    bar.OnChange = [&](TObject* s) {
+      EXPECT_EQ(s, &bar);
+      ++bar_fires;
+    };
+    box.OnClick = [&](TObject* s) {
+      EXPECT_EQ(s, &box);
+      ++box_fires;
+    };
+    combo.OnChange = [&](TObject* s) {
+      EXPECT_EQ(s, &combo);
+      ++combo_fires;
+    };
     c.act(bar, box, combo);
     EXPECT_EQ(bar_fires, c.bar_fires);
     EXPECT_EQ(box_fires, c.box_fires);

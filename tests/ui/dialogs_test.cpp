@@ -57,7 +57,8 @@ TEST_F(DialogsTest, InputFolderAndFileRequests) {
   EXPECT_EQ(CurrentDialogs().BrowseFolder(folder), std::optional<std::string>("/home/u/Release"));
   EXPECT_EQ(CurrentDialogs().BrowseFolder(folder), std::nullopt);
 
-  const auto file = CurrentDialogs().OpenFile({"Load Image", "Bitmaps & Jpegs (*.bmp;*.jpg)|*.bmp;*.jpg", "/x/Install"});
+  const auto file =
+      CurrentDialogs().OpenFile({"Load Image", "Bitmaps & Jpegs (*.bmp;*.jpg)|*.bmp;*.jpg", "/x/Install"});
   EXPECT_EQ(file, std::nullopt);
 
   const auto& log = dialogs.Log();
@@ -89,10 +90,18 @@ TEST(FileFilters, PatternsMatchWithoutRegardToCase) {
     bool match;
   };
   const Case cases[] = {
-      {"m00.bmp", "*.bmp", true},     {"PHOTO.JPG", "*.jpg", true},  {"a.bmp.txt", "*.bmp", false},
-      {"README", "*.*", true},        {"x.jpeg", "*.jpg", false},    {"rel.c01", "rel.c??", true},
-      {"rel.c1", "rel.c??", false},   {"crack.ACE", "*.ace", true},  {"aaa", "*a*a*a*", true},
-      {"aab", "*a*a*a*", false},      {"", "*", true},               {"x", "", false},
+      {"m00.bmp", "*.bmp", true},
+      {"PHOTO.JPG", "*.jpg", true},
+      {"a.bmp.txt", "*.bmp", false},
+      {"README", "*.*", true},
+      {"x.jpeg", "*.jpg", false},
+      {"rel.c01", "rel.c??", true},
+      {"rel.c1", "rel.c??", false},
+      {"crack.ACE", "*.ace", true},
+      {"aaa", "*a*a*a*", true},
+      {"aab", "*a*a*a*", false},
+      {"", "*", true},
+      {"x", "", false},
   };
   for (const auto& c : cases) EXPECT_EQ(MatchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
 }

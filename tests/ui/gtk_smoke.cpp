@@ -138,7 +138,9 @@ int main(int argc, char** argv) {
     pump_timer.SetOnTimer([&](ui::TObject*) { ++ticks; });
     for (int i = 0; i < 40 && ticks < 5; ++i) {
       ui::Application.ProcessMessages();
-      struct timespec ts{0, 10 * 1000 * 1000};
+      struct timespec ts {
+        0, 10 * 1000 * 1000
+      };
       nanosleep(&ts, nullptr);
     }
     Say("pump ticks " + std::string(ticks >= 5 ? "ok" : "missing") + " idle " + std::to_string(idle_calls - before));
@@ -163,7 +165,8 @@ int main(int argc, char** argv) {
     if (++timer_ticks == 1) Say("timer");
     // Ready once the idle handler has had its first idle moment (or after 5 s without).
     if (idle_calls > 0 || timer_ticks == 50) {
-      Say("ready " + std::to_string(window.NativeId()) + " idle " + std::string(idle_calls > 0 ? "running" : "stopped"));
+      Say("ready " + std::to_string(window.NativeId()) + " idle " +
+          std::string(idle_calls > 0 ? "running" : "stopped"));
       timer.SetEnabled(false);
     }
   });

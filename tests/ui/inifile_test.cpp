@@ -20,9 +20,7 @@ class IniTest : public ::testing::Test {
     path = (dir / "presets.ini").string();
   }
   void TearDown() override { fs::remove_all(dir); }
-  void Write(const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
+  void Write(const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
   std::string Read() {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;
@@ -34,24 +32,25 @@ class IniTest : public ::testing::Test {
 };
 
 TEST_F(IniTest, ReadsWithThePlatformRules) {
-  Write("; shipped presets\r\n"
-        "[Vesk_1]\r\n"
-        "BlendMode = 3\r\n"
-        "lightfile=  \"fan_light.jpg\"  \r\n"
-        "autopilot=1\r\n"
-        "bumpcontrast=-128\r\n"
-        "hex=0x10\r\n"
-        "pascalhex=$FFFFFFFF\r\n"
-        "junk=12abc\r\n"
-        "huge=99999999999\r\n"
-        "empty=\r\n"
-        "blendmode=5\r\n"
-        "no equals sign here\r\n"
-        "\r\n"
-        "[vesk_2]\r\n"
-        "rotate=3600\r\n"
-        "[VESK_1]\r\n"
-        "late=1\r\n");
+  Write(
+      "; shipped presets\r\n"
+      "[Vesk_1]\r\n"
+      "BlendMode = 3\r\n"
+      "lightfile=  \"fan_light.jpg\"  \r\n"
+      "autopilot=1\r\n"
+      "bumpcontrast=-128\r\n"
+      "hex=0x10\r\n"
+      "pascalhex=$FFFFFFFF\r\n"
+      "junk=12abc\r\n"
+      "huge=99999999999\r\n"
+      "empty=\r\n"
+      "blendmode=5\r\n"
+      "no equals sign here\r\n"
+      "\r\n"
+      "[vesk_2]\r\n"
+      "rotate=3600\r\n"
+      "[VESK_1]\r\n"
+      "late=1\r\n");
   TIniFile ini(path);
   struct IntCase {
     const char* key;
@@ -59,10 +58,9 @@ TEST_F(IniTest, ReadsWithThePlatformRules) {
     int expect;
   };
   const IntCase ints[] = {
-      {"blendmode", 0, 3},       // key case ignored, spaces trimmed, first of two wins
-      {"BUMPCONTRAST", 0, -128},  {"hex", 0, 16},     {"pascalhex", 0, -1},
-      {"junk", 7, 7},             {"huge", 7, 7},     {"empty", 9, 9},
-      {"missing", 11, 11},        {"late", 4, 4},     // a repeated section is not merged
+      {"blendmode", 0, 3},  // key case ignored, spaces trimmed, first of two wins
+      {"BUMPCONTRAST", 0, -128}, {"hex", 0, 16},      {"pascalhex", 0, -1}, {"junk", 7, 7}, {"huge", 7, 7},
+      {"empty", 9, 9},           {"missing", 11, 11}, {"late", 4, 4},  // a repeated section is not merged
   };
   for (const auto& c : ints) EXPECT_EQ(ini.ReadInteger("vesk_1", c.key, c.def), c.expect) << c.key;
   EXPECT_EQ(ini.ReadString("VESK_1", "lightfile", ""), "fan_light.jpg");
@@ -75,7 +73,7 @@ TEST_F(IniTest, ReadsWithThePlatformRules) {
   EXPECT_FALSE(ini.ReadBool("vesk_1", "junk", false));
   EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Vesk_1", "vesk_2"}));
   EXPECT_EQ(ini.ReadSection("VESK_1"), (std::vector<std::string>{"BlendMode", "lightfile", "autopilot", "bumpcontrast",
-                                                                  "hex", "pascalhex", "junk", "huge", "empty"}));
+                                                                 "hex", "pascalhex", "junk", "huge", "empty"}));
   EXPECT_TRUE(ini.SectionExists("vesk_2"));
   EXPECT_FALSE(ini.SectionExists("vesk_3"));
   EXPECT_TRUE(ini.ValueExists("vesk_2", "ROTATE"));
@@ -85,7 +83,7 @@ TEST_F(IniTest, WritesInPlaceAppendsAndKeepsTheRest) {
   Write("; keep me\n[vesk_1]\nblendmode=0\nautopilot=0\n\n[vesk_2]\nrotate=10\n");
   {
     TIniFile ini(path);
-    ini.WriteInteger("VESK_1", "BlendMode", 6);  // replaced in place
+    ini.WriteInteger("VESK_1", "BlendMode", 6);   // replaced in place
     ini.WriteBool("vesk_1", "highlights", true);  // added after the last key, before the blank
     ini.WriteBool("vesk_2", "mononoise", false);
     ini.WriteString("my preset", "lightfile", "rgb_light.jpg");  // new section at the end

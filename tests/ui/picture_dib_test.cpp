@@ -28,10 +28,8 @@ TEST(PictureFromDib, UprightInEveryRenderFormat) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TFastDIB dib;
-    if (c.bpp == 16)
-      dib.SetSizeEx(3, 2, 16, c.r, c.g, c.b);
-    else
-      dib.SetSize(3, 2, c.bpp);
+    if (c.bpp == 16) dib.SetSizeEx(3, 2, 16, c.r, c.g, c.b);
+    else dib.SetSize(3, 2, c.bpp);
     Fill(dib);
     const ui::Picture p = ui::PictureFromDib(dib);
     ASSERT_EQ(p.Width, 3);
@@ -60,7 +58,8 @@ TEST(DrawDibOnto, ClipsAtEveryEdge) {
         for (int x = 0; x < 4; ++x) {
           const int sx = x - dx, sy = y - dy;
           const bool inside = sx >= 0 && sy >= 0 && sx < 3 && sy < 2;
-          ASSERT_EQ(target.At(x, y), inside ? source.At(sx, sy) : 0x123456u) << dx << "," << dy << " at " << x << "," << y;
+          ASSERT_EQ(target.At(x, y), inside ? source.At(sx, sy) : 0x123456u)
+              << dx << "," << dy << " at " << x << "," << y;
         }
     }
 }

@@ -6,7 +6,6 @@ namespace {
 
 using ui::Picture;
 
-
 constexpr uint32_t kKey = 0xFF00FF;
 
 TEST(OpaqueRuns, CutsExactlyTheKeyColour) {

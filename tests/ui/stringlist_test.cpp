@@ -38,9 +38,7 @@ TEST(StringList, FilesRoundTripAndMissingFilesFail) {
   const fs::path dir = fs::temp_directory_path() / "vesk_stringlist_test";
   fs::create_directories(dir);
   const std::string nfo = (dir / "vesk.nfo").string();
-  {
-    std::ofstream(nfo, std::ios::binary) << "\xDB\xDB line 1\r\n\r\n  Release.Name-GRP\r\n";
-  }
+  { std::ofstream(nfo, std::ios::binary) << "\xDB\xDB line 1\r\n\r\n  Release.Name-GRP\r\n"; }
   TStringList list;
   ASSERT_TRUE(list.LoadFromFile(nfo));
   ASSERT_EQ(list.Count(), 3);
@@ -62,7 +60,7 @@ TEST(StringList, FilesRoundTripAndMissingFilesFail) {
 
 TEST(StringList, EditingKeepsIndexesInRange) {
   TStringList list;
-  list.Insert(5, "b");  // past the end: appended
+  list.Insert(5, "b");   // past the end: appended
   list.Insert(-2, "a");  // before the start: first
   EXPECT_EQ(list.Add("c"), 2);
   list.Delete(7);

@@ -29,9 +29,7 @@ struct ErrorTrap {
   std::jmp_buf jump;
 };
 
-[[noreturn]] void JumpOnError(j_common_ptr cinfo) {
-  std::longjmp(reinterpret_cast<ErrorTrap*>(cinfo->err)->jump, 1);
-}
+[[noreturn]] void JumpOnError(j_common_ptr cinfo) { std::longjmp(reinterpret_cast<ErrorTrap*>(cinfo->err)->jump, 1); }
 
 void Silence(j_common_ptr) {}
 

@@ -56,7 +56,9 @@ class LabelView : public WidgetView {
  public:
   explicit LabelView(TLabel& c) : WidgetView(c) { label_.set_xalign(0); }
   Gtk::Widget& Widget() override { return label_; }
-  void Sync(TControl& c) override { label_.set_text_with_mnemonic(DisplayText(GtkMnemonic(static_cast<TLabel&>(c).Caption()))); }
+  void Sync(TControl& c) override {
+    label_.set_text_with_mnemonic(DisplayText(GtkMnemonic(static_cast<TLabel&>(c).Caption())));
+  }
 
  private:
   Gtk::Label label_;
@@ -117,10 +119,8 @@ class ComboBoxView : public WidgetView {
       for (const auto& item : box.Items()) combo_.append(DisplayText(item));
       items_ = box.Items();
     }
-    if (box.ItemIndex() < 0)
-      combo_.unset_active();
-    else
-      combo_.set_active(box.ItemIndex());
+    if (box.ItemIndex() < 0) combo_.unset_active();
+    else combo_.set_active(box.ItemIndex());
   }
 
  private:
@@ -133,8 +133,8 @@ class ScrollBarView : public WidgetView {
   explicit ScrollBarView(TScrollBar& c)
       : WidgetView(c),
         adjustment_(Gtk::Adjustment::create(0, 0, 100, 1, 1, 0)),
-        bar_(adjustment_, c.Orientation() == ScrollBarKind::Vertical ? Gtk::ORIENTATION_VERTICAL
-                                                                      : Gtk::ORIENTATION_HORIZONTAL) {
+        bar_(adjustment_,
+             c.Orientation() == ScrollBarKind::Vertical ? Gtk::ORIENTATION_VERTICAL : Gtk::ORIENTATION_HORIZONTAL) {
     adjustment_->signal_value_changed().connect([this] {
       if (syncing() || !control()) return;
       auto* bar = static_cast<TScrollBar*>(control());
@@ -287,8 +287,7 @@ void Build(TControl& parent, Gtk::Fixed& into, std::vector<std::unique_ptr<Widge
       }
       case ControlKind::TabSheet:  // only inside a page control
       case ControlKind::ImageButton:
-      case ControlKind::Form:
-        break;
+      case ControlKind::Form: break;
       default:
         if (auto leaf = MakeLeaf(*c)) {
           Place(*leaf, *c, into, parent);

@@ -30,9 +30,18 @@ TShiftState ShiftFromGdk(guint state) {
 
 bool ButtonFromGdk(guint button, TMouseButton& out, TShiftState& flag) {
   switch (button) {
-    case 1: out = TMouseButton::mbLeft; flag = ssLeft; return true;
-    case 2: out = TMouseButton::mbMiddle; flag = ssMiddle; return true;
-    case 3: out = TMouseButton::mbRight; flag = ssRight; return true;
+    case 1:
+      out = TMouseButton::mbLeft;
+      flag = ssLeft;
+      return true;
+    case 2:
+      out = TMouseButton::mbMiddle;
+      flag = ssMiddle;
+      return true;
+    case 3:
+      out = TMouseButton::mbRight;
+      flag = ssRight;
+      return true;
     default: return false;
   }
 }
@@ -40,11 +49,16 @@ bool ButtonFromGdk(guint button, TMouseButton& out, TShiftState& flag) {
 // The framework's key numbers for the keys a program here may look at; 0 for others.
 uint16_t KeyFromGdk(guint keyval) {
   switch (keyval) {
-    case GDK_KEY_Left: case GDK_KEY_KP_Left: return VK_LEFT;
-    case GDK_KEY_Up: case GDK_KEY_KP_Up: return VK_UP;
-    case GDK_KEY_Right: case GDK_KEY_KP_Right: return VK_RIGHT;
-    case GDK_KEY_Down: case GDK_KEY_KP_Down: return VK_DOWN;
-    case GDK_KEY_Return: case GDK_KEY_KP_Enter: return VK_RETURN;
+    case GDK_KEY_Left:
+    case GDK_KEY_KP_Left: return VK_LEFT;
+    case GDK_KEY_Up:
+    case GDK_KEY_KP_Up: return VK_UP;
+    case GDK_KEY_Right:
+    case GDK_KEY_KP_Right: return VK_RIGHT;
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down: return VK_DOWN;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter: return VK_RETURN;
     case GDK_KEY_Escape: return VK_ESCAPE;
     case GDK_KEY_space: return VK_SPACE;
     case GDK_KEY_Tab: return VK_TAB;
@@ -54,9 +68,12 @@ uint16_t KeyFromGdk(guint keyval) {
     case GDK_KEY_End: return VK_END;
     case GDK_KEY_Page_Up: return VK_PRIOR;
     case GDK_KEY_Page_Down: return VK_NEXT;
-    case GDK_KEY_Shift_L: case GDK_KEY_Shift_R: return 16;
-    case GDK_KEY_Control_L: case GDK_KEY_Control_R: return 17;
-    case GDK_KEY_Alt_L: case GDK_KEY_Alt_R: return 18;
+    case GDK_KEY_Shift_L:
+    case GDK_KEY_Shift_R: return 16;
+    case GDK_KEY_Control_L:
+    case GDK_KEY_Control_R: return 17;
+    case GDK_KEY_Alt_L:
+    case GDK_KEY_Alt_R: return 18;
     default: break;
   }
   if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return static_cast<uint16_t>('A' + (keyval - GDK_KEY_a));
@@ -113,7 +130,7 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
   // A press on the body that may become a drag.
   bool body_pressed = false;
   bool dragging = false;
-  int press_x = 0, press_y = 0;            // client point held
+  int press_x = 0, press_y = 0;  // client point held
   double press_root_x = 0, press_root_y = 0;
   // An image button held by the mouse, and whether the pointer is still on it.
   TImageButton* held_button = nullptr;
@@ -253,7 +270,8 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
       unsigned char* data = img->get_data();
       const int stride = img->get_stride();
       for (int y = 0; y < pic.Height; ++y)
-        std::copy(pic.Row(y), pic.Row(y) + pic.Width, reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride));
+        std::copy(pic.Row(y), pic.Row(y) + pic.Width,
+                  reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride));
       img->mark_dirty();
       cr->save();
       // Only the button's shape: key-coloured pixels leave the scene showing.
@@ -393,7 +411,9 @@ struct FormWindow::Impl : public Gtk::Window, public FormView {
     if (e->direction == GDK_SCROLL_DOWN) delta = -120;
     if (delta == 0) return false;
     bool handled = false;
-    Guarded([&] { handled = form.DoMouseWheel(ShiftFromGdk(e->state), delta, static_cast<int>(e->x), static_cast<int>(e->y)); });
+    Guarded([&] {
+      handled = form.DoMouseWheel(ShiftFromGdk(e->state), delta, static_cast<int>(e->x), static_cast<int>(e->y));
+    });
     return handled || Gtk::Window::on_scroll_event(e);
   }
 

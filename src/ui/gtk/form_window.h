@@ -27,7 +27,7 @@ class TFastDIB;
 namespace ui::gtk {
 
 struct WindowStyle {
-  bool Decorated = true;    // title bar and border from the window manager
+  bool Decorated = true;  // title bar and border from the window manager
   bool Resizable = false;
   bool ToolWindow = false;  // a utility window (no taskbar entry)
   bool KeepAbove = false;

@@ -253,8 +253,7 @@ class GtkDialogs : public DialogBackend {
     if (parent) {
       dialog.set_transient_for(*parent);
       dialog.set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-    } else
-      Prepare(dialog);
+    } else Prepare(dialog);
     box->show_all();
     if (RunModal(dialog) != Gtk::RESPONSE_OK) return std::nullopt;
     return std::string(entry->get_text());

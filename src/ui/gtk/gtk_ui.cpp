@@ -47,10 +47,8 @@ class GtkApplicationBackend : public ApplicationBackend {
   void TitleChanged(const std::string& title) override { g_set_application_name(title.c_str()); }
 
   void IdleHandlerChanged(bool installed) override {
-    if (installed)
-      Arm();
-    else
-      Disarm();
+    if (installed) Arm();
+    else Disarm();
   }
 
   // Runs the events pending now. The idle handler is held off meanwhile (its source would
