@@ -2,6 +2,10 @@
 
 #include <gdk/gdk.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
 #include "app/nfo_link.h"
 #include "app/viewport.h"
 #include "bump/bump_form.h"
@@ -80,6 +84,7 @@ void TProgramWindows::CentreMainWindow(int ClientWidth, int ClientHeight) {
 unsigned long TProgramWindows::MainWindowId() const { return main_->NativeId(); }
 
 void TProgramWindows::RunNfoViewer(const std::string& ProgramFolder) {
+  const auto opened = std::chrono::steady_clock::now();
   const auto path = installer::FindPathNoCase(ProgramFolder, "vesk.nfo");
   TNfoView view(nfo::LoadNfoFile(path.value_or(ProgramFolder + "vesk.nfo")), NfoViewHost(settings_form_));
   ui::gtk::FormWindow window(view, ui::gtk::WindowStyle{false, false, false, false});
@@ -93,7 +98,26 @@ void TProgramWindows::RunNfoViewer(const std::string& ProgramFolder) {
   view.Present = window.Presenter();
   GdkRectangle area;
   if (MonitorArea(area)) view.CentreOn(area.x, area.y, area.width, area.height);
+  // VESK_TRACE=1: how long the viewer takes to show its first frame, and how many it
+  // shows while open (measurements only).
+  const char* trace = std::getenv("VESK_TRACE");
+  long paints = 0;
+  if (trace && *trace == '1') {
+    auto paint = view.OnPaint;
+    view.OnPaint = [&, paint](ui::TObject* Sender) {
+      paint(Sender);
+      if (paints++ == 0)
+        std::printf("nfo-first-frame-ms %ld\n", static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                     std::chrono::steady_clock::now() - opened)
+                                                                     .count()));
+    };
+  }
   view.DoCreate();
   view.ShowModal();
   view.Present = nullptr;
+  if (trace && *trace == '1') {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
+    std::printf("nfo-frames-shown %ld in %.1f s\n", paints, seconds);
+    std::fflush(stdout);
+  }
 }
