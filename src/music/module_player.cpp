@@ -91,6 +91,8 @@ void TModulePlayer::Free() {
   Playing = false;
 }
 
+void TModulePlayer::ReleaseThreadState() { SDL_TLSCleanup(); }
+
 bool TModulePlayer::MusicLoad(const void* Data, size_t Size, bool Loop) {
   std::unique_ptr<openmpt::module> loaded;
   if (Data != nullptr && Size != 0) {

@@ -35,6 +35,9 @@ class TModulePlayer {
   bool Init(int DeviceIndex, int Rate, uint32_t Flags);
   // Closes the output device and SDL's audio subsystem; keeps the loaded module.
   void Free();
+  // What the sound system keeps for the calling thread (its error text); a thread
+  // that started the output calls this before it ends.
+  static void ReleaseThreadState();
   bool HasOutput() const { return Device != 0; }
 
   // Loads a module of any format the decoder knows from Size bytes at Data. The

@@ -55,6 +55,7 @@ class TPlayerStartup {
     else if (!player.Init(kDefaultDevice, kMixRate, 0)) player.Free();
     player.MusicFree();
     if (HasModule && player.MusicLoad(Module.data(), Module.size(), /*Loop=*/true)) player.MusicPlay();
+    TModulePlayer::ReleaseThreadState();
   }
 
   std::thread thread_;
