@@ -50,7 +50,7 @@ struct TFColor {
 static_assert(sizeof(TFColor) == 3);
 
 // The constants of the bitmap format and of the drawing state keep the names
-// they have in the bitmap file specification and the drawing API they came from,
+// they have in the bitmap file format and the drawing API they came from,
 // inside a namespace of their own so that they clash with nothing.
 namespace gdi {
 // Compression of a bitmap file's pixels.
