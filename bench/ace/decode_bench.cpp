@@ -10,6 +10,7 @@
 #include "ace/archive.h"
 #include "ace/decoder.h"
 
+#include <zlib.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -17,180 +18,158 @@
 #include <map>
 #include <string>
 #include <vector>
-#include <zlib.h>
 
 using namespace vesk::ace;
 
 namespace {
 
 struct Member {
-    uint8_t method;
-    unsigned dictionaryBits;
-    uint64_t originalSize;
-    std::vector<uint8_t> packed;
+  uint8_t method;
+  unsigned dictionaryBits;
+  uint64_t originalSize;
+  std::vector<uint8_t> packed;
 };
 
 struct Archive {
-    bool solid;
-    std::vector<Member> members;
+  bool solid;
+  std::vector<Member> members;
 };
 
 // The same text as the LZ77 members decode to, deflated by zlib.
 struct ZlibText {
-    std::vector<uint8_t> deflated;
-    uLong size = 0;
+  std::vector<uint8_t> deflated;
+  uLong size = 0;
 };
 
-Archive Load(const std::string& path)
-{
-    ArchiveReader reader(path);
-    reader.Open();
-    Archive a{reader.mainHeader().IsSolid(), {}};
-    Entry e;
-    while (reader.Next(e)) {
-        if (e.IsDirectory() || e.IsEncrypted())
-            continue;
-        Member m{e.method, e.dictionaryBits, e.originalSize, {}};
-        uint8_t buffer[65536];
-        while (size_t n = reader.PackedData().Read(buffer, sizeof buffer))
-            m.packed.insert(m.packed.end(), buffer, buffer + n);
-        a.members.push_back(std::move(m));
-    }
-    return a;
+Archive Load(const std::string& path) {
+  ArchiveReader reader(path);
+  reader.Open();
+  Archive a{reader.mainHeader().IsSolid(), {}};
+  Entry e;
+  while (reader.Next(e)) {
+    if (e.IsDirectory() || e.IsEncrypted()) continue;
+    Member m{e.method, e.dictionaryBits, e.originalSize, {}};
+    uint8_t buffer[65536];
+    while (size_t n = reader.PackedData().Read(buffer, sizeof buffer))
+      m.packed.insert(m.packed.end(), buffer, buffer + n);
+    a.members.push_back(std::move(m));
+  }
+  return a;
 }
 
-std::string Category(const Member& m, unsigned modes)
-{
-    if (m.method == 1)
-        return "lz77-v1";
-    if (modes & (1u << unsigned(BlockMode::Exe)))
-        return "exe";
-    if (modes & 0x78u)
-        return "sound";
-    if (modes & (1u << unsigned(BlockMode::Delta)))
-        return "delta";
-    if (modes & (1u << unsigned(BlockMode::Pic)))
-        return "pic";
-    return "blocked-lz77";
+std::string Category(const Member& m, unsigned modes) {
+  if (m.method == 1) return "lz77-v1";
+  if (modes & (1u << unsigned(BlockMode::Exe))) return "exe";
+  if (modes & 0x78u) return "sound";
+  if (modes & (1u << unsigned(BlockMode::Delta))) return "delta";
+  if (modes & (1u << unsigned(BlockMode::Pic))) return "pic";
+  return "blocked-lz77";
 }
 
 // CPU time of this thread: the machine is shared, wall-clock time would
 // count the moments other processes run.
-double CpuSeconds()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+double CpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
 struct Tally {
-    double seconds = 0;
-    uint64_t bytes = 0;
+  double seconds = 0;
+  uint64_t bytes = 0;
 };
 
-void DecodeOnce(const Archive& a, Decoder& decoder, std::vector<uint8_t>& out, std::map<std::string, Tally>& tally)
-{
-    for (const Member& m : a.members) {
-        MemorySource source(m.packed);
-        const double start = CpuSeconds();
-        decoder.StartFile(source, m.method, m.dictionaryBits, m.originalSize, a.solid);
-        uint64_t total = 0;
-        while (size_t n = decoder.Read(out.data(), out.size()))
-            total += n;
-        const double s = CpuSeconds() - start;
-        if (m.method == 0)
-            continue;
-        Tally& t = tally[Category(m, decoder.modesSeen())];
-        t.seconds += s;
-        t.bytes += total;
-    }
+void DecodeOnce(const Archive& a, Decoder& decoder, std::vector<uint8_t>& out, std::map<std::string, Tally>& tally) {
+  for (const Member& m : a.members) {
+    MemorySource source(m.packed);
+    const double start = CpuSeconds();
+    decoder.StartFile(source, m.method, m.dictionaryBits, m.originalSize, a.solid);
+    uint64_t total = 0;
+    while (size_t n = decoder.Read(out.data(), out.size())) total += n;
+    const double s = CpuSeconds() - start;
+    if (m.method == 0) continue;
+    Tally& t = tally[Category(m, decoder.modesSeen())];
+    t.seconds += s;
+    t.bytes += total;
+  }
 }
 
 // Decoded text of every LZ77 (method 1) member, each deflated on its own.
-std::vector<ZlibText> DeflateLz77Text(const std::vector<Archive>& archives)
-{
-    std::vector<ZlibText> texts;
-    std::vector<uint8_t> out(64 * 1024);
-    for (const Archive& a : archives) {
-        Decoder decoder;
-        for (const Member& m : a.members) {
-            MemorySource source(m.packed);
-            decoder.StartFile(source, m.method, m.dictionaryBits, m.originalSize, a.solid);
-            std::vector<uint8_t> text;
-            while (size_t n = decoder.Read(out.data(), out.size()))
-                text.insert(text.end(), out.data(), out.data() + n);
-            if (m.method != 1 || text.empty())
-                continue;
-            ZlibText z;
-            z.size = uLong(text.size());
-            uLongf packed = compressBound(z.size);
-            z.deflated.resize(packed);
-            if (compress2(z.deflated.data(), &packed, text.data(), z.size, 6) != Z_OK)
-                std::abort();
-            z.deflated.resize(packed);
-            texts.push_back(std::move(z));
-        }
+std::vector<ZlibText> DeflateLz77Text(const std::vector<Archive>& archives) {
+  std::vector<ZlibText> texts;
+  std::vector<uint8_t> out(64 * 1024);
+  for (const Archive& a : archives) {
+    Decoder decoder;
+    for (const Member& m : a.members) {
+      MemorySource source(m.packed);
+      decoder.StartFile(source, m.method, m.dictionaryBits, m.originalSize, a.solid);
+      std::vector<uint8_t> text;
+      while (size_t n = decoder.Read(out.data(), out.size())) text.insert(text.end(), out.data(), out.data() + n);
+      if (m.method != 1 || text.empty()) continue;
+      ZlibText z;
+      z.size = uLong(text.size());
+      uLongf packed = compressBound(z.size);
+      z.deflated.resize(packed);
+      if (compress2(z.deflated.data(), &packed, text.data(), z.size, 6) != Z_OK) std::abort();
+      z.deflated.resize(packed);
+      texts.push_back(std::move(z));
     }
-    return texts;
+  }
+  return texts;
 }
 
-void InflateOnce(const std::vector<ZlibText>& texts, std::vector<uint8_t>& out, Tally& tally)
-{
-    for (const ZlibText& z : texts) {
-        if (out.size() < z.size)
-            out.resize(z.size);
-        uLongf size = z.size;
-        const double start = CpuSeconds();
-        if (uncompress(out.data(), &size, z.deflated.data(), uLong(z.deflated.size())) != Z_OK || size != z.size)
-            std::abort();
-        tally.seconds += CpuSeconds() - start;
-        tally.bytes += size;
-    }
+void InflateOnce(const std::vector<ZlibText>& texts, std::vector<uint8_t>& out, Tally& tally) {
+  for (const ZlibText& z : texts) {
+    if (out.size() < z.size) out.resize(z.size);
+    uLongf size = z.size;
+    const double start = CpuSeconds();
+    if (uncompress(out.data(), &size, z.deflated.data(), uLong(z.deflated.size())) != Z_OK || size != z.size)
+      std::abort();
+    tally.seconds += CpuSeconds() - start;
+    tally.bytes += size;
+  }
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    const std::string root = std::string(VESK_TESTDATA_DIR) + "/ace/";
-    std::vector<Archive> archives;
-    for (const char* name : {"v1/onefile.ace", "v1/zdir.ace", "v1/multivolume.ace", "v2/dir2.ace"})
-        archives.push_back(Load(root + name));
+int main(int argc, char** argv) {
+  const std::string root = std::string(VESK_TESTDATA_DIR) + "/ace/";
+  std::vector<Archive> archives;
+  for (const char* name : {"v1/onefile.ace", "v1/zdir.ace", "v1/multivolume.ace", "v2/dir2.ace"})
+    archives.push_back(Load(root + name));
 
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    const double minSeconds = 0.25;  // per round and archive
-    std::map<std::string, std::vector<double>> rates;
-    std::vector<uint8_t> out(64 * 1024);
-    Decoder decoder;
-    const std::vector<ZlibText> zlibTexts = DeflateLz77Text(archives);
-    std::vector<uint8_t> inflated;
-    for (int r = 0; r < rounds; ++r) {
-        std::map<std::string, Tally> tally;
-        for (const Archive& a : archives) {
-            const double start = CpuSeconds();
-            do {
-                DecodeOnce(a, decoder, out, tally);
-            } while (CpuSeconds() - start < minSeconds);
-        }
-        const double start = CpuSeconds();
-        do {
-            InflateOnce(zlibTexts, inflated, tally["zlib-inflate"]);
-        } while (CpuSeconds() - start < minSeconds);
-        for (const auto& [mode, t] : tally)
-            rates[mode].push_back(double(t.bytes) / t.seconds / 1e6);
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+  const double minSeconds = 0.25;  // per round and archive
+  std::map<std::string, std::vector<double>> rates;
+  std::vector<uint8_t> out(64 * 1024);
+  Decoder decoder;
+  const std::vector<ZlibText> zlibTexts = DeflateLz77Text(archives);
+  std::vector<uint8_t> inflated;
+  for (int r = 0; r < rounds; ++r) {
+    std::map<std::string, Tally> tally;
+    for (const Archive& a : archives) {
+      const double start = CpuSeconds();
+      do {
+        DecodeOnce(a, decoder, out, tally);
+      } while (CpuSeconds() - start < minSeconds);
     }
-    for (auto& [mode, list] : rates) {
-        std::sort(list.begin(), list.end());
-        std::printf("%-14s rounds %zu  min %.1f  max %.1f MB/s\n", mode.c_str(), list.size(), list.front(), list.back());
-    }
-    auto median = [&](const char* mode) {
-        const auto it = rates.find(mode);
-        return it == rates.end() ? 0.0 : it->second[it->second.size() / 2];
-    };
-    for (const char* mode : {"lz77-v1", "blocked-lz77", "exe", "sound"})
-        if (rates.count(mode))
-            std::printf("ace-decode %s: %.1f\n", mode, median(mode));
-    std::printf("zlib-inflate lz77 text: %.1f\n", median("zlib-inflate"));
-    std::printf("ace-vs-zlib lz77: %.2f\n", median("lz77-v1") / median("zlib-inflate"));
-    return 0;
+    const double start = CpuSeconds();
+    do {
+      InflateOnce(zlibTexts, inflated, tally["zlib-inflate"]);
+    } while (CpuSeconds() - start < minSeconds);
+    for (const auto& [mode, t] : tally) rates[mode].push_back(double(t.bytes) / t.seconds / 1e6);
+  }
+  for (auto& [mode, list] : rates) {
+    std::sort(list.begin(), list.end());
+    std::printf("%-14s rounds %zu  min %.1f  max %.1f MB/s\n", mode.c_str(), list.size(), list.front(), list.back());
+  }
+  auto median = [&](const char* mode) {
+    const auto it = rates.find(mode);
+    return it == rates.end() ? 0.0 : it->second[it->second.size() / 2];
+  };
+  for (const char* mode : {"lz77-v1", "blocked-lz77", "exe", "sound"})
+    if (rates.count(mode)) std::printf("ace-decode %s: %.1f\n", mode, median(mode));
+  std::printf("zlib-inflate lz77 text: %.1f\n", median("zlib-inflate"));
+  std::printf("ace-vs-zlib lz77: %.2f\n", median("lz77-v1") / median("zlib-inflate"));
+  return 0;
 }

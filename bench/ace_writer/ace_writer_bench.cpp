@@ -3,9 +3,9 @@
 // the speed (MB of original data per second of processor time, best of
 // REPEATS runs). Usage: ace_writer_bench [REPEATS]
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,122 +22,120 @@ using namespace vesk::ace;
 namespace {
 
 struct Member {
-    std::string name;
-    std::vector<uint8_t> data;
-    bool folder = false;
-    uint32_t time = 0;
-    uint32_t attributes = 0;
+  std::string name;
+  std::vector<uint8_t> data;
+  bool folder = false;
+  uint32_t time = 0;
+  uint32_t attributes = 0;
 };
 
 struct FileSet {
-    std::string archive;
-    bool solid = false;
-    int quality = 0;          // what the original archiver used
-    uint64_t volumeSize = 0;  // the original volume size, 0 for a single file
-    uint64_t realSize = 0;    // all volumes
-    std::vector<Member> members;
-    uint64_t originalBytes = 0;
+  std::string archive;
+  bool solid = false;
+  int quality = 0;          // what the original archiver used
+  uint64_t volumeSize = 0;  // the original volume size, 0 for a single file
+  uint64_t realSize = 0;    // all volumes
+  std::vector<Member> members;
+  uint64_t originalBytes = 0;
 };
 
 // Reads every member of a real archive into memory with the engine.
-FileSet Load(const std::string& path)
-{
-    FileSet set;
-    set.archive = fs::path(path).filename().string();
-    ArchiveReader reader(path);
-    reader.Open();
-    set.solid = reader.mainHeader().IsSolid();
-    Decoder decoder;
-    Entry entry;
-    while (reader.Next(entry)) {
-        Member m{entry.name, {}, entry.IsDirectory(), entry.time, entry.attributes};
-        if (!m.folder) {
-            set.quality = std::max<int>(set.quality, entry.quality);
-            decoder.StartFile(reader.PackedData(), entry.method, entry.dictionaryBits, entry.originalSize, set.solid);
-            m.data.resize(entry.originalSize);
-            size_t got = 0;
-            while (got < m.data.size()) {
-                const size_t n = decoder.Read(m.data.data() + got, m.data.size() - got);
-                if (n == 0) break;
-                got += n;
-            }
-            set.originalBytes += m.data.size();
-        }
-        set.members.push_back(std::move(m));
+FileSet Load(const std::string& path) {
+  FileSet set;
+  set.archive = fs::path(path).filename().string();
+  ArchiveReader reader(path);
+  reader.Open();
+  set.solid = reader.mainHeader().IsSolid();
+  Decoder decoder;
+  Entry entry;
+  while (reader.Next(entry)) {
+    Member m{entry.name, {}, entry.IsDirectory(), entry.time, entry.attributes};
+    if (!m.folder) {
+      set.quality = std::max<int>(set.quality, entry.quality);
+      decoder.StartFile(reader.PackedData(), entry.method, entry.dictionaryBits, entry.originalSize, set.solid);
+      m.data.resize(entry.originalSize);
+      size_t got = 0;
+      while (got < m.data.size()) {
+        const size_t n = decoder.Read(m.data.data() + got, m.data.size() - got);
+        if (n == 0) break;
+        got += n;
+      }
+      set.originalBytes += m.data.size();
     }
-    const unsigned volumes = reader.volumesOpened();
-    for (unsigned v = 0; v < std::max(volumes, 1u); ++v) set.realSize += fs::file_size(VolumeFileName(path, v));
-    if (volumes > 1) set.volumeSize = fs::file_size(path);
-    return set;
+    set.members.push_back(std::move(m));
+  }
+  const unsigned volumes = reader.volumesOpened();
+  for (unsigned v = 0; v < std::max(volumes, 1u); ++v) set.realSize += fs::file_size(VolumeFileName(path, v));
+  if (volumes > 1) set.volumeSize = fs::file_size(path);
+  return set;
 }
 
 // Writes the set as an archive; returns its total size (all volumes).
-uint64_t Write(const FileSet& set, int quality, const std::string& out)
-{
-    WriterOptions options;
-    options.quality = quality;
-    options.solid = set.solid;
-    options.volumeSize = set.volumeSize;
-    ArchiveWriter writer;
-    bool ok = writer.Create(out, options);
-    for (const Member& m : set.members) {
-        if (!ok) break;
-        if (m.folder) {
-            ok = writer.AddFolder(m.name, m.time, m.attributes);
-        } else {
-            ok = writer.BeginFile(m.name, m.time, m.attributes) && writer.Write(m.data.data(), m.data.size()) &&
-                 writer.EndFile();
-        }
+uint64_t Write(const FileSet& set, int quality, const std::string& out) {
+  WriterOptions options;
+  options.quality = quality;
+  options.solid = set.solid;
+  options.volumeSize = set.volumeSize;
+  ArchiveWriter writer;
+  bool ok = writer.Create(out, options);
+  for (const Member& m : set.members) {
+    if (!ok) break;
+    if (m.folder) {
+      ok = writer.AddFolder(m.name, m.time, m.attributes);
+    } else {
+      ok = writer.BeginFile(m.name, m.time, m.attributes) && writer.Write(m.data.data(), m.data.size()) &&
+           writer.EndFile();
     }
-    if (!ok || !writer.Close()) {
-        std::fprintf(stderr, "writing %s failed: %s\n", set.archive.c_str(), writer.Error().c_str());
-        std::exit(1);
-    }
-    uint64_t size = 0;
-    for (const std::string& v : writer.Volumes()) size += fs::file_size(v);
-    for (const std::string& v : writer.Volumes()) fs::remove(v);
-    return size;
+  }
+  if (!ok || !writer.Close()) {
+    std::fprintf(stderr, "writing %s failed: %s\n", set.archive.c_str(), writer.Error().c_str());
+    std::exit(1);
+  }
+  uint64_t size = 0;
+  for (const std::string& v : writer.Volumes()) size += fs::file_size(v);
+  for (const std::string& v : writer.Volumes()) fs::remove(v);
+  return size;
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const std::string dir = VESK_TESTDATA_DIR "/ace";
-    const char* const archives[] = {"v1/onefile.ace", "v1/zdir.ace", "v1/multivolume.ace", "v2/dir2.ace"};
-    const std::string out = (fs::temp_directory_path() / ("ace_writer_bench_" + std::to_string(::getpid()) + ".ace")).string();
+int main(int argc, char** argv) {
+  const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  const std::string dir = VESK_TESTDATA_DIR "/ace";
+  const char* const archives[] = {"v1/onefile.ace", "v1/zdir.ace", "v1/multivolume.ace", "v2/dir2.ace"};
+  const std::string out =
+      (fs::temp_directory_path() / ("ace_writer_bench_" + std::to_string(::getpid()) + ".ace")).string();
 
-    static const char* const kNames[] = {"store", "fastest", "fast", "normal", "good", "best"};
-    std::printf("%-18s %-8s %10s %10s %10s %8s %9s\n", "file set", "quality", "original", "real", "ours", "vs real",
-                "MB/s");
-    uint64_t normalBytes = 0;
-    double normalSeconds = 0;
-    for (const char* name : archives) {
-        const FileSet set = Load(dir + "/" + name);
-        for (int quality = 1; quality <= 5; ++quality) {
-            double best = 1e30;
-            uint64_t size = 0;
-            for (int r = 0; r < repeats; ++r) {
-                // Processor time of this process: the figures stay meaningful
-                // on a machine busy with other work.
-                const std::clock_t start = std::clock();
-                size = Write(set, quality, out);
-                best = std::min(best, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
-            }
-            if (quality == kQualityNormal) {
-                normalBytes += set.originalBytes;
-                normalSeconds += best;
-            }
-            const double delta = 100.0 * (static_cast<double>(size) - static_cast<double>(set.realSize)) /
-                                 static_cast<double>(set.realSize);
-            std::printf("%-18s %-8s %10llu %10llu %10llu %+7.1f%% %9.1f%s\n", fs::path(name).filename().c_str(),
-                        kNames[quality], static_cast<unsigned long long>(set.originalBytes),
-                        static_cast<unsigned long long>(set.realSize), static_cast<unsigned long long>(size), delta,
-                        static_cast<double>(set.originalBytes) / best / 1e6,
-                        quality == set.quality ? "   <- quality of the real archive" : "");
-        }
+  static const char* const kNames[] = {"store", "fastest", "fast", "normal", "good", "best"};
+  std::printf("%-18s %-8s %10s %10s %10s %8s %9s\n", "file set", "quality", "original", "real", "ours", "vs real",
+              "MB/s");
+  uint64_t normalBytes = 0;
+  double normalSeconds = 0;
+  for (const char* name : archives) {
+    const FileSet set = Load(dir + "/" + name);
+    for (int quality = 1; quality <= 5; ++quality) {
+      double best = 1e30;
+      uint64_t size = 0;
+      for (int r = 0; r < repeats; ++r) {
+        // Processor time of this process: the figures stay meaningful
+        // on a machine busy with other work.
+        const std::clock_t start = std::clock();
+        size = Write(set, quality, out);
+        best = std::min(best, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+      }
+      if (quality == kQualityNormal) {
+        normalBytes += set.originalBytes;
+        normalSeconds += best;
+      }
+      const double delta =
+          100.0 * (static_cast<double>(size) - static_cast<double>(set.realSize)) / static_cast<double>(set.realSize);
+      std::printf("%-18s %-8s %10llu %10llu %10llu %+7.1f%% %9.1f%s\n", fs::path(name).filename().c_str(),
+                  kNames[quality], static_cast<unsigned long long>(set.originalBytes),
+                  static_cast<unsigned long long>(set.realSize), static_cast<unsigned long long>(size), delta,
+                  static_cast<double>(set.originalBytes) / best / 1e6,
+                  quality == set.quality ? "   <- quality of the real archive" : "");
     }
-    std::printf("normal, all sets: %.1f MB/s\n", static_cast<double>(normalBytes) / normalSeconds / 1e6);
-    return 0;
+  }
+  std::printf("normal, all sets: %.1f MB/s\n", static_cast<double>(normalBytes) / normalSeconds / 1e6);
+  return 0;
 }

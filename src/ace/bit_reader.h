@@ -13,126 +13,109 @@ namespace vesk::ace {
 // data the reader supplies zero bits, as encoders pad the last word; a decoder
 // that keeps reading well past the end is reported by overrun().
 class BitReader {
-public:
-    static constexpr int kOverrunSlackBits = 64;
+ public:
+  static constexpr int kOverrunSlackBits = 64;
 
-    explicit BitReader(ByteSource* source, size_t bufferSize = 64 * 1024)
-        : source_(source), input_(bufferSize + 8)
-    {
-    }
+  explicit BitReader(ByteSource* source, size_t bufferSize = 64 * 1024) : source_(source), input_(bufferSize + 8) {}
 
-    uint32_t Peek(int n)
-    {
-        if (count_ < n)
-            Refill();
-        return uint32_t(bits_ >> (64 - n));
-    }
-    void Skip(int n)
-    {
-        bits_ <<= n;
-        count_ -= n;
-    }
-    uint32_t Read(int n)
-    {
-        if (n == 0)
-            return 0;
-        const uint32_t v = Peek(n);
-        Skip(n);
-        return v;
-    }
-    uint32_t ReadBit() { return Read(1); }
+  uint32_t Peek(int n) {
+    if (count_ < n) Refill();
+    return uint32_t(bits_ >> (64 - n));
+  }
+  void Skip(int n) {
+    bits_ <<= n;
+    count_ -= n;
+  }
+  uint32_t Read(int n) {
+    if (n == 0) return 0;
+    const uint32_t v = Peek(n);
+    Skip(n);
+    return v;
+  }
+  uint32_t ReadBit() { return Read(1); }
 
-    // Hot loops keep the bit buffer in locals: every byte they store could
-    // alias it, which would force a reload from memory after each one. Take
-    // hands the buffer out, Give takes it back, TopUp refills a taken one.
-    struct Bits {
-        uint64_t buffer;
-        int count;
-    };
-    Bits Take() const { return {bits_, count_}; }
-    void Give(Bits b)
-    {
-        bits_ = b.buffer;
-        count_ = b.count;
-    }
-    void TopUp(Bits& b)
-    {
-        Give(b);
-        Refill();
-        b = Take();
-    }
+  // Hot loops keep the bit buffer in locals: every byte they store could
+  // alias it, which would force a reload from memory after each one. Take
+  // hands the buffer out, Give takes it back, TopUp refills a taken one.
+  struct Bits {
+    uint64_t buffer;
+    int count;
+  };
+  Bits Take() const { return {bits_, count_}; }
+  void Give(Bits b) {
+    bits_ = b.buffer;
+    count_ = b.count;
+  }
+  void TopUp(Bits& b) {
+    Give(b);
+    Refill();
+    b = Take();
+  }
 
-    // True once the decoder has consumed more padding than the last symbols of
-    // a stream can need, which only malformed streams do. It depends on the
-    // bits consumed, not on when the buffer was refilled, so the fast and the
-    // plain decoding loops stop at the same symbol.
-    bool overrun() const { return int64_t(zeroWordsFed_) * 32 - count_ > kOverrunSlackBits; }
-    // overrun() holds once the count of buffered bits drops below this.
-    int64_t OverrunBelow() const { return int64_t(zeroWordsFed_) * 32 - kOverrunSlackBits; }
+  // True once the decoder has consumed more padding than the last symbols of
+  // a stream can need, which only malformed streams do. It depends on the
+  // bits consumed, not on when the buffer was refilled, so the fast and the
+  // plain decoding loops stop at the same symbol.
+  bool overrun() const { return int64_t(zeroWordsFed_) * 32 - count_ > kOverrunSlackBits; }
+  // overrun() holds once the count of buffered bits drops below this.
+  int64_t OverrunBelow() const { return int64_t(zeroWordsFed_) * 32 - kOverrunSlackBits; }
 
-private:
-    void Refill()
-    {
-        while (count_ <= 32) {
-            uint32_t word;
-            if (end_ - pos_ >= 4) {
-                word = uint32_t(pos_[0]) | uint32_t(pos_[1]) << 8 | uint32_t(pos_[2]) << 16 |
-                       uint32_t(pos_[3]) << 24;
-                pos_ += 4;
-            } else {
-                word = SlowWord();
-            }
-            bits_ |= uint64_t(word) << (32 - count_);
-            count_ += 32;
+ private:
+  void Refill() {
+    while (count_ <= 32) {
+      uint32_t word;
+      if (end_ - pos_ >= 4) {
+        word = uint32_t(pos_[0]) | uint32_t(pos_[1]) << 8 | uint32_t(pos_[2]) << 16 | uint32_t(pos_[3]) << 24;
+        pos_ += 4;
+      } else {
+        word = SlowWord();
+      }
+      bits_ |= uint64_t(word) << (32 - count_);
+      count_ += 32;
+    }
+  }
+
+  uint32_t SlowWord() {
+    size_t left = size_t(end_ - pos_);
+    uint8_t tail[4] = {};
+    for (size_t i = 0; i < left; ++i) tail[i] = pos_[i];
+    size_t have = left;
+    if (!sourceDone_) {
+      // Keep the partial word, then refill the buffer behind it.
+      for (size_t i = 0; i < have; ++i) input_[i] = tail[i];
+      size_t got = 0;
+      while (have + got < input_.size() - 8) {
+        const size_t n = source_->Read(input_.data() + have + got, input_.size() - 8 - have - got);
+        if (n == 0) {
+          sourceDone_ = true;
+          break;
         }
+        got += n;
+      }
+      pos_ = input_.data();
+      end_ = input_.data() + have + got;
+      if (end_ - pos_ >= 4) {
+        const uint32_t word =
+            uint32_t(pos_[0]) | uint32_t(pos_[1]) << 8 | uint32_t(pos_[2]) << 16 | uint32_t(pos_[3]) << 24;
+        pos_ += 4;
+        return word;
+      }
+      left = size_t(end_ - pos_);
+      for (size_t i = 0; i < 4; ++i) tail[i] = i < left ? pos_[i] : 0;
     }
+    pos_ = end_;
+    if (left == 0) ++zeroWordsFed_;
+    return uint32_t(tail[0]) | uint32_t(tail[1]) << 8 | uint32_t(tail[2]) << 16 | uint32_t(tail[3]) << 24;
+  }
 
-    uint32_t SlowWord()
-    {
-        size_t left = size_t(end_ - pos_);
-        uint8_t tail[4] = {};
-        for (size_t i = 0; i < left; ++i)
-            tail[i] = pos_[i];
-        size_t have = left;
-        if (!sourceDone_) {
-            // Keep the partial word, then refill the buffer behind it.
-            for (size_t i = 0; i < have; ++i)
-                input_[i] = tail[i];
-            size_t got = 0;
-            while (have + got < input_.size() - 8) {
-                const size_t n = source_->Read(input_.data() + have + got, input_.size() - 8 - have - got);
-                if (n == 0) {
-                    sourceDone_ = true;
-                    break;
-                }
-                got += n;
-            }
-            pos_ = input_.data();
-            end_ = input_.data() + have + got;
-            if (end_ - pos_ >= 4) {
-                const uint32_t word = uint32_t(pos_[0]) | uint32_t(pos_[1]) << 8 | uint32_t(pos_[2]) << 16 |
-                                      uint32_t(pos_[3]) << 24;
-                pos_ += 4;
-                return word;
-            }
-            left = size_t(end_ - pos_);
-            for (size_t i = 0; i < 4; ++i)
-                tail[i] = i < left ? pos_[i] : 0;
-        }
-        pos_ = end_;
-        if (left == 0)
-            ++zeroWordsFed_;
-        return uint32_t(tail[0]) | uint32_t(tail[1]) << 8 | uint32_t(tail[2]) << 16 | uint32_t(tail[3]) << 24;
-    }
-
-    ByteSource* source_;
-    std::vector<uint8_t> input_;
-    const uint8_t* pos_ = nullptr;
-    const uint8_t* end_ = nullptr;
-    uint64_t bits_ = 0;
-    int count_ = 0;
-    unsigned zeroWordsFed_ = 0;
-    bool sourceDone_ = false;
+  ByteSource* source_;
+  std::vector<uint8_t> input_;
+  const uint8_t* pos_ = nullptr;
+  const uint8_t* end_ = nullptr;
+  uint64_t bits_ = 0;
+  int count_ = 0;
+  unsigned zeroWordsFed_ = 0;
+  bool sourceDone_ = false;
 };
 
 }  // namespace vesk::ace

@@ -13,228 +13,197 @@ using namespace decoding;
 Decoder::Decoder(unsigned maxDictionaryBits) : maxDictionaryBits_(std::min(maxDictionaryBits, kMaxDictionaryBits)) {}
 Decoder::~Decoder() = default;
 
-void Decoder::EnsureWindow(unsigned bits)
-{
-    const unsigned windowBits = std::max(bits, kMinWindowBits);
-    const size_t wanted = size_t(1) << windowBits;
-    if (window_.size() >= wanted)
-        return;
-    std::vector<uint8_t> grown(wanted, 0);
-    const uint64_t newMask = wanted - 1;
-    const uint64_t keep = std::min<uint64_t>(pos_, window_.size());
-    for (uint64_t p = pos_ - keep; p < pos_; ++p)
-        grown[p & newMask] = window_[p & mask_];
-    window_.swap(grown);
-    mask_ = newMask;
+void Decoder::EnsureWindow(unsigned bits) {
+  const unsigned windowBits = std::max(bits, kMinWindowBits);
+  const size_t wanted = size_t(1) << windowBits;
+  if (window_.size() >= wanted) return;
+  std::vector<uint8_t> grown(wanted, 0);
+  const uint64_t newMask = wanted - 1;
+  const uint64_t keep = std::min<uint64_t>(pos_, window_.size());
+  for (uint64_t p = pos_ - keep; p < pos_; ++p) grown[p & newMask] = window_[p & mask_];
+  window_.swap(grown);
+  mask_ = newMask;
 }
 
 void Decoder::StartFile(ByteSource& packed, uint8_t method, unsigned dictionaryBits, uint64_t originalSize,
-                        bool keepHistory)
-{
-    if (method > uint8_t(Method::Blocked))
-        throw AceError(ErrorKind::UnsupportedMethod, "unknown compression method " + std::to_string(method));
-    if (method != uint8_t(Method::Stored) && (dictionaryBits > maxDictionaryBits_ || dictionaryBits < kMinDictionaryBits))
-        throw AceError(ErrorKind::UnsupportedDictionary,
-                       "dictionary of 2^" + std::to_string(dictionaryBits) + " bytes is beyond the limit");
-    EnsureWindow(method == uint8_t(Method::Stored) ? kMinWindowBits : dictionaryBits);
-    if (!keepHistory)
-        historyStart_ = pos_;
-    dictionarySize_ = uint64_t(1) << dictionaryBits;
-    source_ = &packed;
-    method_ = method;
-    outputLeft_ = rawLeft_ = originalSize;
-    rawDone_ = 0;
-    bits_.reset();
-    if (method != uint8_t(Method::Stored) && originalSize > 0)
-        bits_ = std::make_unique<BitReader>(&packed);
-    blockLeft_ = 0;
-    distanceCache_ = {};
-    copyLeft_ = copyDistance_ = 0;
-    mode_ = BlockMode::Lz77;
-    switchPending_ = false;
-    mustSwitch_ = false;
+                        bool keepHistory) {
+  if (method > uint8_t(Method::Blocked))
+    throw AceError(ErrorKind::UnsupportedMethod, "unknown compression method " + std::to_string(method));
+  if (method != uint8_t(Method::Stored) && (dictionaryBits > maxDictionaryBits_ || dictionaryBits < kMinDictionaryBits))
+    throw AceError(ErrorKind::UnsupportedDictionary,
+                   "dictionary of 2^" + std::to_string(dictionaryBits) + " bytes is beyond the limit");
+  EnsureWindow(method == uint8_t(Method::Stored) ? kMinWindowBits : dictionaryBits);
+  if (!keepHistory) historyStart_ = pos_;
+  dictionarySize_ = uint64_t(1) << dictionaryBits;
+  source_ = &packed;
+  method_ = method;
+  outputLeft_ = rawLeft_ = originalSize;
+  rawDone_ = 0;
+  bits_.reset();
+  if (method != uint8_t(Method::Stored) && originalSize > 0) bits_ = std::make_unique<BitReader>(&packed);
+  blockLeft_ = 0;
+  distanceCache_ = {};
+  copyLeft_ = copyDistance_ = 0;
+  mode_ = BlockMode::Lz77;
+  switchPending_ = false;
+  mustSwitch_ = false;
+  pending_.clear();
+  pendingPos_ = 0;
+  stage_.clear();
+  scanPos_ = 0;
+  stageOffset_ = 0;
+  exeMode_ = 0;
+  deltaSum_ = 0;
+  deltaFilled_ = deltaLength_ = deltaDistance_ = 0;
+  sound_.reset();
+  pic_.reset();
+  modesSeen_ = method == uint8_t(Method::Blocked) ? 1u : 0u;
+}
+
+void Decoder::CheckOverrun() const {
+  if (bits_ && bits_->overrun()) ThrowCorrupt("compressed data end before the file is complete");
+}
+
+size_t Decoder::EmitPending(uint8_t* out, size_t size) {
+  const size_t n = std::min(size, pending_.size() - pendingPos_);
+  std::memcpy(out, pending_.data() + pendingPos_, n);
+  pendingPos_ += n;
+  if (pendingPos_ == pending_.size()) {
     pending_.clear();
     pendingPos_ = 0;
-    stage_.clear();
-    scanPos_ = 0;
-    stageOffset_ = 0;
-    exeMode_ = 0;
-    deltaSum_ = 0;
-    deltaFilled_ = deltaLength_ = deltaDistance_ = 0;
-    sound_.reset();
-    pic_.reset();
-    modesSeen_ = method == uint8_t(Method::Blocked) ? 1u : 0u;
+  }
+  return n;
 }
 
-void Decoder::CheckOverrun() const
-{
-    if (bits_ && bits_->overrun())
-        ThrowCorrupt("compressed data end before the file is complete");
-}
-
-size_t Decoder::EmitPending(uint8_t* out, size_t size)
-{
-    const size_t n = std::min(size, pending_.size() - pendingPos_);
-    std::memcpy(out, pending_.data() + pendingPos_, n);
-    pendingPos_ += n;
-    if (pendingPos_ == pending_.size()) {
-        pending_.clear();
-        pendingPos_ = 0;
+size_t Decoder::Read(uint8_t* out, size_t size) {
+  size_t n = 0;
+  while (n < size && outputLeft_ > 0) {
+    if (pendingPos_ < pending_.size()) {
+      const size_t k = EmitPending(out + n, std::min<uint64_t>(size - n, outputLeft_));
+      n += k;
+      outputLeft_ -= k;
+      continue;
     }
-    return n;
+    const size_t want = size_t(std::min<uint64_t>(size - n, outputLeft_));
+    size_t got = 0;
+    if (method_ == uint8_t(Method::Stored)) {
+      got = ProduceStored(out + n, want);
+    } else {
+      CheckOverrun();
+      switch (mode_) {
+        case BlockMode::Lz77: got = ProduceLz(out + n, want); break;
+        case BlockMode::Exe: ProduceExe(want); break;
+        case BlockMode::Delta: ProduceDelta(); break;
+        case BlockMode::Pic: got = ProducePic(out + n, want); break;
+        default: got = ProduceSound(out + n, want); break;
+      }
+      if (switchPending_) {
+        switchPending_ = false;
+        EnterMode(nextMode_, nextParam1_, nextParam2_);
+      }
+    }
+    n += got;
+    outputLeft_ -= got;
+    if (outputLeft_ > 0 && rawLeft_ == 0 && pendingPos_ == pending_.size() && stage_.empty())
+      ThrowCorrupt("decoder produced fewer bytes than the file holds");
+  }
+  return n;
 }
 
-size_t Decoder::Read(uint8_t* out, size_t size)
-{
-    size_t n = 0;
-    while (n < size && outputLeft_ > 0) {
-        if (pendingPos_ < pending_.size()) {
-            const size_t k = EmitPending(out + n, std::min<uint64_t>(size - n, outputLeft_));
-            n += k;
-            outputLeft_ -= k;
-            continue;
-        }
-        const size_t want = size_t(std::min<uint64_t>(size - n, outputLeft_));
-        size_t got = 0;
-        if (method_ == uint8_t(Method::Stored)) {
-            got = ProduceStored(out + n, want);
-        } else {
-            CheckOverrun();
-            switch (mode_) {
-            case BlockMode::Lz77:
-                got = ProduceLz(out + n, want);
-                break;
-            case BlockMode::Exe:
-                ProduceExe(want);
-                break;
-            case BlockMode::Delta:
-                ProduceDelta();
-                break;
-            case BlockMode::Pic:
-                got = ProducePic(out + n, want);
-                break;
-            default:
-                got = ProduceSound(out + n, want);
-                break;
-            }
-            if (switchPending_) {
-                switchPending_ = false;
-                EnterMode(nextMode_, nextParam1_, nextParam2_);
-            }
-        }
-        n += got;
-        outputLeft_ -= got;
-        if (outputLeft_ > 0 && rawLeft_ == 0 && pendingPos_ == pending_.size() && stage_.empty())
-            ThrowCorrupt("decoder produced fewer bytes than the file holds");
-    }
-    return n;
-}
-
-void Decoder::Discard()
-{
-    std::vector<uint8_t> scratch(64 * 1024);
-    while (Read(scratch.data(), scratch.size()) > 0) {
-    }
+void Decoder::Discard() {
+  std::vector<uint8_t> scratch(64 * 1024);
+  while (Read(scratch.data(), scratch.size()) > 0) {}
 }
 
 // ---- stored ---------------------------------------------------------------
 
-size_t Decoder::ProduceStored(uint8_t* out, size_t want)
-{
-    size_t got = 0;
-    while (got < want) {
-        const size_t k = source_->Read(out + got, want - got);
-        if (k == 0)
-            ThrowCorrupt("stored data shorter than the file");
-        got += k;
-    }
-    // Stored files feed the window too: later solid members may copy from them.
-    for (size_t i = 0; i < got;) {
-        const size_t at = size_t(pos_ & mask_);
-        const size_t run = std::min(got - i, window_.size() - at);
-        std::memcpy(&window_[at], out + i, run);
-        pos_ += run;
-        i += run;
-    }
-    rawLeft_ -= got;
-    rawDone_ += got;
-    return got;
+size_t Decoder::ProduceStored(uint8_t* out, size_t want) {
+  size_t got = 0;
+  while (got < want) {
+    const size_t k = source_->Read(out + got, want - got);
+    if (k == 0) ThrowCorrupt("stored data shorter than the file");
+    got += k;
+  }
+  // Stored files feed the window too: later solid members may copy from them.
+  for (size_t i = 0; i < got;) {
+    const size_t at = size_t(pos_ & mask_);
+    const size_t run = std::min(got - i, window_.size() - at);
+    std::memcpy(&window_[at], out + i, run);
+    pos_ += run;
+    i += run;
+  }
+  rawLeft_ -= got;
+  rawDone_ += got;
+  return got;
 }
 
 // ---- mode switches ----------------------------------------------------------
 
-void Decoder::ReadModeSwitch()
-{
-    const uint32_t mode = bits_->Read(kModeBits);
-    if (mode > uint32_t(BlockMode::Pic))
-        ThrowCorrupt("unknown block mode");
-    nextMode_ = BlockMode(mode);
-    nextParam1_ = nextParam2_ = 0;
-    if (nextMode_ == BlockMode::Delta) {
-        nextParam1_ = bits_->Read(kDeltaDistanceBits);
-        nextParam2_ = bits_->Read(kDeltaLengthBits);
-    } else if (nextMode_ == BlockMode::Exe) {
-        nextParam1_ = bits_->Read(kExeModeBits);
-    }
-    switchPending_ = true;
+void Decoder::ReadModeSwitch() {
+  const uint32_t mode = bits_->Read(kModeBits);
+  if (mode > uint32_t(BlockMode::Pic)) ThrowCorrupt("unknown block mode");
+  nextMode_ = BlockMode(mode);
+  nextParam1_ = nextParam2_ = 0;
+  if (nextMode_ == BlockMode::Delta) {
+    nextParam1_ = bits_->Read(kDeltaDistanceBits);
+    nextParam2_ = bits_->Read(kDeltaLengthBits);
+  } else if (nextMode_ == BlockMode::Exe) {
+    nextParam1_ = bits_->Read(kExeModeBits);
+  }
+  switchPending_ = true;
 }
 
-void Decoder::FlushExeStage()
-{
-    pending_.insert(pending_.end(), stage_.begin(), stage_.end());
-    stage_.clear();
-    scanPos_ = 0;
+void Decoder::FlushExeStage() {
+  pending_.insert(pending_.end(), stage_.begin(), stage_.end());
+  stage_.clear();
+  scanPos_ = 0;
 }
 
-void Decoder::EnterMode(BlockMode mode, uint32_t param1, uint32_t param2)
-{
-    modesSeen_ |= 1u << unsigned(mode);
-    const bool sameExe = mode_ == BlockMode::Exe && mode == BlockMode::Exe && exeMode_ == param1;
-    if (mode_ == BlockMode::Exe && !sameExe)
-        FlushExeStage();
-    const BlockMode previous = mode_;
-    mode_ = mode;
-    switch (mode) {
-    case BlockMode::Lz77:
-        break;
+void Decoder::EnterMode(BlockMode mode, uint32_t param1, uint32_t param2) {
+  modesSeen_ |= 1u << unsigned(mode);
+  const bool sameExe = mode_ == BlockMode::Exe && mode == BlockMode::Exe && exeMode_ == param1;
+  if (mode_ == BlockMode::Exe && !sameExe) FlushExeStage();
+  const BlockMode previous = mode_;
+  mode_ = mode;
+  switch (mode) {
+    case BlockMode::Lz77: break;
     case BlockMode::Delta:
-        if (param1 == 0 || param2 == 0 || param2 > kMaxDeltaLength || param2 % param1 != 0)
-            ThrowCorrupt("invalid DELTA parameters");
-        deltaDistance_ = param1;
-        deltaLength_ = param2;
-        deltaFilled_ = 0;
-        deltaBlock_.resize(param2);
-        break;
+      if (param1 == 0 || param2 == 0 || param2 > kMaxDeltaLength || param2 % param1 != 0)
+        ThrowCorrupt("invalid DELTA parameters");
+      deltaDistance_ = param1;
+      deltaLength_ = param2;
+      deltaFilled_ = 0;
+      deltaBlock_.resize(param2);
+      break;
     case BlockMode::Exe:
-        if (!sameExe) {
-            exeMode_ = param1;
-            stageOffset_ = rawDone_;
-        }
-        break;
+      if (!sameExe) {
+        exeMode_ = param1;
+        stageOffset_ = rawDone_;
+      }
+      break;
     case BlockMode::Pic:
-        if (previous != BlockMode::Pic || !pic_) {
-            auto pic = std::make_unique<PicState>();
-            pic->width = ReadGolombRice(kPicWidthBits);
-            pic->planes = ReadGolombRice(kPicPlaneBits);
-            if (pic->width == 0 || pic->width > kMaxPicWidth || pic->planes == 0 || pic->planes > kMaxPicPlanes)
-                ThrowCorrupt("invalid PIC dimensions");
-            for (auto& set : pic->contexts)
-                set.assign(365, PicState::Context{});
-            pic->prev.assign(pic->width + 2 * pic->planes, 0);
-            pic->cur = pic->prev;
-            pic->rowPos = pic->width;  // no row buffered
-            pic_ = std::move(pic);
-        }
-        break;
+      if (previous != BlockMode::Pic || !pic_) {
+        auto pic = std::make_unique<PicState>();
+        pic->width = ReadGolombRice(kPicWidthBits);
+        pic->planes = ReadGolombRice(kPicPlaneBits);
+        if (pic->width == 0 || pic->width > kMaxPicWidth || pic->planes == 0 || pic->planes > kMaxPicPlanes)
+          ThrowCorrupt("invalid PIC dimensions");
+        for (auto& set : pic->contexts) set.assign(365, PicState::Context{});
+        pic->prev.assign(pic->width + 2 * pic->planes, 0);
+        pic->cur = pic->prev;
+        pic->rowPos = pic->width;  // no row buffered
+        pic_ = std::move(pic);
+      }
+      break;
     default:
-        if (previous != mode || !sound_) {
-            sound_ = std::make_unique<SoundState>();
-            sound_->mode = mode;
-            sound_->channels = mode == BlockMode::Sound8 ? 1 : mode == BlockMode::Sound16 ? 2 : 3;
-        }
-        sound_->runIndex = 0;
-        break;
-    }
+      if (previous != mode || !sound_) {
+        sound_ = std::make_unique<SoundState>();
+        sound_->mode = mode;
+        sound_->channels = mode == BlockMode::Sound8 ? 1 : mode == BlockMode::Sound16 ? 2 : 3;
+      }
+      sound_->runIndex = 0;
+      break;
+  }
 }
 
 }  // namespace vesk::ace

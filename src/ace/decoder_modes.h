@@ -21,9 +21,9 @@ namespace vesk::ace::decoding {
 inline constexpr int kMainWidth = 11;
 inline constexpr int kMainCap = 284;
 inline constexpr int kLengthCap = 255;
-inline constexpr int kFirstCopySymbol = 256;        // 256 + k: copy with recent distance k (0-3)
-inline constexpr int kFirstNewDistanceSymbol = 260; // 260 + b: copy with a new distance of b bits
-inline constexpr int kSwitchSymbol = 283;           // method 2: a mode byte and its parameters follow
+inline constexpr int kFirstCopySymbol = 256;         // 256 + k: copy with recent distance k (0-3)
+inline constexpr int kFirstNewDistanceSymbol = 260;  // 260 + b: copy with a new distance of b bits
+inline constexpr int kSwitchSymbol = 283;            // method 2: a mode byte and its parameters follow
 // Bits of the count of main symbols in an LZ77 block (1-32767).
 inline constexpr int kBlockCountBits = 15;
 // Literal pairs cost a pass over the table's 2048 slots: worth it only for
@@ -55,7 +55,7 @@ inline constexpr int kPicWidthBits = 12;
 inline constexpr int kPicPlaneBits = 2;
 inline constexpr int kPicContexts = 365;
 inline constexpr int kPicPredictorBits = 2;
-inline constexpr int kPicErrorHalving = 128;  // prediction errors are halved once one reaches this
+inline constexpr int kPicErrorHalving = 128;    // prediction errors are halved once one reaches this
 inline constexpr int kPicContextRescale = 128;  // a context's use count and average halve at this
 
 // The window is never smaller than 64 KiB: stored members and small
@@ -77,41 +77,38 @@ inline int BitLength(uint32_t x) { return int(std::bit_width(x)); }
 
 namespace vesk::ace {
 
-
 // Adaptive predictor state of one SOUND channel.
 struct Decoder::SoundChannel {
-    int state = 0, run = 0, amc = 0, amu = 0, last = 0, count = 0;
-    int dc[4] = {}, coef[4] = {}, acc[9] = {}, pdc[2] = {}, lpdc[2] = {};
+  int state = 0, run = 0, amc = 0, amu = 0, last = 0, count = 0;
+  int dc[4] = {}, coef[4] = {}, acc[9] = {}, pdc[2] = {}, lpdc[2] = {};
 
-    int Predict() const
-    {
-        int sum = 8 * last;
-        for (int i = 0; i < 4; ++i)
-            sum += coef[i] * dc[i];
-        return (sum >> 3) & 0xFF;
-    }
+  int Predict() const {
+    int sum = 8 * last;
+    for (int i = 0; i < 4; ++i) sum += coef[i] * dc[i];
+    return (sum >> 3) & 0xFF;
+  }
 };
 
 struct Decoder::SoundState {
-    BlockMode mode;
-    int channels;
-    SoundChannel channel[3];
-    HuffmanDecodeTable models[9];
-    uint32_t symbolsLeft = 0;
-    uint32_t runIndex = 0;  // bytes since the last switch symbol
+  BlockMode mode;
+  int channels;
+  SoundChannel channel[3];
+  HuffmanDecodeTable models[9];
+  uint32_t symbolsLeft = 0;
+  uint32_t runIndex = 0;  // bytes since the last switch symbol
 };
 
 // Context-modelled image rows.
 struct Decoder::PicState {
-    struct Context {
-        int used = 0, pnum = 0, avg = 4;
-        int err[4] = {};
-    };
-    uint32_t width = 0, planes = 0;
-    std::vector<Context> contexts[2];
-    std::vector<uint8_t> prev, cur;  // `planes` guard bytes on each side
-    std::vector<uint8_t> row;
-    size_t rowPos = 0;
+  struct Context {
+    int used = 0, pnum = 0, avg = 4;
+    int err[4] = {};
+  };
+  uint32_t width = 0, planes = 0;
+  std::vector<Context> contexts[2];
+  std::vector<uint8_t> prev, cur;  // `planes` guard bytes on each side
+  std::vector<uint8_t> row;
+  size_t rowPos = 0;
 };
 
 }  // namespace vesk::ace

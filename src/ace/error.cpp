@@ -2,9 +2,8 @@
 
 namespace vesk::ace {
 
-const char* ErrorKindText(ErrorKind kind)
-{
-    switch (kind) {
+const char* ErrorKindText(ErrorKind kind) {
+  switch (kind) {
     case ErrorKind::Ok: return "ok";
     case ErrorKind::NotAnArchive: return "not an ACE archive";
     case ErrorKind::CannotOpen: return "cannot open the archive";
@@ -24,8 +23,8 @@ const char* ErrorKindText(ErrorKind kind)
     case ErrorKind::NoSpace: return "not enough space";
     case ErrorKind::OutOfMemory: return "not enough memory";
     case ErrorKind::Cancelled: return "cancelled";
-    }
-    return "unknown error";
+  }
+  return "unknown error";
 }
 
 }  // namespace vesk::ace

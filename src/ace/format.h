@@ -14,19 +14,19 @@ namespace vesk::ace {
 
 inline constexpr char kSignature[] = "**ACE**";  // 7 bytes, at offset 7 of the main header
 inline constexpr size_t kSignatureSize = 7;
-inline constexpr size_t kMainHeaderSignatureOffset = 7;  // HEAD_CRC, HEAD_SIZE, HEAD_TYPE, HEAD_FLAGS come first
-inline constexpr size_t kHeaderPrefixSize = 4;       // HEAD_CRC + HEAD_SIZE
-inline constexpr size_t kMainHeaderMinBody = 26;     // HEAD_SIZE of a main header without AV_SIZE byte
+inline constexpr size_t kMainHeaderSignatureOffset = 7;       // HEAD_CRC, HEAD_SIZE, HEAD_TYPE, HEAD_FLAGS come first
+inline constexpr size_t kHeaderPrefixSize = 4;                // HEAD_CRC + HEAD_SIZE
+inline constexpr size_t kMainHeaderMinBody = 26;              // HEAD_SIZE of a main header without AV_SIZE byte
 inline constexpr size_t kSignatureSearchWindow = 512 * 1024;  // self-extractor stubs precede the header
 inline constexpr size_t kMaxHeaderBody = 0xFFFF;
 
 enum HeaderType : uint8_t {
-    kMainHeaderType = 0,
-    kFileHeaderType = 1,      // 32-bit sizes
-    kRecoveryHeaderType = 2,  // 32-bit sizes
-    kFileHeader64Type = 3,
-    kRecovery64AType = 4,
-    kRecovery64BType = 5,
+  kMainHeaderType = 0,
+  kFileHeaderType = 1,      // 32-bit sizes
+  kRecoveryHeaderType = 2,  // 32-bit sizes
+  kFileHeader64Type = 3,
+  kRecovery64AType = 4,
+  kRecovery64BType = 5,
 };
 
 // Flags common to every header.
@@ -67,42 +67,42 @@ inline constexpr unsigned kMaxDictionaryBits = 22;  // 4 MiB: the largest window
 inline unsigned DictionaryBits(uint16_t params) { return (params & 15u) + kMinDictionaryBits; }
 
 struct MainHeader {
-    uint16_t flags = 0;
-    uint8_t versionToExtract = 0;
-    uint8_t versionCreated = 0;
-    uint8_t host = 0;
-    uint8_t volume = 0;
-    uint32_t time = 0;
-    uint16_t res1 = 0;
-    uint16_t res2 = 0;
-    uint32_t res3 = 0;
-    std::string advert;
-    std::vector<uint8_t> comment;  // compressed
+  uint16_t flags = 0;
+  uint8_t versionToExtract = 0;
+  uint8_t versionCreated = 0;
+  uint8_t host = 0;
+  uint8_t volume = 0;
+  uint32_t time = 0;
+  uint16_t res1 = 0;
+  uint16_t res2 = 0;
+  uint32_t res3 = 0;
+  std::string advert;
+  std::vector<uint8_t> comment;  // compressed
 
-    bool IsSolid() const { return flags & kMainFlagSolid; }
-    bool IsMultiVolume() const { return flags & kMainFlagMultiVolume; }
+  bool IsSolid() const { return flags & kMainFlagSolid; }
+  bool IsMultiVolume() const { return flags & kMainFlagMultiVolume; }
 };
 
 struct FileHeader {
-    uint8_t type = kFileHeaderType;
-    uint16_t flags = 0;
-    uint64_t packedSize = 0;
-    uint64_t originalSize = 0;
-    uint32_t time = 0;
-    uint32_t attributes = 0;
-    uint32_t crc32 = 0;
-    uint8_t method = 0;
-    uint8_t quality = 0;
-    uint16_t params = 0;
-    uint16_t reserved = 0;
-    std::string name;              // raw bytes as stored, '\' separators
-    std::vector<uint8_t> comment;  // compressed
-    std::vector<uint8_t> security;
+  uint8_t type = kFileHeaderType;
+  uint16_t flags = 0;
+  uint64_t packedSize = 0;
+  uint64_t originalSize = 0;
+  uint32_t time = 0;
+  uint32_t attributes = 0;
+  uint32_t crc32 = 0;
+  uint8_t method = 0;
+  uint8_t quality = 0;
+  uint16_t params = 0;
+  uint16_t reserved = 0;
+  std::string name;              // raw bytes as stored, '\' separators
+  std::vector<uint8_t> comment;  // compressed
+  std::vector<uint8_t> security;
 
-    bool IsDirectory() const { return attributes & kAttrDirectory; }
-    bool IsEncrypted() const { return flags & kFileFlagPassword; }
-    bool ContinuesFromPrevious() const { return flags & kFileFlagContinuedFromPrevious; }
-    bool ContinuesInNext() const { return flags & kFileFlagContinuedInNext; }
+  bool IsDirectory() const { return attributes & kAttrDirectory; }
+  bool IsEncrypted() const { return flags & kFileFlagPassword; }
+  bool ContinuesFromPrevious() const { return flags & kFileFlagContinuedFromPrevious; }
+  bool ContinuesInNext() const { return flags & kFileFlagContinuedInNext; }
 };
 
 // A header's body is the HEAD_SIZE bytes starting at the type byte; the
@@ -116,7 +116,7 @@ bool ParseFileHeader(std::span<const uint8_t> body, FileHeader& out, std::string
 bool DataSizeOfHeader(std::span<const uint8_t> body, uint64_t& size);
 
 struct DosDateTime {
-    int year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  int year = 1980, month = 1, day = 1, hour = 0, minute = 0, second = 0;
 };
 // Out-of-range fields (a zero stamp, month 13, ...) map to 1980-01-01 00:00:00.
 DosDateTime DecodeDosTime(uint32_t value);

@@ -13,59 +13,57 @@ namespace vesk::ace {
 // transmitted widths through a specific quicksort whose tie order is part of
 // the format, so BuildFromWidths reproduces it exactly.
 class HuffmanDecodeTable {
-public:
-    static constexpr uint16_t kInvalidSlot = 0xFFFF;
+ public:
+  static constexpr uint16_t kInvalidSlot = 0xFFFF;
 
-    // Builds from widths exactly as transmitted (trailing zeros included).
-    // Throws CorruptData for widths above maxWidth or oversubscribed codes.
-    void BuildFromWidths(const std::vector<uint8_t>& widths, int maxWidth);
+  // Builds from widths exactly as transmitted (trailing zeros included).
+  // Throws CorruptData for widths above maxWidth or oversubscribed codes.
+  void BuildFromWidths(const std::vector<uint8_t>& widths, int maxWidth);
 
-    // Reads a width table (count, base, modulus, auxiliary table, run-coded
-    // differences) and builds the codes. `cap` is the highest symbol index.
-    void Read(BitReader& in, int maxWidth, int cap);
+  // Reads a width table (count, base, modulus, auxiliary table, run-coded
+  // differences) and builds the codes. `cap` is the highest symbol index.
+  void Read(BitReader& in, int maxWidth, int cap);
 
-    int Decode(BitReader& in) const
-    {
-        const uint16_t slot = slots_[in.Peek(maxWidth_)];
-        if (slot == kInvalidSlot)
-            ThrowCorrupt("unassigned Huffman code");
-        in.Skip(slot >> 9);
-        return slot & 511;
-    }
+  int Decode(BitReader& in) const {
+    const uint16_t slot = slots_[in.Peek(maxWidth_)];
+    if (slot == kInvalidSlot) ThrowCorrupt("unassigned Huffman code");
+    in.Skip(slot >> 9);
+    return slot & 511;
+  }
 
-    // Literal pairs: for each W-bit index, both symbols when the index holds a
-    // whole code of a literal (symbol < 256) followed by another whole literal
-    // code, so one lookup yields two bytes. Built on request (LZ77 main tables).
-    static constexpr uint32_t kPairFlag = 1u << 31;
-    static constexpr uint32_t kNoPair = 0;
-    void BuildLiteralPairs();
-    // 0 or kPairFlag | total width << 21 | second literal << 13 | first width << 9 | first literal.
-    uint32_t Pair(uint32_t index) const { return pairs_[index]; }
-    bool hasLiteralPairs() const { return !pairs_.empty(); }
+  // Literal pairs: for each W-bit index, both symbols when the index holds a
+  // whole code of a literal (symbol < 256) followed by another whole literal
+  // code, so one lookup yields two bytes. Built on request (LZ77 main tables).
+  static constexpr uint32_t kPairFlag = 1u << 31;
+  static constexpr uint32_t kNoPair = 0;
+  void BuildLiteralPairs();
+  // 0 or kPairFlag | total width << 21 | second literal << 13 | first width << 9 | first literal.
+  uint32_t Pair(uint32_t index) const { return pairs_[index]; }
+  bool hasLiteralPairs() const { return !pairs_.empty(); }
 
-    // Bit-at-a-time decoding by searching the code list: the plain reference
-    // the slot table is tested against.
-    int DecodeReference(BitReader& in) const;
+  // Bit-at-a-time decoding by searching the code list: the plain reference
+  // the slot table is tested against.
+  int DecodeReference(BitReader& in) const;
 
-    int maxWidth() const { return maxWidth_; }
-    // Symbol | decoding width << 9 for a W-bit index, or kInvalidSlot.
-    uint16_t Slot(uint32_t index) const { return slots_[index]; }
+  int maxWidth() const { return maxWidth_; }
+  // Symbol | decoding width << 9 for a W-bit index, or kInvalidSlot.
+  uint16_t Slot(uint32_t index) const { return slots_[index]; }
 
-    struct Code {
-        int symbol;
-        int width;       // bits consumed
-        uint32_t bits;   // the code; for a forced code, its first slot
-        bool forced = false;   // lone code whose slots span its transmitted width
-        uint32_t slotSpan = 0;
-    };
-    const std::vector<Code>& codes() const { return codes_; }
+  struct Code {
+    int symbol;
+    int width;            // bits consumed
+    uint32_t bits;        // the code; for a forced code, its first slot
+    bool forced = false;  // lone code whose slots span its transmitted width
+    uint32_t slotSpan = 0;
+  };
+  const std::vector<Code>& codes() const { return codes_; }
 
-private:
-    std::vector<uint16_t> slots_;
-    std::vector<uint32_t> pairs_;
-    std::vector<uint32_t> sorted_;  // width << 16 | symbol, kept to spare allocations
-    std::vector<Code> codes_;
-    int maxWidth_ = 0;
+ private:
+  std::vector<uint16_t> slots_;
+  std::vector<uint32_t> pairs_;
+  std::vector<uint32_t> sorted_;  // width << 16 | symbol, kept to spare allocations
+  std::vector<Code> codes_;
+  int maxWidth_ = 0;
 };
 
 }  // namespace vesk::ace

@@ -1,11 +1,11 @@
 #include "ace/partial_files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vesk::ace {
 namespace {
@@ -21,81 +21,67 @@ static_assert(std::atomic<char*>::is_always_lock_free, "the signal handler needs
 
 }  // namespace
 
-bool RegisterPartialPath(const std::string& path, bool isFolder)
-{
-    char* copy = static_cast<char*>(std::malloc(path.size() + 2));
-    if (!copy)
-        return false;
-    copy[0] = isFolder ? 'D' : 'F';
-    std::memcpy(copy + 1, path.c_str(), path.size() + 1);
-    for (std::atomic<char*>& slot : gSlots) {
-        char* expected = nullptr;
-        if (slot.compare_exchange_strong(expected, copy))
-            return true;
+bool RegisterPartialPath(const std::string& path, bool isFolder) {
+  char* copy = static_cast<char*>(std::malloc(path.size() + 2));
+  if (!copy) return false;
+  copy[0] = isFolder ? 'D' : 'F';
+  std::memcpy(copy + 1, path.c_str(), path.size() + 1);
+  for (std::atomic<char*>& slot : gSlots) {
+    char* expected = nullptr;
+    if (slot.compare_exchange_strong(expected, copy)) return true;
+  }
+  std::free(copy);
+  return false;
+}
+
+void ForgetPartialPath(const std::string& path) {
+  for (std::atomic<char*>& slot : gSlots) {
+    char* p = slot.load();
+    if (p && path == p + 1 && slot.compare_exchange_strong(p, nullptr)) {
+      std::free(p);
+      return;
     }
-    std::free(copy);
-    return false;
+  }
 }
 
-void ForgetPartialPath(const std::string& path)
-{
-    for (std::atomic<char*>& slot : gSlots) {
-        char* p = slot.load();
-        if (p && path == p + 1 && slot.compare_exchange_strong(p, nullptr)) {
-            std::free(p);
-            return;
-        }
+void RemovePartialPaths() noexcept {
+  for (std::atomic<char*>& slot : gSlots) {
+    const char* p = slot.load();
+    if (p && p[0] == 'F') ::unlink(p + 1);
+  }
+  // Deeper folders were usually registered later; a few rounds cover the rest.
+  for (int round = 0; round < 4; ++round) {
+    for (size_t i = kSlots; i-- > 0;) {
+      const char* p = gSlots[i].load();
+      if (p && p[0] == 'D') ::rmdir(p + 1);
     }
+  }
 }
 
-void RemovePartialPaths() noexcept
-{
-    for (std::atomic<char*>& slot : gSlots) {
-        const char* p = slot.load();
-        if (p && p[0] == 'F')
-            ::unlink(p + 1);
-    }
-    // Deeper folders were usually registered later; a few rounds cover the rest.
-    for (int round = 0; round < 4; ++round) {
-        for (size_t i = kSlots; i-- > 0;) {
-            const char* p = gSlots[i].load();
-            if (p && p[0] == 'D')
-                ::rmdir(p + 1);
-        }
-    }
+int CreateRegisteredTempFile(std::string& pathTemplate, int suffixLength) {
+  const TerminationSignalsHeld held;
+  const int fd = mkstemps(pathTemplate.data(), suffixLength);
+  if (fd >= 0) RegisterPartialPath(pathTemplate);
+  return fd;
 }
 
-int CreateRegisteredTempFile(std::string& pathTemplate, int suffixLength)
-{
-    const TerminationSignalsHeld held;
-    const int fd = mkstemps(pathTemplate.data(), suffixLength);
-    if (fd >= 0)
-        RegisterPartialPath(pathTemplate);
-    return fd;
+int CreateRegisteredFile(const std::string& path, mode_t mode) {
+  const TerminationSignalsHeld held;
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd >= 0) RegisterPartialPath(path);
+  return fd;
 }
 
-int CreateRegisteredFile(const std::string& path, mode_t mode)
-{
-    const TerminationSignalsHeld held;
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0)
-        RegisterPartialPath(path);
-    return fd;
+sigset_t TerminationSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&set, s);
+  return set;
 }
 
-sigset_t TerminationSignals()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE})
-        sigaddset(&set, s);
-    return set;
-}
-
-TerminationSignalsHeld::TerminationSignalsHeld()
-{
-    const sigset_t set = TerminationSignals();
-    sigprocmask(SIG_BLOCK, &set, &previous_);
+TerminationSignalsHeld::TerminationSignalsHeld() {
+  const sigset_t set = TerminationSignals();
+  sigprocmask(SIG_BLOCK, &set, &previous_);
 }
 
 TerminationSignalsHeld::~TerminationSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }

@@ -4,9 +4,9 @@
 // temporary name. A termination-signal handler calls RemovePartialPaths() so
 // that an interrupted run leaves nothing half-written behind.
 
+#include <sys/types.h>
 #include <csignal>
 #include <string>
-#include <sys/types.h>
 
 namespace vesk::ace {
 
@@ -38,14 +38,14 @@ sigset_t TerminationSignals();
 // renaming a finished file and forgetting its temporary name, which must not
 // be cut in half).
 class TerminationSignalsHeld {
-public:
-    TerminationSignalsHeld();
-    ~TerminationSignalsHeld();
-    TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
-    TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
+ public:
+  TerminationSignalsHeld();
+  ~TerminationSignalsHeld();
+  TerminationSignalsHeld(const TerminationSignalsHeld&) = delete;
+  TerminationSignalsHeld& operator=(const TerminationSignalsHeld&) = delete;
 
-private:
-    sigset_t previous_;
+ private:
+  sigset_t previous_;
 };
 
 }  // namespace vesk::ace

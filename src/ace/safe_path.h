@@ -27,8 +27,7 @@ std::string OemNameToUtf8(std::string_view stored);
 // folder. On success `path` is the full target path. Folders it makes are
 // added to `made` (outermost first) when given.
 enum class ResolveResult { Ok, Refused, BlockedByFile, CannotCreate };
-ResolveResult ResolveUnder(const std::string& destination, const std::vector<std::string>& parts,
-                           bool createParents, std::string& path, std::string& why,
-                           std::vector<std::string>* made = nullptr);
+ResolveResult ResolveUnder(const std::string& destination, const std::vector<std::string>& parts, bool createParents,
+                           std::string& path, std::string& why, std::vector<std::string>* made = nullptr);
 
 }  // namespace vesk::ace

@@ -7,9 +7,9 @@
 // word to its DOS bits, as they must for old archives with junk up there,
 // never see them.
 
+#include <sys/types.h>
 #include <cstdint>
 #include <optional>
-#include <sys/types.h>
 
 namespace vesk::ace {
 

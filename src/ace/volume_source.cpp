@@ -3,13 +3,13 @@
 #include "ace/error.h"
 #include "ace/format.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vesk::ace {
 namespace {
@@ -18,165 +18,138 @@ namespace fs = std::filesystem;
 
 char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-bool SameIgnoringCase(const std::string& a, const std::string& b)
-{
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
 class FileBytes final : public VolumeBytes {
-public:
-    FileBytes(int fd, uint64_t size, std::string path) : fd_(fd), size_(size), path_(std::move(path)) {}
-    ~FileBytes() override { ::close(fd_); }
+ public:
+  FileBytes(int fd, uint64_t size, std::string path) : fd_(fd), size_(size), path_(std::move(path)) {}
+  ~FileBytes() override { ::close(fd_); }
 
-    uint64_t size() const override { return size_; }
+  uint64_t size() const override { return size_; }
 
-    size_t ReadAt(uint64_t offset, uint8_t* buffer, size_t size) override
-    {
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::pread(fd_, buffer + done, size - done, off_t(offset + done));
-            if (n < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw AceError(ErrorKind::ReadError, path_ + ": " + std::strerror(errno));
-            }
-            if (n == 0)
-                break;
-            done += size_t(n);
-        }
-        return done;
+  size_t ReadAt(uint64_t offset, uint8_t* buffer, size_t size) override {
+    size_t done = 0;
+    while (done < size) {
+      const ssize_t n = ::pread(fd_, buffer + done, size - done, off_t(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        throw AceError(ErrorKind::ReadError, path_ + ": " + std::strerror(errno));
+      }
+      if (n == 0) break;
+      done += size_t(n);
     }
+    return done;
+  }
 
-private:
-    int fd_;
-    uint64_t size_;
-    std::string path_;
+ private:
+  int fd_;
+  uint64_t size_;
+  std::string path_;
 };
 
 class SpanBytes final : public VolumeBytes {
-public:
-    explicit SpanBytes(std::span<const uint8_t> data) : data_(data) {}
-    uint64_t size() const override { return data_.size(); }
-    size_t ReadAt(uint64_t offset, uint8_t* buffer, size_t size) override
-    {
-        if (offset >= data_.size())
-            return 0;
-        const size_t n = std::min<uint64_t>(size, data_.size() - offset);
-        std::memcpy(buffer, data_.data() + offset, n);
-        return n;
-    }
+ public:
+  explicit SpanBytes(std::span<const uint8_t> data) : data_(data) {}
+  uint64_t size() const override { return data_.size(); }
+  size_t ReadAt(uint64_t offset, uint8_t* buffer, size_t size) override {
+    if (offset >= data_.size()) return 0;
+    const size_t n = std::min<uint64_t>(size, data_.size() - offset);
+    std::memcpy(buffer, data_.data() + offset, n);
+    return n;
+  }
 
-private:
-    std::span<const uint8_t> data_;
+ private:
+  std::span<const uint8_t> data_;
 };
 
 // Opens without blocking (a FIFO would wait for a writer for ever) and keeps
 // only regular files. nullptr when the file does not exist.
-std::unique_ptr<VolumeBytes> OpenRegularFile(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return nullptr;
-        throw AceError(ErrorKind::ReadError, "cannot open " + path + ": " + std::strerror(errno));
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw AceError(ErrorKind::ReadError, "cannot open " + path + ": not a regular file");
-    }
-    return std::make_unique<FileBytes>(fd, uint64_t(st.st_size), path);
+std::unique_ptr<VolumeBytes> OpenRegularFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return nullptr;
+    throw AceError(ErrorKind::ReadError, "cannot open " + path + ": " + std::strerror(errno));
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw AceError(ErrorKind::ReadError, "cannot open " + path + ": not a regular file");
+  }
+  return std::make_unique<FileBytes>(fd, uint64_t(st.st_size), path);
 }
 
-bool ExtensionIsUpperCase(const std::string& path)
-{
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return false;
-    return std::any_of(path.begin() + std::ptrdiff_t(dot), path.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+bool ExtensionIsUpperCase(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+  return std::any_of(path.begin() + std::ptrdiff_t(dot), path.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-std::string WithoutExtension(const std::string& path)
-{
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return path;
-    return path.substr(0, dot);
+std::string WithoutExtension(const std::string& path) {
+  const size_t dot = path.find_last_of('.');
+  const size_t slash = path.find_last_of('/');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+  return path.substr(0, dot);
 }
 
 }  // namespace
 
-std::string FindFileIgnoringCase(const std::string& path)
-{
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(path, ec)))
-        return path;
-    const fs::path wanted(path);
-    const std::string name = wanted.filename().string();
-    if (name.empty())
-        return {};
-    const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string candidate = it->path().filename().string();
-        if (SameIgnoringCase(candidate, name))
-            return wanted.has_parent_path() ? (folder / candidate).string() : candidate;
-    }
-    return {};
+std::string FindFileIgnoringCase(const std::string& path) {
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(path, ec))) return path;
+  const fs::path wanted(path);
+  const std::string name = wanted.filename().string();
+  if (name.empty()) return {};
+  const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string candidate = it->path().filename().string();
+    if (SameIgnoringCase(candidate, name)) return wanted.has_parent_path() ? (folder / candidate).string() : candidate;
+  }
+  return {};
 }
 
 DiskVolumes::DiskVolumes(std::string path) : given_(std::move(path)), first_(given_) {}
 
-std::string DiskVolumes::Name(unsigned index) const
-{
-    if (index == givenIndex_)
-        return given_;
-    if (index == 0) {
-        const std::string found = FindFileIgnoringCase(first_);
-        return found.empty() ? first_ : found;
-    }
-    // Prefer the letter case of the set's extensions; the other case and any
-    // mix are found too.
-    const bool upper = ExtensionIsUpperCase(given_);
-    const std::string preferred = VolumeFileName(first_, index, upper);
-    if (std::string found = FindFileIgnoringCase(preferred); !found.empty())
-        return found;
-    return preferred;
+std::string DiskVolumes::Name(unsigned index) const {
+  if (index == givenIndex_) return given_;
+  if (index == 0) {
+    const std::string found = FindFileIgnoringCase(first_);
+    return found.empty() ? first_ : found;
+  }
+  // Prefer the letter case of the set's extensions; the other case and any
+  // mix are found too.
+  const bool upper = ExtensionIsUpperCase(given_);
+  const std::string preferred = VolumeFileName(first_, index, upper);
+  if (std::string found = FindFileIgnoringCase(preferred); !found.empty()) return found;
+  return preferred;
 }
 
-std::unique_ptr<VolumeBytes> DiskVolumes::Open(unsigned index)
-{
-    std::string path = Name(index);
-    if (index == givenIndex_) {
-        // The name as given, else the same name in another letter case: a file
-        // that appears late may not match the case the caller expected.
-        if (std::string found = FindFileIgnoringCase(path); !found.empty())
-            path = found;
-    }
-    return OpenRegularFile(path);
+std::unique_ptr<VolumeBytes> DiskVolumes::Open(unsigned index) {
+  std::string path = Name(index);
+  if (index == givenIndex_) {
+    // The name as given, else the same name in another letter case: a file
+    // that appears late may not match the case the caller expected.
+    if (std::string found = FindFileIgnoringCase(path); !found.empty()) path = found;
+  }
+  return OpenRegularFile(path);
 }
 
-bool DiskVolumes::RebaseTo(unsigned index)
-{
-    if (index == 0 || givenIndex_ != 0)
-        return false;
-    givenIndex_ = index;
-    first_ = WithoutExtension(given_) + (ExtensionIsUpperCase(given_) ? ".ACE" : ".ace");
-    return true;
+bool DiskVolumes::RebaseTo(unsigned index) {
+  if (index == 0 || givenIndex_ != 0) return false;
+  givenIndex_ = index;
+  first_ = WithoutExtension(given_) + (ExtensionIsUpperCase(given_) ? ".ACE" : ".ace");
+  return true;
 }
 
 MemoryVolumes::MemoryVolumes(std::vector<std::span<const uint8_t>> volumes, std::string name)
-    : volumes_(std::move(volumes)), name_(std::move(name))
-{
-}
+    : volumes_(std::move(volumes)), name_(std::move(name)) {}
 
-std::unique_ptr<VolumeBytes> MemoryVolumes::Open(unsigned index)
-{
-    if (index >= volumes_.size())
-        return nullptr;
-    return std::make_unique<SpanBytes>(volumes_[index]);
+std::unique_ptr<VolumeBytes> MemoryVolumes::Open(unsigned index) {
+  if (index >= volumes_.size()) return nullptr;
+  return std::make_unique<SpanBytes>(volumes_[index]);
 }
 
 std::string MemoryVolumes::Name(unsigned index) const { return VolumeFileName(name_, index); }

@@ -108,8 +108,8 @@ void TProgramWindows::RunNfoViewer(const std::string& ProgramFolder) {
       paint(Sender);
       if (paints++ == 0)
         std::printf("nfo-first-frame-ms %ld\n", static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                                     std::chrono::steady_clock::now() - opened)
-                                                                     .count()));
+                                                                      std::chrono::steady_clock::now() - opened)
+                                                                      .count()));
     };
   }
   view.DoCreate();

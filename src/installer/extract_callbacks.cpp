@@ -4,12 +4,11 @@
 #include <string>
 
 #include "ace/volume_source.h"
+#include "installer/release_files.h"
 #include "state/package_password.h"
 #include "state/release_state.h"
-#include "installer/release_files.h"
 #include "ui/application.h"
 #include "ui/dialogs.h"
-
 
 namespace {
 
@@ -19,9 +18,9 @@ constexpr int32_t kGoOn = ace::kAnswerContinue;
 constexpr int32_t kCancel = ace::kAnswerCancel;
 
 struct CodeText {
-    uint32_t code;
-    const char* text;
-    int32_t result;
+  uint32_t code;
+  const char* text;
+  int32_t result;
 };
 
 constexpr CodeText kGlobalErrors[] = {
@@ -54,37 +53,32 @@ constexpr CodeText kFileErrors[] = {
 constexpr CodeText kUnknown{0, "unknown", kCancel};
 
 template <size_t N>
-const CodeText& Lookup(const CodeText (&table)[N], uint32_t code)
-{
-    for (const CodeText& row : table)
-        if (row.code == code) return row;
-    return kUnknown;
+const CodeText& Lookup(const CodeText (&table)[N], uint32_t code) {
+  for (const CodeText& row : table)
+    if (row.code == code) return row;
+  return kUnknown;
 }
 
 template <size_t N>
-bool Contains(const CodeText (&table)[N], uint32_t code)
-{
-    return &Lookup(table, code) != &kUnknown;
+bool Contains(const CodeText (&table)[N], uint32_t code) {
+  return &Lookup(table, code) != &kUnknown;
 }
 
 std::string Text(const char* text) { return text != nullptr ? text : ""; }
 
 // The text with the name in place of its "%s"; texts without one are left as they are.
-std::string WithName(const std::string& text, const std::string& name)
-{
-    const size_t at = text.find("%s");
-    if (at == std::string::npos) return text;
-    return text.substr(0, at) + name + text.substr(at + 2);
+std::string WithName(const std::string& text, const std::string& name) {
+  const size_t at = text.find("%s");
+  if (at == std::string::npos) return text;
+  return text.substr(0, at) + name + text.substr(at + 2);
 }
 
-std::string ArchiveName(const ace::AceCallbackRecord& record)
-{
-    return record.archiveData != nullptr ? Text(record.archiveData->archiveName) : std::string();
+std::string ArchiveName(const ace::AceCallbackRecord& record) {
+  return record.archiveData != nullptr ? Text(record.archiveData->archiveName) : std::string();
 }
 
-std::string FileName(const ace::AceCallbackRecord& record)
-{
-    return record.fileData != nullptr ? Text(record.fileData->sourceFileName) : std::string();
+std::string FileName(const ace::AceCallbackRecord& record) {
+  return record.fileData != nullptr ? Text(record.fileData->sourceFileName) : std::string();
 }
 
 // Volumes that turned up after a "not found" prompt and were added to VolumesTotal.
@@ -92,55 +86,50 @@ std::set<std::string> CountedLateVolumes;
 
 void ProcessPendingEvents() { ui::Application.ProcessMessages(); }
 
-int32_t GlobalError(const ace::AceCallbackRecord& record)
-{
-    const CodeText& row = Lookup(kGlobalErrors, record.code);
-    ui::ShowError(std::string("Error: ") + row.text);
-    return row.result;
+int32_t GlobalError(const ace::AceCallbackRecord& record) {
+  const CodeText& row = Lookup(kGlobalErrors, record.code);
+  ui::ShowError(std::string("Error: ") + row.text);
+  return row.result;
 }
 
 // A retry prompt: OK retries (a missing archive only once its file exists), Cancel
 // gives up; a box closed without either button is shown again.
-bool PromptRetries(const CodeText& prompt, const std::string& archive)
-{
-    const std::string text = WithName(prompt.text, archive);
-    for (;;) {
-        const ui::ModalResult answer = ui::ErrorPrompt(text);
-        if (answer == ui::ModalResult::Cancel) return false;
-        if (answer != ui::ModalResult::OK) continue;
-        if (prompt.code != ace::kErrorArchiveNotFound) return true;
-        // The engine opens what this same lookup finds; a volume asked for
-        // again (its file turned out unreadable) is not counted twice.
-        if (!vesk::ace::FindFileIgnoringCase(archive).empty()) {
-            if (CountedLateVolumes.insert(archive).second) VolumesTotal = VolumesTotal + 1;
-            return true;
-        }
+bool PromptRetries(const CodeText& prompt, const std::string& archive) {
+  const std::string text = WithName(prompt.text, archive);
+  for (;;) {
+    const ui::ModalResult answer = ui::ErrorPrompt(text);
+    if (answer == ui::ModalResult::Cancel) return false;
+    if (answer != ui::ModalResult::OK) continue;
+    if (prompt.code != ace::kErrorArchiveNotFound) return true;
+    // The engine opens what this same lookup finds; a volume asked for
+    // again (its file turned out unreadable) is not counted twice.
+    if (!vesk::ace::FindFileIgnoringCase(archive).empty()) {
+      if (CountedLateVolumes.insert(archive).second) VolumesTotal = VolumesTotal + 1;
+      return true;
     }
+  }
 }
 
 // Every archive error that is not retried ends the extraction as a cancel.
-int32_t ArchiveError(const ace::AceCallbackRecord& record)
-{
-    const std::string archive = ArchiveName(record);
-    if (Contains(kArchivePrompts, record.code)) {
-        if (PromptRetries(Lookup(kArchivePrompts, record.code), archive)) return kGoOn;
-    } else if (!CancelInstall) {
-        ui::ShowError(WithName(Lookup(kArchiveMessages, record.code).text, archive));
-    }
-    CancelInstall = true;
-    return kCancel;
+int32_t ArchiveError(const ace::AceCallbackRecord& record) {
+  const std::string archive = ArchiveName(record);
+  if (Contains(kArchivePrompts, record.code)) {
+    if (PromptRetries(Lookup(kArchivePrompts, record.code), archive)) return kGoOn;
+  } else if (!CancelInstall) {
+    ui::ShowError(WithName(Lookup(kArchiveMessages, record.code).text, archive));
+  }
+  CancelInstall = true;
+  return kCancel;
 }
 
-int32_t FileError(const ace::AceCallbackRecord& record)
-{
-    const CodeText& row = Lookup(kFileErrors, record.code);
-    ui::ShowError(WithName(row.text, FileName(record)));
-    return row.result;
+int32_t FileError(const ace::AceCallbackRecord& record) {
+  const CodeText& row = Lookup(kFileErrors, record.code);
+  ui::ShowError(WithName(row.text, FileName(record)));
+  return row.result;
 }
 
-int32_t DispatchError(const ace::AceCallbackRecord& record)
-{
-    switch (record.type) {
+int32_t DispatchError(const ace::AceCallbackRecord& record) {
+  switch (record.type) {
     case ace::kRecordGlobal: return GlobalError(record);
     case ace::kRecordArchive: return ArchiveError(record);
     case ace::kRecordArchivedFile: return FileError(record);
@@ -148,87 +137,80 @@ int32_t DispatchError(const ace::AceCallbackRecord& record)
     case ace::kRecordSpace:
     case ace::kRecordSfxFile: ui::ShowError("unknown" + Text(record.text)); return kCancel;
     default: return kCancel;
-    }
+  }
 }
 
-int32_t OverwriteAnswer(const ace::AceCallbackRecord& record)
-{
-    const OverwritePolicy& policy = CurrentOverwritePolicy();
-    if (policy.ReplaceExisting || policy.Written.contains(FileName(record))) return kGoOn;
-    if (policy.FileKept) policy.FileKept(FileName(record));
-    return ace::kAnswerSkip;
+int32_t OverwriteAnswer(const ace::AceCallbackRecord& record) {
+  const OverwritePolicy& policy = CurrentOverwritePolicy();
+  if (policy.ReplaceExisting || policy.Written.contains(FileName(record))) return kGoOn;
+  if (policy.FileKept) policy.FileKept(FileName(record));
+  return ace::kAnswerSkip;
 }
 
-int32_t DispatchRequest(ace::AceCallbackRecord& record)
-{
-    switch (record.type) {
+int32_t DispatchRequest(ace::AceCallbackRecord& record) {
+  switch (record.type) {
     case ace::kRecordGlobal: ui::ShowError("unknown request1"); return kCancel;
     case ace::kRecordArchive:
-        if (record.code != ace::kRequestNextVolume) {
-            ui::ShowError("unknown request2");
-            return kCancel;
-        }
-        VolumeCount = VolumeCount + 1;
-        VolumesDone = VolumeCount;
-        ProcessPendingEvents();
-        return kGoOn;
+      if (record.code != ace::kRequestNextVolume) {
+        ui::ShowError("unknown request2");
+        return kCancel;
+      }
+      VolumeCount = VolumeCount + 1;
+      VolumesDone = VolumeCount;
+      ProcessPendingEvents();
+      return kGoOn;
     case ace::kRecordArchivedFile:
-        // Encrypted entries get the package password, never a typed one.
-        if (record.code == ace::kRequestPassword && record.globalData != nullptr)
-            record.globalData->decryptPassword = kPackagePassword;
-        if (record.code == ace::kRequestOverwrite) return OverwriteAnswer(record);
-        return kGoOn;
+      // Encrypted entries get the package password, never a typed one.
+      if (record.code == ace::kRequestPassword && record.globalData != nullptr)
+        record.globalData->decryptPassword = kPackagePassword;
+      if (record.code == ace::kRequestOverwrite) return OverwriteAnswer(record);
+      return kGoOn;
     case ace::kRecordRealFile: ui::ShowError("unknown request4"); return kCancel;
     default: return kCancel;
-    }
+  }
 }
 
-void ReportProgress(const ace::AceCallbackRecord& record)
-{
-    // Whatever a handler run from here throws stays here.
-    try {
-        ProcessPendingEvents();
-        if (record.progressData != nullptr) FileDone = record.progressData->processedSize;
-        ProcessPendingEvents();
-    } catch (...) {
-    }
+void ReportProgress(const ace::AceCallbackRecord& record) {
+  // Whatever a handler run from here throws stays here.
+  try {
+    ProcessPendingEvents();
+    if (record.progressData != nullptr) FileDone = record.progressData->processedSize;
+    ProcessPendingEvents();
+  } catch (...) {}
 }
 
-int32_t DispatchState(const ace::AceCallbackRecord& record)
-{
-    if (CancelInstall) return kCancel;
-    if (record.type == ace::kRecordArchivedFile && record.code == ace::kStateStartFile) {
-        if (record.operation == ace::kOperationExtract) {
-            if (record.fileData != nullptr) FileSize = record.fileData->size;
-            ProcessPendingEvents();
-        }
-    } else if (record.type == ace::kRecordProgress && record.code == ace::kStateProgress) {
-        ReportProgress(record);
-    } else if (record.type == ace::kRecordCrcCheck && record.code == ace::kStateEndOfCrcCheck) {
-        if (record.crcOk == 0) ui::ShowError("CRC-check error");
-        OverwritePolicy& policy = CurrentOverwritePolicy();
-        if (record.crcOk != 0 && !policy.ReplaceExisting) policy.Written.insert(FileName(record));
+int32_t DispatchState(const ace::AceCallbackRecord& record) {
+  if (CancelInstall) return kCancel;
+  if (record.type == ace::kRecordArchivedFile && record.code == ace::kStateStartFile) {
+    if (record.operation == ace::kOperationExtract) {
+      if (record.fileData != nullptr) FileSize = record.fileData->size;
+      ProcessPendingEvents();
     }
-    return kGoOn;
+  } else if (record.type == ace::kRecordProgress && record.code == ace::kStateProgress) {
+    ReportProgress(record);
+  } else if (record.type == ace::kRecordCrcCheck && record.code == ace::kStateEndOfCrcCheck) {
+    if (record.crcOk == 0) ui::ShowError("CRC-check error");
+    OverwritePolicy& policy = CurrentOverwritePolicy();
+    if (record.crcOk != 0 && !policy.ReplaceExisting) policy.Written.insert(FileName(record));
+  }
+  return kGoOn;
 }
 
 // Nothing may escape into the engine: a failure inside a callback stops the extraction.
 template <typename Handler>
-int32_t Guarded(Handler handler, ace::AceCallbackRecord& record)
-{
-    try {
-        return handler(record);
-    } catch (...) {
-        return kCancel;
-    }
+int32_t Guarded(Handler handler, ace::AceCallbackRecord& record) {
+  try {
+    return handler(record);
+  } catch (...) {
+    return kCancel;
+  }
 }
 
 }  // namespace
 
-OverwritePolicy& CurrentOverwritePolicy()
-{
-    static OverwritePolicy policy;
-    return policy;
+OverwritePolicy& CurrentOverwritePolicy() {
+  static OverwritePolicy policy;
+  return policy;
 }
 
 int32_t InfoCallback(ace::AceCallbackRecord&) { return kGoOn; }

@@ -18,9 +18,9 @@
 // What this installation wrote itself ("crack.ace" patching the release) is always
 // replaced: only files that were there before count as existing.
 struct OverwritePolicy {
-    bool ReplaceExisting = true;
-    std::function<void(const std::string& Name)> FileKept;
-    std::set<std::string> Written;  // entries extracted whole so far (kept files only)
+  bool ReplaceExisting = true;
+  std::function<void(const std::string& Name)> FileKept;
+  std::set<std::string> Written;  // entries extracted whole so far (kept files only)
 };
 OverwritePolicy& CurrentOverwritePolicy();
 

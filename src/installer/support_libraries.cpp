@@ -6,11 +6,11 @@
 #include <system_error>
 #include <vector>
 
-#include "installer/unace_protocol.h"
-#include "state/release_state.h"
 #include "installer/extract_callbacks.h"
 #include "installer/release_files.h"
+#include "installer/unace_protocol.h"
 #include "music/music.h"
+#include "state/release_state.h"
 #include "ui/dialogs.h"
 
 namespace {
@@ -29,79 +29,72 @@ std::array<char, 8192> TextBuffer{};
 
 }  // namespace
 
-std::string TempFolder()
-{
-    const char* tmpdir = std::getenv("TMPDIR");
-    std::error_code ec;
-    if (tmpdir != nullptr && *tmpdir != '\0' && fs::is_directory(tmpdir, ec)) return tmpdir;
-    return "/tmp";
+std::string TempFolder() {
+  const char* tmpdir = std::getenv("TMPDIR");
+  std::error_code ec;
+  if (tmpdir != nullptr && *tmpdir != '\0' && fs::is_directory(tmpdir, ec)) return tmpdir;
+  return "/tmp";
 }
 
-std::string MakeWorkDir(const std::string& TempRoot)
-{
-    std::string pattern = installer::JoinPath(TempRoot.empty() ? "/tmp" : TempRoot, kWorkDirPrefix) + "XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    // mkdtemp picks an unused random name and creates the folder for this user only.
-    if (mkdtemp(buffer.data()) == nullptr) return {};
-    return std::string(buffer.data());
+std::string MakeWorkDir(const std::string& TempRoot) {
+  std::string pattern = installer::JoinPath(TempRoot.empty() ? "/tmp" : TempRoot, kWorkDirPrefix) + "XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  // mkdtemp picks an unused random name and creates the folder for this user only.
+  if (mkdtemp(buffer.data()) == nullptr) return {};
+  return std::string(buffer.data());
 }
 
-void SetupLibraries()
-{
-    WorkDir = MakeWorkDir(TempFolder());
-    OwnWorkDir = WorkDir;
-    CancelInstall = false;
-    if (!BindUnAce()) {
-        ui::ShowError(kUnAceLoadError);
-        return;
-    }
-    if (const int32_t code = InitUnAce(); code != 0) ui::ShowError(kUnAceInitError + std::to_string(code));
+void SetupLibraries() {
+  WorkDir = MakeWorkDir(TempFolder());
+  OwnWorkDir = WorkDir;
+  CancelInstall = false;
+  if (!BindUnAce()) {
+    ui::ShowError(kUnAceLoadError);
+    return;
+  }
+  if (const int32_t code = InitUnAce(); code != 0) ui::ShowError(kUnAceInitError + std::to_string(code));
 }
 
-bool BindUnAce()
-{
-    EngineBound = true;
-    return true;
+bool BindUnAce() {
+  EngineBound = true;
+  return true;
 }
 
-int32_t InitUnAce()
-{
-    ace::AceInitData init;
-    init.commentBuffer = TextBuffer.data();
-    init.commentBufferSize = static_cast<uint32_t>(TextBuffer.size() - 1);
-    init.tempDir = TempFolder();
-    init.info = InfoCallback;
-    init.error = ErrorCallback;
-    init.request = RequestCallback;
-    init.state = StateCallback;
-    return ace::AceInitDll(init);
+int32_t InitUnAce() {
+  ace::AceInitData init;
+  init.commentBuffer = TextBuffer.data();
+  init.commentBufferSize = static_cast<uint32_t>(TextBuffer.size() - 1);
+  init.tempDir = TempFolder();
+  init.info = InfoCallback;
+  init.error = ErrorCallback;
+  init.request = RequestCallback;
+  init.state = StateCallback;
+  return ace::AceInitDll(init);
 }
 
 int32_t ExtractArchive(const std::string& ArchivePath, const std::string& DestFolder, const std::string& Password,
-                       bool ExcludePaths)
-{
-    if (!EngineBound) return ace::kResultNotInitialised;
-    // An empty destination would mean the current folder, which nobody chose.
-    if (DestFolder.empty()) return ace::kErrorCreate;
-    ace::AceExtractData data;
-    data.destinationDir = DestFolder;
-    data.excludePaths = ExcludePaths;
-    data.decryptPassword = Password;
-    return ace::AceExtract(ArchivePath, data);
+                       bool ExcludePaths) {
+  if (!EngineBound) return ace::kResultNotInitialised;
+  // An empty destination would mean the current folder, which nobody chose.
+  if (DestFolder.empty()) return ace::kErrorCreate;
+  ace::AceExtractData data;
+  data.destinationDir = DestFolder;
+  data.excludePaths = ExcludePaths;
+  data.decryptPassword = Password;
+  return ace::AceExtract(ArchivePath, data);
 }
 
 void UnbindUnAce() { EngineBound = false; }
 
 bool UnAceBound() { return EngineBound; }
 
-void CleanupInstaller()
-{
-    UnbindUnAce();
-    UnbindBassMod();
-    if (!OwnWorkDir.empty()) {
-        std::error_code ec;
-        fs::remove_all(OwnWorkDir, ec);
-        OwnWorkDir.clear();
-    }
+void CleanupInstaller() {
+  UnbindUnAce();
+  UnbindBassMod();
+  if (!OwnWorkDir.empty()) {
+    std::error_code ec;
+    fs::remove_all(OwnWorkDir, ec);
+    OwnWorkDir.clear();
+  }
 }

@@ -11,8 +11,8 @@
 #include <string>
 
 struct UnattendedOptions {
-    std::string Destination;  // the folder to install into
-    bool Overwrite = false;   // replace files that exist already
+  std::string Destination;  // the folder to install into
+  bool Overwrite = false;   // replace files that exist already
 };
 
 // Exit statuses of the unattended run; a signal ends it with 128 + its number.

@@ -1,11 +1,11 @@
+#include "ace/decoder.h"
+#include "../fuzz/ace/stream_prelude.h"
 #include "ace/archive.h"
 #include "ace/crc.h"
-#include "ace/decoder.h"
 #include "ace/extract.h"
 #include "ace/huffman.h"
 #include "ace/writer/archive_writer.h"
 #include "bit_stream_writer.h"
-#include "../fuzz/ace/stream_prelude.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -19,332 +19,307 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-std::map<int, std::string> CodeStrings(const std::vector<uint8_t>& widths, int maxWidth)
-{
-    HuffmanDecodeTable t;
-    t.BuildFromWidths(widths, maxWidth);
-    std::map<int, std::string> out;
-    for (const auto& c : t.codes()) {
-        std::string bits;
-        for (int i = c.width - 1; i >= 0; --i)
-            bits += char('0' + ((c.bits >> i) & 1));
-        out[c.symbol] = bits;
-    }
-    return out;
+std::map<int, std::string> CodeStrings(const std::vector<uint8_t>& widths, int maxWidth) {
+  HuffmanDecodeTable t;
+  t.BuildFromWidths(widths, maxWidth);
+  std::map<int, std::string> out;
+  for (const auto& c : t.codes()) {
+    std::string bits;
+    for (int i = c.width - 1; i >= 0; --i) bits += char('0' + ((c.bits >> i) & 1));
+    out[c.symbol] = bits;
+  }
+  return out;
 }
 
-TEST(AceHuffman, TieOrderOfTheFormatsSort)
-{
-    EXPECT_EQ(CodeStrings({2, 2, 4, 0, 3, 3, 3, 4}, 7),
-              (std::map<int, std::string>{{1, "00"}, {0, "01"}, {6, "100"}, {4, "101"}, {5, "110"}, {2, "1110"},
-                                          {7, "1111"}}));
-    EXPECT_EQ(CodeStrings({1, 1, 0}, 7), (std::map<int, std::string>{{1, "0"}, {0, "1"}}));
+TEST(AceHuffman, TieOrderOfTheFormatsSort) {
+  EXPECT_EQ(
+      CodeStrings({2, 2, 4, 0, 3, 3, 3, 4}, 7),
+      (std::map<int, std::string>{{1, "00"}, {0, "01"}, {6, "100"}, {4, "101"}, {5, "110"}, {2, "1110"}, {7, "1111"}}));
+  EXPECT_EQ(CodeStrings({1, 1, 0}, 7), (std::map<int, std::string>{{1, "0"}, {0, "1"}}));
 }
 
-TEST(AceHuffman, RejectsOversubscribedAndOverlongTables)
-{
-    HuffmanDecodeTable t;
-    EXPECT_THROW(t.BuildFromWidths({1, 1, 1}, 7), AceError);
-    EXPECT_THROW(t.BuildFromWidths({8, 1}, 7), AceError);
+TEST(AceHuffman, RejectsOversubscribedAndOverlongTables) {
+  HuffmanDecodeTable t;
+  EXPECT_THROW(t.BuildFromWidths({1, 1, 1}, 7), AceError);
+  EXPECT_THROW(t.BuildFromWidths({8, 1}, 7), AceError);
 }
 
 // Decodes every member of an archive (in order, as a solid archive needs)
 // with the fast or the reference paths; returns name -> data.
-std::map<std::string, std::vector<uint8_t>> DecodeAll(const fs::path& archive, const char* password, bool reference)
-{
-    ArchiveReader reader(archive.string());
-    reader.Open();
-    Decoder decoder;
-    decoder.SetReferencePath(reference);
-    std::map<std::string, std::vector<uint8_t>> out;
-    Entry e;
-    while (reader.Next(e)) {
-        if (e.IsDirectory())
-            continue;
-        ByteSource* src = &reader.PackedData();
-        std::unique_ptr<DecryptingSource> dec;
-        if (e.IsEncrypted()) {
-            dec = std::make_unique<DecryptingSource>(*src, DeriveKey(password));
-            src = dec.get();
-        }
-        decoder.StartFile(*src, e.method, e.dictionaryBits, e.originalSize, reader.mainHeader().IsSolid());
-        std::vector<uint8_t> data(e.originalSize);
-        size_t done = 0;
-        while (size_t n = decoder.Read(data.data() + done, std::min<size_t>(4097, data.size() - done)))
-            done += n;
-        EXPECT_EQ(done, data.size()) << e.name;
-        reader.SkipData();
-        EXPECT_EQ(Crc32(data.data(), data.size()), reader.finalCrc()) << e.name;
-        out[e.name] = std::move(data);
+std::map<std::string, std::vector<uint8_t>> DecodeAll(const fs::path& archive, const char* password, bool reference) {
+  ArchiveReader reader(archive.string());
+  reader.Open();
+  Decoder decoder;
+  decoder.SetReferencePath(reference);
+  std::map<std::string, std::vector<uint8_t>> out;
+  Entry e;
+  while (reader.Next(e)) {
+    if (e.IsDirectory()) continue;
+    ByteSource* src = &reader.PackedData();
+    std::unique_ptr<DecryptingSource> dec;
+    if (e.IsEncrypted()) {
+      dec = std::make_unique<DecryptingSource>(*src, DeriveKey(password));
+      src = dec.get();
     }
-    return out;
+    decoder.StartFile(*src, e.method, e.dictionaryBits, e.originalSize, reader.mainHeader().IsSolid());
+    std::vector<uint8_t> data(e.originalSize);
+    size_t done = 0;
+    while (size_t n = decoder.Read(data.data() + done, std::min<size_t>(4097, data.size() - done))) done += n;
+    EXPECT_EQ(done, data.size()) << e.name;
+    reader.SkipData();
+    EXPECT_EQ(Crc32(data.data(), data.size()), reader.finalCrc()) << e.name;
+    out[e.name] = std::move(data);
+  }
+  return out;
 }
 
-TEST(AceDecoder, FastPathsEqualReferencePathsOnEveryFixture)
-{
-    VESK_NEED_TESTDATA();
-    struct Case {
-        const char* archive;
-        const char* password;
-    };
-    for (const Case c : {Case{"v1/onefile.ace", ""}, Case{"v1/zdir.ace", ""}, Case{"v1/multivolume.ace", ""},
-                         Case{"v2/dir2.ace", ""}, Case{"v2/passwd2.ace", "1234"}}) {
-        const fs::path path = test::FixtureDir() / c.archive;
-        const auto fast = DecodeAll(path, c.password, false);
-        const auto plain = DecodeAll(path, c.password, true);
-        EXPECT_FALSE(fast.empty()) << c.archive;
-        EXPECT_TRUE(fast == plain) << c.archive;
-    }
+TEST(AceDecoder, FastPathsEqualReferencePathsOnEveryFixture) {
+  VESK_NEED_TESTDATA();
+  struct Case {
+    const char* archive;
+    const char* password;
+  };
+  for (const Case c : {Case{"v1/onefile.ace", ""}, Case{"v1/zdir.ace", ""}, Case{"v1/multivolume.ace", ""},
+                       Case{"v2/dir2.ace", ""}, Case{"v2/passwd2.ace", "1234"}}) {
+    const fs::path path = test::FixtureDir() / c.archive;
+    const auto fast = DecodeAll(path, c.password, false);
+    const auto plain = DecodeAll(path, c.password, true);
+    EXPECT_FALSE(fast.empty()) << c.archive;
+    EXPECT_TRUE(fast == plain) << c.archive;
+  }
 }
 
 // Beyond the fixtures: a solid archive larger than its window, so copies and
 // literal pairs run across the window's wrap, in every writer quality.
-TEST(AceDecoder, FastPathsEqualReferencePathsAcrossTheWindowWrap)
-{
-    TempDir dir;
-    std::vector<uint8_t> text;
-    uint32_t seed = 7;
-    static const char* words[] = {"lorem ", "ipsum ", "dolor\n", "sit ", "amet, ", "x", "yy ", "zzz\t"};
-    while (text.size() < 600000) {
-        seed = seed * 134775813u + 1;
-        const char* w = words[seed >> 29];
-        text.insert(text.end(), w, w + std::strlen(w));
-        if ((seed & 0xFF) == 0)
-            text.push_back(uint8_t(seed >> 8));  // a rare odd byte
+TEST(AceDecoder, FastPathsEqualReferencePathsAcrossTheWindowWrap) {
+  TempDir dir;
+  std::vector<uint8_t> text;
+  uint32_t seed = 7;
+  static const char* words[] = {"lorem ", "ipsum ", "dolor\n", "sit ", "amet, ", "x", "yy ", "zzz\t"};
+  while (text.size() < 600000) {
+    seed = seed * 134775813u + 1;
+    const char* w = words[seed >> 29];
+    text.insert(text.end(), w, w + std::strlen(w));
+    if ((seed & 0xFF) == 0) text.push_back(uint8_t(seed >> 8));  // a rare odd byte
+  }
+  for (int quality : {kQualityFastest, kQualityNormal, kQualityBest}) {
+    const fs::path path = dir.path() / ("q" + std::to_string(quality) + ".ace");
+    ArchiveWriter w;
+    WriterOptions options;
+    options.solid = true;
+    options.quality = quality;
+    ASSERT_TRUE(w.Create(path.string(), options)) << w.Error();
+    for (int part = 0; part < 4; ++part) {
+      ASSERT_TRUE(w.BeginFile("part" + std::to_string(part), DosTimeFromUnix(1700000000)));
+      ASSERT_TRUE(w.Write(text.data() + part * 1000, text.size() - size_t(part) * 1000));
+      ASSERT_TRUE(w.EndFile());
     }
-    for (int quality : {kQualityFastest, kQualityNormal, kQualityBest}) {
-        const fs::path path = dir.path() / ("q" + std::to_string(quality) + ".ace");
-        ArchiveWriter w;
-        WriterOptions options;
-        options.solid = true;
-        options.quality = quality;
-        ASSERT_TRUE(w.Create(path.string(), options)) << w.Error();
-        for (int part = 0; part < 4; ++part) {
-            ASSERT_TRUE(w.BeginFile("part" + std::to_string(part), DosTimeFromUnix(1700000000)));
-            ASSERT_TRUE(w.Write(text.data() + part * 1000, text.size() - size_t(part) * 1000));
-            ASSERT_TRUE(w.EndFile());
-        }
-        ASSERT_TRUE(w.Close()) << w.Error();
-        const auto fast = DecodeAll(path, "", false);
-        const auto plain = DecodeAll(path, "", true);
-        ASSERT_EQ(fast.size(), 4u);
-        EXPECT_TRUE(fast == plain) << "quality " << quality;
-    }
+    ASSERT_TRUE(w.Close()) << w.Error();
+    const auto fast = DecodeAll(path, "", false);
+    const auto plain = DecodeAll(path, "", true);
+    ASSERT_EQ(fast.size(), 4u);
+    EXPECT_TRUE(fast == plain) << "quality " << quality;
+  }
 }
 
 // Inputs the decoder fuzzers found, kept under tests/fuzz/ace/regressions as
 // <target>-<what>.bin in the fuzzers' own format: fast and plain paths must
 // agree on each (same bytes, or both refuse).
-TEST(AceDecoder, FuzzFindingsStayFixed)
-{
-    const fs::path dir = fs::path(VESK_SOURCE_DIR) / "tests/fuzz/ace/regressions";
-    const std::map<std::string, int> modes = {{"lz77", -1}, {"delta", 1}, {"exe", 2}, {"pic", 7}};
-    unsigned checked = 0;
-    for (const auto& file : fs::directory_iterator(dir)) {
-        const std::string name = file.path().filename().string();
-        const auto mode = modes.find(name.substr(0, name.find('-')));
-        if (mode == modes.end() || file.path().extension() != ".bin")
-            continue;
-        const std::vector<uint8_t> input = test::ReadFile(file.path());
-        ASSERT_GE(input.size(), 3u) << name;
-        const uint64_t originalSize = (uint64_t(input[0]) << 8 | input[1]) + 1;
-        const unsigned dictBits = 10 + input[2] % 13;
-        const std::vector<uint8_t> stream =
-            mode->second < 0 ? std::vector<uint8_t>(input.begin() + 3, input.end())
-                             : fuzz::ModeStream(mode->second, input.data() + 3, input.size() - 3);
-        std::vector<uint8_t> outputs[2];
-        bool failed[2] = {};
-        for (int reference = 0; reference < 2; ++reference) {
-            MemorySource source(stream);
-            Decoder decoder;
-            decoder.SetReferencePath(reference == 1);
-            try {
-                decoder.StartFile(source, mode->second < 0 ? 1 : 2, dictBits, originalSize, false);
-                uint8_t out[16384];
-                while (const size_t n = decoder.Read(out, sizeof out))
-                    outputs[reference].insert(outputs[reference].end(), out, out + n);
-            } catch (const AceError&) {
-                failed[reference] = true;
-            }
-        }
-        EXPECT_EQ(failed[0], failed[1]) << name;
-        if (!failed[0] && !failed[1]) {
-            EXPECT_TRUE(outputs[0] == outputs[1]) << name;
-        }
-        ++checked;
+TEST(AceDecoder, FuzzFindingsStayFixed) {
+  const fs::path dir = fs::path(VESK_SOURCE_DIR) / "tests/fuzz/ace/regressions";
+  const std::map<std::string, int> modes = {{"lz77", -1}, {"delta", 1}, {"exe", 2}, {"pic", 7}};
+  unsigned checked = 0;
+  for (const auto& file : fs::directory_iterator(dir)) {
+    const std::string name = file.path().filename().string();
+    const auto mode = modes.find(name.substr(0, name.find('-')));
+    if (mode == modes.end() || file.path().extension() != ".bin") continue;
+    const std::vector<uint8_t> input = test::ReadFile(file.path());
+    ASSERT_GE(input.size(), 3u) << name;
+    const uint64_t originalSize = (uint64_t(input[0]) << 8 | input[1]) + 1;
+    const unsigned dictBits = 10 + input[2] % 13;
+    const std::vector<uint8_t> stream = mode->second < 0
+                                            ? std::vector<uint8_t>(input.begin() + 3, input.end())
+                                            : fuzz::ModeStream(mode->second, input.data() + 3, input.size() - 3);
+    std::vector<uint8_t> outputs[2];
+    bool failed[2] = {};
+    for (int reference = 0; reference < 2; ++reference) {
+      MemorySource source(stream);
+      Decoder decoder;
+      decoder.SetReferencePath(reference == 1);
+      try {
+        decoder.StartFile(source, mode->second < 0 ? 1 : 2, dictBits, originalSize, false);
+        uint8_t out[16384];
+        while (const size_t n = decoder.Read(out, sizeof out))
+          outputs[reference].insert(outputs[reference].end(), out, out + n);
+      } catch (const AceError&) {
+        failed[reference] = true;
+      }
     }
-    EXPECT_GT(checked, 0u);
+    EXPECT_EQ(failed[0], failed[1]) << name;
+    if (!failed[0] && !failed[1]) {
+      EXPECT_TRUE(outputs[0] == outputs[1]) << name;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 0u);
 }
 
-TEST(AceDecoder, CommentsAreDecoded)
-{
-    VESK_NEED_TESTDATA();
-    ExtractCallbacks none;
-    const ArchiveListing listing = ListArchive((test::FixtureDir() / "v2/passwd2.ace").string(), none);
-    EXPECT_EQ(listing.comment, "main comm xx");
-    ASSERT_EQ(listing.entries.size(), 1u);
-    EXPECT_EQ(listing.entries[0].comment, "this is the da comment");
+TEST(AceDecoder, CommentsAreDecoded) {
+  VESK_NEED_TESTDATA();
+  ExtractCallbacks none;
+  const ArchiveListing listing = ListArchive((test::FixtureDir() / "v2/passwd2.ace").string(), none);
+  EXPECT_EQ(listing.comment, "main comm xx");
+  ASSERT_EQ(listing.entries.size(), 1u);
+  EXPECT_EQ(listing.entries[0].comment, "this is the da comment");
 }
 
 // The format description's complete 213-byte sample: a folder, an LZ77 file
 // with a small dictionary and a stored file.
-TEST(AceDecoder, SmallSampleArchive)
-{
-    const std::vector<uint8_t> sample = {
-        0x53, 0x9f, 0x1b, 0x00, 0x00, 0x00, 0x00, 0x2a, 0x2a, 0x41, 0x43, 0x45, 0x2a, 0x2a, 0x0a, 0x14, 0x02, 0x00,
-        0xc5, 0x63, 0xb1, 0x58, 0x3a, 0x9c, 0x2c, 0x17, 0x00, 0x00, 0x00, 0x00, 0x00, 0x56, 0x2a, 0x22, 0x00, 0x01,
-        0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xc5, 0x63, 0xb1, 0x58, 0x10, 0x00, 0x00, 0x00,
-        0xff, 0xff, 0xff, 0xff, 0x01, 0x03, 0x0a, 0x00, 0x00, 0x00, 0x03, 0x00, 0x64, 0x69, 0x72, 0x7b, 0x52, 0x2c,
-        0x00, 0x01, 0x01, 0x00, 0x28, 0x00, 0x00, 0x00, 0x32, 0x00, 0x00, 0x00, 0xc5, 0x63, 0xb1, 0x58, 0x20, 0x00,
-        0x00, 0x00, 0xa9, 0x58, 0x81, 0x1f, 0x01, 0x03, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x00, 0x64, 0x69, 0x72, 0x5c,
-        0x68, 0x65, 0x6c, 0x6c, 0x6f, 0x2e, 0x74, 0x78, 0x74, 0x96, 0xa4, 0x91, 0x84, 0xb3, 0xae, 0xf8, 0xd3, 0xfe,
-        0x93, 0xcc, 0xfc, 0x3f, 0x31, 0x48, 0x92, 0xff, 0xff, 0xff, 0xff, 0x80, 0x05, 0xb3, 0xff, 0x00, 0x2e, 0x35,
-        0x81, 0x59, 0x05, 0xac, 0x23, 0xb0, 0xff, 0x85, 0x59, 0x00, 0x00, 0x50, 0xc4, 0x3d, 0x4e, 0x2d, 0x00, 0x01,
-        0x01, 0x00, 0x07, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0xc5, 0x63, 0xb1, 0x58, 0x20, 0x00, 0x00, 0x00,
-        0x1d, 0x63, 0xac, 0x5a, 0x00, 0x03, 0x0a, 0x00, 0x00, 0x00, 0x0e, 0x00, 0x64, 0x69, 0x72, 0x5c, 0x73, 0x74,
-        0x6f, 0x72, 0x65, 0x64, 0x2e, 0x74, 0x78, 0x74, 0x73, 0x74, 0x6f, 0x72, 0x65, 0x64, 0x0a};
-    ASSERT_EQ(sample.size(), 213u);
-    TempDir dir;
-    test::WriteFile(dir.path() / "sample.ace", sample);
-    ExtractCallbacks none;
-    ExtractOptions options;
-    options.destination = (dir.path() / "out").string();
-    EXPECT_TRUE(Extract((dir.path() / "sample.ace").string(), options, none).ok());
-    const auto hello = test::ReadFile(dir.path() / "out/dir/hello.txt");
-    EXPECT_EQ(std::string(hello.begin(), hello.end()), "Hello, hello, hello ACE! Hello, hello, hello ACE!\n");
-    const auto stored = test::ReadFile(dir.path() / "out/dir/stored.txt");
-    EXPECT_EQ(std::string(stored.begin(), stored.end()), "stored\n");
+TEST(AceDecoder, SmallSampleArchive) {
+  const std::vector<uint8_t> sample = {
+      0x53, 0x9f, 0x1b, 0x00, 0x00, 0x00, 0x00, 0x2a, 0x2a, 0x41, 0x43, 0x45, 0x2a, 0x2a, 0x0a, 0x14, 0x02, 0x00,
+      0xc5, 0x63, 0xb1, 0x58, 0x3a, 0x9c, 0x2c, 0x17, 0x00, 0x00, 0x00, 0x00, 0x00, 0x56, 0x2a, 0x22, 0x00, 0x01,
+      0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xc5, 0x63, 0xb1, 0x58, 0x10, 0x00, 0x00, 0x00,
+      0xff, 0xff, 0xff, 0xff, 0x01, 0x03, 0x0a, 0x00, 0x00, 0x00, 0x03, 0x00, 0x64, 0x69, 0x72, 0x7b, 0x52, 0x2c,
+      0x00, 0x01, 0x01, 0x00, 0x28, 0x00, 0x00, 0x00, 0x32, 0x00, 0x00, 0x00, 0xc5, 0x63, 0xb1, 0x58, 0x20, 0x00,
+      0x00, 0x00, 0xa9, 0x58, 0x81, 0x1f, 0x01, 0x03, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x00, 0x64, 0x69, 0x72, 0x5c,
+      0x68, 0x65, 0x6c, 0x6c, 0x6f, 0x2e, 0x74, 0x78, 0x74, 0x96, 0xa4, 0x91, 0x84, 0xb3, 0xae, 0xf8, 0xd3, 0xfe,
+      0x93, 0xcc, 0xfc, 0x3f, 0x31, 0x48, 0x92, 0xff, 0xff, 0xff, 0xff, 0x80, 0x05, 0xb3, 0xff, 0x00, 0x2e, 0x35,
+      0x81, 0x59, 0x05, 0xac, 0x23, 0xb0, 0xff, 0x85, 0x59, 0x00, 0x00, 0x50, 0xc4, 0x3d, 0x4e, 0x2d, 0x00, 0x01,
+      0x01, 0x00, 0x07, 0x00, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0xc5, 0x63, 0xb1, 0x58, 0x20, 0x00, 0x00, 0x00,
+      0x1d, 0x63, 0xac, 0x5a, 0x00, 0x03, 0x0a, 0x00, 0x00, 0x00, 0x0e, 0x00, 0x64, 0x69, 0x72, 0x5c, 0x73, 0x74,
+      0x6f, 0x72, 0x65, 0x64, 0x2e, 0x74, 0x78, 0x74, 0x73, 0x74, 0x6f, 0x72, 0x65, 0x64, 0x0a};
+  ASSERT_EQ(sample.size(), 213u);
+  TempDir dir;
+  test::WriteFile(dir.path() / "sample.ace", sample);
+  ExtractCallbacks none;
+  ExtractOptions options;
+  options.destination = (dir.path() / "out").string();
+  EXPECT_TRUE(Extract((dir.path() / "sample.ace").string(), options, none).ok());
+  const auto hello = test::ReadFile(dir.path() / "out/dir/hello.txt");
+  EXPECT_EQ(std::string(hello.begin(), hello.end()), "Hello, hello, hello ACE! Hello, hello, hello ACE!\n");
+  const auto stored = test::ReadFile(dir.path() / "out/dir/stored.txt");
+  EXPECT_EQ(std::string(stored.begin(), stored.end()), "stored\n");
 }
 
 // Writes method-2 streams for the modes the fixtures lack: fixed Huffman
 // tables, literals and mode switches only.
 class StreamWriter : public test::BitStreamWriter {
-public:
-    void Symbol(const HuffmanDecodeTable& table, int symbol)
-    {
-        if (!BitStreamWriter::Symbol(table, symbol))
-            ADD_FAILURE() << "symbol " << symbol << " has no code";
-    }
+ public:
+  void Symbol(const HuffmanDecodeTable& table, int symbol) {
+    if (!BitStreamWriter::Symbol(table, symbol)) ADD_FAILURE() << "symbol " << symbol << " has no code";
+  }
 };
 
 // One LZ77 block with every literal and the switch symbol at width 9.
 struct ModeStream {
-    StreamWriter w;
-    HuffmanDecodeTable main;
-    explicit ModeStream(int symbols)
-    {
-        std::vector<uint8_t> widths(284, 0);
-        for (int i = 0; i < 256; ++i)
-            widths[size_t(i)] = 9;
-        widths[283] = 9;
-        main.BuildFromWidths(widths, 11);
-        w.Table(widths);
-        w.Table({1, 1});  // length table, unused
-        w.Bits(uint32_t(symbols), 15);
-    }
-    void Literals(const std::vector<uint8_t>& bytes)
-    {
-        for (uint8_t b : bytes)
-            w.Symbol(main, b);
-    }
-    void Switch(int mode) { w.Symbol(main, 283), w.Bits(uint32_t(mode), 8); }
+  StreamWriter w;
+  HuffmanDecodeTable main;
+  explicit ModeStream(int symbols) {
+    std::vector<uint8_t> widths(284, 0);
+    for (int i = 0; i < 256; ++i) widths[size_t(i)] = 9;
+    widths[283] = 9;
+    main.BuildFromWidths(widths, 11);
+    w.Table(widths);
+    w.Table({1, 1});  // length table, unused
+    w.Bits(uint32_t(symbols), 15);
+  }
+  void Literals(const std::vector<uint8_t>& bytes) {
+    for (uint8_t b : bytes) w.Symbol(main, b);
+  }
+  void Switch(int mode) { w.Symbol(main, 283), w.Bits(uint32_t(mode), 8); }
 };
 
-std::vector<uint8_t> ExtractOne(const std::vector<uint8_t>& packed, const std::vector<uint8_t>& expected)
-{
-    test::CraftedMember m;
-    m.name = "f.bin";
-    m.method = 2;
-    m.packed = packed;
-    m.originalSize = expected.size();
-    m.useCrcOverride = true;
-    m.crcOverride = Crc32(expected.data(), expected.size());
-    TempDir dir;
-    test::WriteFile(dir.path() / "m.ace", test::BuildArchive({m}));
-    ExtractCallbacks none;
-    ExtractOptions options;
-    options.destination = (dir.path() / "out").string();
-    const ExtractSummary s = Extract((dir.path() / "m.ace").string(), options, none);
-    EXPECT_EQ(s.filesOk, 1u);
-    return fs::exists(dir.path() / "out/f.bin") ? test::ReadFile(dir.path() / "out/f.bin") : std::vector<uint8_t>{};
+std::vector<uint8_t> ExtractOne(const std::vector<uint8_t>& packed, const std::vector<uint8_t>& expected) {
+  test::CraftedMember m;
+  m.name = "f.bin";
+  m.method = 2;
+  m.packed = packed;
+  m.originalSize = expected.size();
+  m.useCrcOverride = true;
+  m.crcOverride = Crc32(expected.data(), expected.size());
+  TempDir dir;
+  test::WriteFile(dir.path() / "m.ace", test::BuildArchive({m}));
+  ExtractCallbacks none;
+  ExtractOptions options;
+  options.destination = (dir.path() / "out").string();
+  const ExtractSummary s = Extract((dir.path() / "m.ace").string(), options, none);
+  EXPECT_EQ(s.filesOk, 1u);
+  return fs::exists(dir.path() / "out/f.bin") ? test::ReadFile(dir.path() / "out/f.bin") : std::vector<uint8_t>{};
 }
 
-TEST(AceBlockedModes, DeltaBlockIsSummedAndInterleaved)
-{
-    ModeStream s(1 + 4 + 1 + 2);
-    s.Switch(1);
-    s.w.Bits(2, 8);   // dist
-    s.w.Bits(4, 17);  // len
-    s.Literals({1, 2, 10, 20});
+TEST(AceBlockedModes, DeltaBlockIsSummedAndInterleaved) {
+  ModeStream s(1 + 4 + 1 + 2);
+  s.Switch(1);
+  s.w.Bits(2, 8);   // dist
+  s.w.Bits(4, 17);  // len
+  s.Literals({1, 2, 10, 20});
+  s.Switch(0);
+  s.Literals({'o', 'k'});
+  // Running sums 1 3 13 33; planes (1 3) and (13 33) interleaved.
+  EXPECT_EQ(ExtractOne(s.w.Finish(), {1, 13, 3, 33, 'o', 'k'}), (std::vector<uint8_t>{1, 13, 3, 33, 'o', 'k'}));
+}
+
+TEST(AceBlockedModes, ExeTranslatesBranchTargetsAndKeepsTheTail) {
+  struct Case {
+    uint32_t exeMode;
+    std::vector<uint8_t> raw, expected;
+  };
+  const Case cases[] = {
+      // 16-bit operands (mode 0) for E8 and E9; segment starts at file offset 1.
+      {0,
+       {0xE8, 0x10, 0x00, 0x41, 0x42, 0xE9, 0x20, 0x00, 0x43, 0x44, 0x45, 0x46},
+       {0xE8, 0x0F, 0x00, 0x41, 0x42, 0xE9, 0x1A, 0x00, 0x43, 0x44, 0x45, 0x46}},
+      // 32-bit E8 operand; an E9 among the last four bytes stays as it is.
+      {1,
+       {0xE8, 0x00, 0x01, 0x00, 0x00, 0x41, 0x42, 0xE9, 0x05, 0x00},
+       {0xE8, 0xFF, 0x00, 0x00, 0x00, 0x41, 0x42, 0xE9, 0x05, 0x00}},
+  };
+  for (const Case& c : cases) {
+    ModeStream s(int(1 + 1 + c.raw.size() + 1 + 1));
+    s.Literals({'P'});
+    s.Switch(2);
+    s.w.Bits(c.exeMode, 8);
+    s.Literals(c.raw);
     s.Switch(0);
-    s.Literals({'o', 'k'});
-    // Running sums 1 3 13 33; planes (1 3) and (13 33) interleaved.
-    EXPECT_EQ(ExtractOne(s.w.Finish(), {1, 13, 3, 33, 'o', 'k'}), (std::vector<uint8_t>{1, 13, 3, 33, 'o', 'k'}));
+    s.Literals({'Z'});
+    std::vector<uint8_t> expected{'P'};
+    expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+    expected.push_back('Z');
+    EXPECT_EQ(ExtractOne(s.w.Finish(), expected), expected) << "exe mode " << c.exeMode;
+  }
 }
 
-TEST(AceBlockedModes, ExeTranslatesBranchTargetsAndKeepsTheTail)
-{
-    struct Case {
-        uint32_t exeMode;
-        std::vector<uint8_t> raw, expected;
-    };
-    const Case cases[] = {
-        // 16-bit operands (mode 0) for E8 and E9; segment starts at file offset 1.
-        {0,
-         {0xE8, 0x10, 0x00, 0x41, 0x42, 0xE9, 0x20, 0x00, 0x43, 0x44, 0x45, 0x46},
-         {0xE8, 0x0F, 0x00, 0x41, 0x42, 0xE9, 0x1A, 0x00, 0x43, 0x44, 0x45, 0x46}},
-        // 32-bit E8 operand; an E9 among the last four bytes stays as it is.
-        {1,
-         {0xE8, 0x00, 0x01, 0x00, 0x00, 0x41, 0x42, 0xE9, 0x05, 0x00},
-         {0xE8, 0xFF, 0x00, 0x00, 0x00, 0x41, 0x42, 0xE9, 0x05, 0x00}},
-    };
-    for (const Case& c : cases) {
-        ModeStream s(int(1 + 1 + c.raw.size() + 1 + 1));
-        s.Literals({'P'});
-        s.Switch(2);
-        s.w.Bits(c.exeMode, 8);
-        s.Literals(c.raw);
-        s.Switch(0);
-        s.Literals({'Z'});
-        std::vector<uint8_t> expected{'P'};
-        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
-        expected.push_back('Z');
-        EXPECT_EQ(ExtractOne(s.w.Finish(), expected), expected) << "exe mode " << c.exeMode;
+TEST(AceBlockedModes, InvalidModeParametersAreRejected) {
+  struct Case {
+    int mode;
+    uint32_t dist, len;
+  };
+  for (const Case c : {Case{1, 0, 4}, Case{1, 3, 4}, Case{1, 2, 70000}, Case{9, 0, 0}}) {
+    ModeStream s(3);
+    s.Switch(c.mode);
+    if (c.mode == 1) {
+      s.w.Bits(c.dist, 8);
+      s.w.Bits(c.len, 17);
     }
+    s.Literals({1, 2});
+    const std::vector<uint8_t> packed = s.w.Finish();
+    MemorySource src(packed);
+    Decoder d;
+    d.StartFile(src, 2, 20, 2, false);
+    uint8_t out[8];
+    EXPECT_THROW(d.Read(out, sizeof out), AceError) << c.mode << " " << c.dist << " " << c.len;
+  }
 }
 
-TEST(AceBlockedModes, InvalidModeParametersAreRejected)
-{
-    struct Case {
-        int mode;
-        uint32_t dist, len;
-    };
-    for (const Case c : {Case{1, 0, 4}, Case{1, 3, 4}, Case{1, 2, 70000}, Case{9, 0, 0}}) {
-        ModeStream s(3);
-        s.Switch(c.mode);
-        if (c.mode == 1) {
-            s.w.Bits(c.dist, 8);
-            s.w.Bits(c.len, 17);
-        }
-        s.Literals({1, 2});
-        const std::vector<uint8_t> packed = s.w.Finish();
-        MemorySource src(packed);
-        Decoder d;
-        d.StartFile(src, 2, 20, 2, false);
-        uint8_t out[8];
-        EXPECT_THROW(d.Read(out, sizeof out), AceError) << c.mode << " " << c.dist << " " << c.len;
-    }
-}
-
-TEST(AceDecoder, DictionaryAboveTheLimitIsRefusedBeforeAllocating)
-{
-    std::vector<uint8_t> none;
-    MemorySource src(none);
-    Decoder limited(20);
-    EXPECT_THROW(limited.StartFile(src, 1, 21, 100, false), AceError);
-    Decoder normal;
-    EXPECT_THROW(normal.StartFile(src, 1, 25, 100, false), AceError);
-    EXPECT_THROW(normal.StartFile(src, 7, 20, 100, false), AceError);
+TEST(AceDecoder, DictionaryAboveTheLimitIsRefusedBeforeAllocating) {
+  std::vector<uint8_t> none;
+  MemorySource src(none);
+  Decoder limited(20);
+  EXPECT_THROW(limited.StartFile(src, 1, 21, 100, false), AceError);
+  Decoder normal;
+  EXPECT_THROW(normal.StartFile(src, 1, 25, 100, false), AceError);
+  EXPECT_THROW(normal.StartFile(src, 7, 20, 100, false), AceError);
 }
 
 }  // namespace

@@ -17,14 +17,14 @@ namespace vesk::ace::test {
 std::filesystem::path FixtureDir();  // .../testdata/ace
 
 class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::filesystem::path& path() const { return path_; }
-    std::string str() const { return path_.string(); }
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::string str() const { return path_.string(); }
 
-private:
-    std::filesystem::path path_;
+ private:
+  std::filesystem::path path_;
 };
 
 std::string Md5Hex(const std::vector<uint8_t>& data);
@@ -37,20 +37,20 @@ std::set<std::string> Folders(const std::filesystem::path& root);
 
 // Builds archives of stored (optionally encrypted) members for crafted cases.
 struct CraftedMember {
-    std::string name;
-    std::vector<uint8_t> data;
-    bool directory = false;
-    bool encrypt = false;
-    uint16_t extraFlags = 0;
-    bool omitAddSize = false;
-    int method = 0;                // 0 stored; other values written as given (data used verbatim)
-    std::vector<uint8_t> packed;   // used instead of `data` when method != 0
-    uint64_t originalSize = 0;     // for method != 0
-    uint32_t crcOverride = 0;
-    bool useCrcOverride = false;
-    uint16_t params = 0x0A;
-    bool wide = false;             // type-3 header with 64-bit sizes
-    bool recoveryRecord = false;   // write a recovery header with `data` as its block instead
+  std::string name;
+  std::vector<uint8_t> data;
+  bool directory = false;
+  bool encrypt = false;
+  uint16_t extraFlags = 0;
+  bool omitAddSize = false;
+  int method = 0;               // 0 stored; other values written as given (data used verbatim)
+  std::vector<uint8_t> packed;  // used instead of `data` when method != 0
+  uint64_t originalSize = 0;    // for method != 0
+  uint32_t crcOverride = 0;
+  bool useCrcOverride = false;
+  uint16_t params = 0x0A;
+  bool wide = false;            // type-3 header with 64-bit sizes
+  bool recoveryRecord = false;  // write a recovery header with `data` as its block instead
 };
 CraftedMember StoredFile(const std::string& name, const std::string& text);
 CraftedMember Directory(const std::string& name);

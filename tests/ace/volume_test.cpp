@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <fstream>
 #include <functional>
-#include <sys/stat.h>
 
 namespace vesk::ace {
 namespace {
@@ -18,239 +18,222 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-std::map<std::string, std::string> ExpectedFiles(const fs::path& list)
-{
-    std::map<std::string, std::string> files;
-    std::ifstream in(list);
-    for (std::string line; std::getline(in, line);)
-        if (line.size() >= 35)
-            files[line.substr(34)] = line.substr(0, 32);
-    return files;
+std::map<std::string, std::string> ExpectedFiles(const fs::path& list) {
+  std::map<std::string, std::string> files;
+  std::ifstream in(list);
+  for (std::string line; std::getline(in, line);)
+    if (line.size() >= 35) files[line.substr(34)] = line.substr(0, 32);
+  return files;
 }
 
 struct Events : ExtractCallbacks {
-    std::vector<std::pair<ErrorKind, std::string>> archiveErrors;
-    std::vector<ErrorKind> fileErrors;
-    unsigned missingPrompts = 0;
-    // Called on each archive error; its answer is returned (Cancel when unset).
-    std::function<Answer(ErrorKind)> onArchiveError;
+  std::vector<std::pair<ErrorKind, std::string>> archiveErrors;
+  std::vector<ErrorKind> fileErrors;
+  unsigned missingPrompts = 0;
+  // Called on each archive error; its answer is returned (Cancel when unset).
+  std::function<Answer(ErrorKind)> onArchiveError;
 
-    Answer OnArchiveError(ErrorKind kind, const std::string&, const std::string& message) override
-    {
-        archiveErrors.emplace_back(kind, message);
-        return onArchiveError ? onArchiveError(kind) : Answer::Cancel;
-    }
-    Answer OnVolumeMissing(const std::string&) override
-    {
-        ++missingPrompts;
-        return Answer::Cancel;
-    }
-    Answer OnFileError(const Entry&, ErrorKind kind, const std::string&) override
-    {
-        fileErrors.push_back(kind);
-        return Answer::Continue;
-    }
+  Answer OnArchiveError(ErrorKind kind, const std::string&, const std::string& message) override {
+    archiveErrors.emplace_back(kind, message);
+    return onArchiveError ? onArchiveError(kind) : Answer::Cancel;
+  }
+  Answer OnVolumeMissing(const std::string&) override {
+    ++missingPrompts;
+    return Answer::Cancel;
+  }
+  Answer OnFileError(const Entry&, ErrorKind kind, const std::string&) override {
+    fileErrors.push_back(kind);
+    return Answer::Continue;
+  }
 };
 
-void CopySet(const fs::path& to, const std::vector<std::pair<const char*, const char*>>& names)
-{
-    for (const auto& [from, as] : names)
-        fs::copy_file(test::FixtureDir() / "v1" / from, to / as);
+void CopySet(const fs::path& to, const std::vector<std::pair<const char*, const char*>>& names) {
+  for (const auto& [from, as] : names) fs::copy_file(test::FixtureDir() / "v1" / from, to / as);
 }
 
-TEST(AceVolumes, AnyVolumeOfASetOpensTheWholeSet)
-{
-    const auto expected = ExpectedFiles(test::FixtureDir() / "v1/multivolume.ace.md5");
-    struct Case {
-        std::vector<std::pair<const char*, const char*>> files;
-        const char* open;
-    };
-    const Case cases[] = {
-        {{{"multivolume.ace", "set.ace"}, {"multivolume.c00", "set.c00"}, {"multivolume.c01", "set.c01"}}, "set.c00"},
-        {{{"multivolume.ace", "set.ace"}, {"multivolume.c00", "set.c00"}, {"multivolume.c01", "set.c01"}}, "set.c01"},
-        {{{"multivolume.ace", "SET.ACE"}, {"multivolume.c00", "Set.C00"}, {"multivolume.c01", "set.c01"}}, "set.c01"},
-        {{{"multivolume.ace", "set.ace"}, {"multivolume.c00", "SET.C00"}, {"multivolume.c01", "SET.C01"}}, "SET.C01"},
-    };
-    for (const Case& c : cases) {
-        TempDir dir;
-        CopySet(dir.path(), c.files);
-        const std::string archive = (dir.path() / c.open).string();
-        Events cb;
-        ExtractOptions options;
-        options.destination = (dir.path() / "out").string();
-        const ExtractSummary s = Extract(archive, options, cb);
-        EXPECT_TRUE(s.ok()) << c.open << ": " << s.fatalMessage;
-        EXPECT_EQ(test::FilesWithMd5(dir.path() / "out"), expected) << c.open;
-
-        Events listCb;
-        const ArchiveListing listing = ListArchive(archive, listCb);
-        EXPECT_EQ(listing.volumes, 3u) << c.open;
-        EXPECT_EQ(listing.damage, ErrorKind::Ok) << c.open;
-        std::set<std::string> names;
-        for (const Entry& e : listing.entries)
-            names.insert(e.name);
-        EXPECT_EQ(names.size(), listing.entries.size()) << c.open << ": an entry is listed twice";
-    }
-}
-
-TEST(AceVolumes, ALaterVolumeWithoutItsFirstNamesTheVolumeToOpen)
-{
+TEST(AceVolumes, AnyVolumeOfASetOpensTheWholeSet) {
+  const auto expected = ExpectedFiles(test::FixtureDir() / "v1/multivolume.ace.md5");
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> files;
+    const char* open;
+  };
+  const Case cases[] = {
+      {{{"multivolume.ace", "set.ace"}, {"multivolume.c00", "set.c00"}, {"multivolume.c01", "set.c01"}}, "set.c00"},
+      {{{"multivolume.ace", "set.ace"}, {"multivolume.c00", "set.c00"}, {"multivolume.c01", "set.c01"}}, "set.c01"},
+      {{{"multivolume.ace", "SET.ACE"}, {"multivolume.c00", "Set.C00"}, {"multivolume.c01", "set.c01"}}, "set.c01"},
+      {{{"multivolume.ace", "set.ace"}, {"multivolume.c00", "SET.C00"}, {"multivolume.c01", "SET.C01"}}, "SET.C01"},
+  };
+  for (const Case& c : cases) {
     TempDir dir;
-    CopySet(dir.path(), {{"multivolume.c00", "set.c00"}, {"multivolume.c01", "set.c01"}});
+    CopySet(dir.path(), c.files);
+    const std::string archive = (dir.path() / c.open).string();
     Events cb;
     ExtractOptions options;
     options.destination = (dir.path() / "out").string();
-    const ExtractSummary s = Extract((dir.path() / "set.c01").string(), options, cb);
-    EXPECT_EQ(s.fatal, ErrorKind::MissingVolume);
-    ASSERT_EQ(cb.archiveErrors.size(), 1u);
-    EXPECT_NE(cb.archiveErrors[0].second.find("set.ace"), std::string::npos) << cb.archiveErrors[0].second;
-    EXPECT_EQ(s.filesOk, 0u);
+    const ExtractSummary s = Extract(archive, options, cb);
+    EXPECT_TRUE(s.ok()) << c.open << ": " << s.fatalMessage;
+    EXPECT_EQ(test::FilesWithMd5(dir.path() / "out"), expected) << c.open;
+
+    Events listCb;
+    const ArchiveListing listing = ListArchive(archive, listCb);
+    EXPECT_EQ(listing.volumes, 3u) << c.open;
+    EXPECT_EQ(listing.damage, ErrorKind::Ok) << c.open;
+    std::set<std::string> names;
+    for (const Entry& e : listing.entries) names.insert(e.name);
+    EXPECT_EQ(names.size(), listing.entries.size()) << c.open << ": an entry is listed twice";
+  }
 }
 
-TEST(AceVolumes, AMissingArchiveCannotBeOpenedAndIsNoMissingVolume)
-{
-    TempDir dir;
-    Events cb;
-    ExtractOptions options;
-    options.destination = (dir.path() / "out").string();
-    const std::string path = (dir.path() / "nonexist.ace").string();
-    const ExtractSummary s = Extract(path, options, cb);
-    EXPECT_EQ(s.fatal, ErrorKind::CannotOpen);
-    EXPECT_EQ(cb.missingPrompts, 0u);
-    ASSERT_EQ(cb.archiveErrors.size(), 1u);
-    EXPECT_EQ(cb.archiveErrors[0].second, "cannot open " + path + ": No such file or directory");
-    EXPECT_THROW(ListArchive(path, cb), AceError);
+TEST(AceVolumes, ALaterVolumeWithoutItsFirstNamesTheVolumeToOpen) {
+  TempDir dir;
+  CopySet(dir.path(), {{"multivolume.c00", "set.c00"}, {"multivolume.c01", "set.c01"}});
+  Events cb;
+  ExtractOptions options;
+  options.destination = (dir.path() / "out").string();
+  const ExtractSummary s = Extract((dir.path() / "set.c01").string(), options, cb);
+  EXPECT_EQ(s.fatal, ErrorKind::MissingVolume);
+  ASSERT_EQ(cb.archiveErrors.size(), 1u);
+  EXPECT_NE(cb.archiveErrors[0].second.find("set.ace"), std::string::npos) << cb.archiveErrors[0].second;
+  EXPECT_EQ(s.filesOk, 0u);
+}
+
+TEST(AceVolumes, AMissingArchiveCannotBeOpenedAndIsNoMissingVolume) {
+  TempDir dir;
+  Events cb;
+  ExtractOptions options;
+  options.destination = (dir.path() / "out").string();
+  const std::string path = (dir.path() / "nonexist.ace").string();
+  const ExtractSummary s = Extract(path, options, cb);
+  EXPECT_EQ(s.fatal, ErrorKind::CannotOpen);
+  EXPECT_EQ(cb.missingPrompts, 0u);
+  ASSERT_EQ(cb.archiveErrors.size(), 1u);
+  EXPECT_EQ(cb.archiveErrors[0].second, "cannot open " + path + ": No such file or directory");
+  EXPECT_THROW(ListArchive(path, cb), AceError);
 }
 
 // FIFOs would block open() for ever; folders and FIFOs are refused at once,
 // each reported once, and no partial file stays behind.
-TEST(AceVolumes, NonRegularFilesAreRefusedAtOnce)
-{
-    TempDir dir;
-    ASSERT_EQ(mkfifo((dir.path() / "fifo.ace").c_str(), 0600), 0);
-    fs::create_directory(dir.path() / "folder.ace");
-    CopySet(dir.path(), {{"multivolume.ace", "set.ace"}});
-    ASSERT_EQ(mkfifo((dir.path() / "set.c00").c_str(), 0600), 0);
-    fs::create_directory(dir.path() / "out");
-    for (const char* name : {"fifo.ace", "folder.ace", "set.ace"}) {
-        Events cb;
-        ExtractOptions options;
-        options.destination = (dir.path() / "out").string();
-        const ExtractSummary s = Extract((dir.path() / name).string(), options, cb);
-        EXPECT_EQ(s.fatal, ErrorKind::ReadError) << name;
-        EXPECT_EQ(cb.archiveErrors.size(), 1u) << name;
-        for (const auto& e : fs::recursive_directory_iterator(dir.path() / "out"))
-            EXPECT_FALSE(e.path().filename().string().starts_with(".vesk-partial")) << name << " left " << e.path();
-    }
+TEST(AceVolumes, NonRegularFilesAreRefusedAtOnce) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo((dir.path() / "fifo.ace").c_str(), 0600), 0);
+  fs::create_directory(dir.path() / "folder.ace");
+  CopySet(dir.path(), {{"multivolume.ace", "set.ace"}});
+  ASSERT_EQ(mkfifo((dir.path() / "set.c00").c_str(), 0600), 0);
+  fs::create_directory(dir.path() / "out");
+  for (const char* name : {"fifo.ace", "folder.ace", "set.ace"}) {
+    Events cb;
+    ExtractOptions options;
+    options.destination = (dir.path() / "out").string();
+    const ExtractSummary s = Extract((dir.path() / name).string(), options, cb);
+    EXPECT_EQ(s.fatal, ErrorKind::ReadError) << name;
+    EXPECT_EQ(cb.archiveErrors.size(), 1u) << name;
+    for (const auto& e : fs::recursive_directory_iterator(dir.path() / "out"))
+      EXPECT_FALSE(e.path().filename().string().starts_with(".vesk-partial")) << name << " left " << e.path();
+  }
 }
 
 // Retrying a damaged header must read the file again: a file repaired by
 // replacing it is a new file, which a handle kept open would never see.
-TEST(AceVolumes, RetryAfterADamagedHeaderReadsTheRepairedFile)
-{
-    TempDir dir;
-    const auto good = test::BuildArchive({test::StoredFile("a.txt", "first"), test::StoredFile("b.txt", "second")});
-    auto damaged = good;
-    damaged[std::string(good.begin(), good.end()).find("b.txt")] = 'X';  // the header CRC no longer fits
-    const fs::path archive = dir.path() / "r.ace";
-    test::WriteFile(archive, damaged);
+TEST(AceVolumes, RetryAfterADamagedHeaderReadsTheRepairedFile) {
+  TempDir dir;
+  const auto good = test::BuildArchive({test::StoredFile("a.txt", "first"), test::StoredFile("b.txt", "second")});
+  auto damaged = good;
+  damaged[std::string(good.begin(), good.end()).find("b.txt")] = 'X';  // the header CRC no longer fits
+  const fs::path archive = dir.path() / "r.ace";
+  test::WriteFile(archive, damaged);
 
-    Events cb;
-    cb.onArchiveError = [&](ErrorKind) {
-        test::WriteFile(dir.path() / "r.tmp", good);
-        fs::rename(dir.path() / "r.tmp", archive);
-        return Answer::Continue;
-    };
-    ExtractOptions options;
-    options.destination = (dir.path() / "out").string();
-    const ExtractSummary s = Extract(archive.string(), options, cb);
-    EXPECT_TRUE(s.ok()) << s.fatalMessage;
-    EXPECT_EQ(s.filesOk, 2u);
-    ASSERT_EQ(cb.archiveErrors.size(), 1u);
-    EXPECT_EQ(cb.archiveErrors[0].first, ErrorKind::BrokenArchive);
+  Events cb;
+  cb.onArchiveError = [&](ErrorKind) {
+    test::WriteFile(dir.path() / "r.tmp", good);
+    fs::rename(dir.path() / "r.tmp", archive);
+    return Answer::Continue;
+  };
+  ExtractOptions options;
+  options.destination = (dir.path() / "out").string();
+  const ExtractSummary s = Extract(archive.string(), options, cb);
+  EXPECT_TRUE(s.ok()) << s.fatalMessage;
+  EXPECT_EQ(s.filesOk, 2u);
+  ASSERT_EQ(cb.archiveErrors.size(), 1u);
+  EXPECT_EQ(cb.archiveErrors[0].first, ErrorKind::BrokenArchive);
 }
 
-TEST(AceVolumes, RetryAfterADamagedVolumeStartReadsTheRepairedVolume)
-{
-    TempDir dir;
-    CopySet(dir.path(), {{"multivolume.ace", "set.ace"}, {"multivolume.c01", "set.c01"}});
-    const auto good = test::ReadFile(test::FixtureDir() / "v1/multivolume.c00");
-    auto damaged = good;
-    damaged[10] ^= 0xFF;  // inside the signature of the main header
-    test::WriteFile(dir.path() / "set.c00", damaged);
+TEST(AceVolumes, RetryAfterADamagedVolumeStartReadsTheRepairedVolume) {
+  TempDir dir;
+  CopySet(dir.path(), {{"multivolume.ace", "set.ace"}, {"multivolume.c01", "set.c01"}});
+  const auto good = test::ReadFile(test::FixtureDir() / "v1/multivolume.c00");
+  auto damaged = good;
+  damaged[10] ^= 0xFF;  // inside the signature of the main header
+  test::WriteFile(dir.path() / "set.c00", damaged);
 
-    Events cb;
-    cb.onArchiveError = [&](ErrorKind) {
-        test::WriteFile(dir.path() / "set.tmp", good);
-        fs::rename(dir.path() / "set.tmp", dir.path() / "set.c00");
-        return Answer::Continue;
-    };
-    ExtractOptions options;
-    options.destination = (dir.path() / "out").string();
-    const ExtractSummary s = Extract((dir.path() / "set.ace").string(), options, cb);
-    EXPECT_TRUE(s.ok()) << s.fatalMessage;
-    ASSERT_EQ(cb.archiveErrors.size(), 1u);
-    EXPECT_EQ(test::FilesWithMd5(dir.path() / "out"), ExpectedFiles(test::FixtureDir() / "v1/multivolume.ace.md5"));
+  Events cb;
+  cb.onArchiveError = [&](ErrorKind) {
+    test::WriteFile(dir.path() / "set.tmp", good);
+    fs::rename(dir.path() / "set.tmp", dir.path() / "set.c00");
+    return Answer::Continue;
+  };
+  ExtractOptions options;
+  options.destination = (dir.path() / "out").string();
+  const ExtractSummary s = Extract((dir.path() / "set.ace").string(), options, cb);
+  EXPECT_TRUE(s.ok()) << s.fatalMessage;
+  ASSERT_EQ(cb.archiveErrors.size(), 1u);
+  EXPECT_EQ(test::FilesWithMd5(dir.path() / "out"), ExpectedFiles(test::FixtureDir() / "v1/multivolume.ace.md5"));
 }
 
-TEST(AceVolumes, AnArchiveThatTurnsUpLateInAnotherCaseIsFound)
-{
-    TempDir dir;
-    Events cb;
-    cb.onArchiveError = [&](ErrorKind kind) {
-        test::WriteFile(dir.path() / "LATE.ACE", test::BuildArchive({test::StoredFile("f.txt", "late")}));
-        return kind == ErrorKind::CannotOpen ? Answer::Continue : Answer::Cancel;
-    };
-    ExtractOptions options;
-    options.destination = (dir.path() / "out").string();
-    const ExtractSummary s = Extract((dir.path() / "late.ace").string(), options, cb);
-    EXPECT_TRUE(s.ok()) << s.fatalMessage;
-    EXPECT_EQ(cb.archiveErrors.size(), 1u);
-    EXPECT_EQ(FindFileIgnoringCase((dir.path() / "late.ace").string()), (dir.path() / "LATE.ACE").string());
-    EXPECT_EQ(FindFileIgnoringCase((dir.path() / "other.ace").string()), "");
+TEST(AceVolumes, AnArchiveThatTurnsUpLateInAnotherCaseIsFound) {
+  TempDir dir;
+  Events cb;
+  cb.onArchiveError = [&](ErrorKind kind) {
+    test::WriteFile(dir.path() / "LATE.ACE", test::BuildArchive({test::StoredFile("f.txt", "late")}));
+    return kind == ErrorKind::CannotOpen ? Answer::Continue : Answer::Cancel;
+  };
+  ExtractOptions options;
+  options.destination = (dir.path() / "out").string();
+  const ExtractSummary s = Extract((dir.path() / "late.ace").string(), options, cb);
+  EXPECT_TRUE(s.ok()) << s.fatalMessage;
+  EXPECT_EQ(cb.archiveErrors.size(), 1u);
+  EXPECT_EQ(FindFileIgnoringCase((dir.path() / "late.ace").string()), (dir.path() / "LATE.ACE").string());
+  EXPECT_EQ(FindFileIgnoringCase((dir.path() / "other.ace").string()), "");
 }
 
 // An archive whose first member continues a file from an earlier volume
 // starts inside that file: said, not skipped silently.
-TEST(AceVolumes, AContinuationAtTheStartIsReported)
-{
-    TempDir dir;
-    test::CraftedMember piece = test::StoredFile("tail.bin", "the end of a file");
-    piece.extraFlags = kFileFlagContinuedFromPrevious;
-    const fs::path archive = dir.path() / "cut.ace";
-    test::WriteFile(archive, test::BuildArchive({piece, test::StoredFile("whole.txt", "whole")}));
-    Events cb;
-    ExtractOptions options;
-    options.destination = (dir.path() / "out").string();
-    const ExtractSummary s = Extract(archive.string(), options, cb);
-    EXPECT_FALSE(s.ok());
-    EXPECT_EQ(s.filesFailed, 1u);
-    EXPECT_EQ(s.filesOk, 1u);
-    EXPECT_EQ(cb.fileErrors, std::vector<ErrorKind>{ErrorKind::MissingVolume});
-    EXPECT_EQ(test::FilesWithMd5(dir.path() / "out").size(), 1u);
+TEST(AceVolumes, AContinuationAtTheStartIsReported) {
+  TempDir dir;
+  test::CraftedMember piece = test::StoredFile("tail.bin", "the end of a file");
+  piece.extraFlags = kFileFlagContinuedFromPrevious;
+  const fs::path archive = dir.path() / "cut.ace";
+  test::WriteFile(archive, test::BuildArchive({piece, test::StoredFile("whole.txt", "whole")}));
+  Events cb;
+  ExtractOptions options;
+  options.destination = (dir.path() / "out").string();
+  const ExtractSummary s = Extract(archive.string(), options, cb);
+  EXPECT_FALSE(s.ok());
+  EXPECT_EQ(s.filesFailed, 1u);
+  EXPECT_EQ(s.filesOk, 1u);
+  EXPECT_EQ(cb.fileErrors, std::vector<ErrorKind>{ErrorKind::MissingVolume});
+  EXPECT_EQ(test::FilesWithMd5(dir.path() / "out").size(), 1u);
 
-    const ArchiveListing listing = ListArchive(archive.string(), cb);
-    ASSERT_EQ(listing.entries.size(), 2u);
-    EXPECT_TRUE(listing.entries[0].continuedFromEarlier);
+  const ArchiveListing listing = ListArchive(archive.string(), cb);
+  ASSERT_EQ(listing.entries.size(), 2u);
+  EXPECT_TRUE(listing.entries[0].continuedFromEarlier);
 }
 
-TEST(AceVolumes, MemoryVolumesReadLikeFiles)
-{
-    std::vector<std::vector<uint8_t>> parts;
-    for (const char* n : {"multivolume.ace", "multivolume.c00", "multivolume.c01"})
-        parts.push_back(test::ReadFile(test::FixtureDir() / "v1" / n));
-    MemoryVolumes set({parts[0], parts[1], parts[2]});
-    Events cb;
-    ExtractOptions options;
-    options.testOnly = true;
-    const ExtractSummary s = Extract(set, options, cb);
-    EXPECT_TRUE(s.ok()) << s.fatalMessage;
-    EXPECT_EQ(s.filesOk, ExpectedFiles(test::FixtureDir() / "v1/multivolume.ace.md5").size());
+TEST(AceVolumes, MemoryVolumesReadLikeFiles) {
+  std::vector<std::vector<uint8_t>> parts;
+  for (const char* n : {"multivolume.ace", "multivolume.c00", "multivolume.c01"})
+    parts.push_back(test::ReadFile(test::FixtureDir() / "v1" / n));
+  MemoryVolumes set({parts[0], parts[1], parts[2]});
+  Events cb;
+  ExtractOptions options;
+  options.testOnly = true;
+  const ExtractSummary s = Extract(set, options, cb);
+  EXPECT_TRUE(s.ok()) << s.fatalMessage;
+  EXPECT_EQ(s.filesOk, ExpectedFiles(test::FixtureDir() / "v1/multivolume.ace.md5").size());
 
-    MemoryVolumes cut({parts[0], parts[1]});
-    const ExtractSummary c = Extract(cut, options, cb);
-    EXPECT_EQ(c.fatal, ErrorKind::MissingVolume);
-    EXPECT_EQ(cb.missingPrompts, 0u) << "a set in memory cannot grow";
+  MemoryVolumes cut({parts[0], parts[1]});
+  const ExtractSummary c = Extract(cut, options, cb);
+  EXPECT_EQ(c.fatal, ErrorKind::MissingVolume);
+  EXPECT_EQ(cb.missingPrompts, 0u) << "a set in memory cannot grow";
 }
 
 }  // namespace

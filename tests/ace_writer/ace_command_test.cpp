@@ -22,337 +22,315 @@ using test::ProcessResult;
 
 const std::string kExe = VESK_ACE_EXE;
 
-void WriteFile(const fs::path& path, const std::vector<uint8_t>& data)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()),
-                                                static_cast<std::streamsize>(data.size()));
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& data) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
 }
 
-std::vector<uint8_t> ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+std::vector<uint8_t> ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
-ProcessResult Ace(std::vector<std::string> args)
-{
-    args.insert(args.begin(), kExe);
-    return test::RunProcess(args);
+ProcessResult Ace(std::vector<std::string> args) {
+  args.insert(args.begin(), kExe);
+  return test::RunProcess(args);
 }
 
-std::map<std::string, Entry> ListByName(const std::string& archive)
-{
-    ExtractCallbacks callbacks;
-    std::map<std::string, Entry> byName;
-    for (const Entry& e : ListArchive(archive, callbacks).entries) byName[e.name] = e;
-    return byName;
+std::map<std::string, Entry> ListByName(const std::string& archive) {
+  ExtractCallbacks callbacks;
+  std::map<std::string, Entry> byName;
+  for (const Entry& e : ListArchive(archive, callbacks).entries) byName[e.name] = e;
+  return byName;
 }
 
-TEST(AddCommand, StoresPathsRelativeToEachArgumentsParent)
-{
-    const test::ScratchDir dir;
-    const fs::path src = dir.path() / "deep/src";
-    WriteFile(src / "game/a.txt", test::TextData(60000, 60));
-    WriteFile(src / "game/sub/b.bin", test::RandomData(40000, 61));
-    WriteFile(src / "game/sub/empty.txt", {});
-    fs::create_directories(src / "game/nothing");
-    WriteFile(dir.path() / "elsewhere/notes.txt", test::TextData(500, 62));
+TEST(AddCommand, StoresPathsRelativeToEachArgumentsParent) {
+  const test::ScratchDir dir;
+  const fs::path src = dir.path() / "deep/src";
+  WriteFile(src / "game/a.txt", test::TextData(60000, 60));
+  WriteFile(src / "game/sub/b.bin", test::RandomData(40000, 61));
+  WriteFile(src / "game/sub/empty.txt", {});
+  fs::create_directories(src / "game/nothing");
+  WriteFile(dir.path() / "elsewhere/notes.txt", test::TextData(500, 62));
 
-    const std::string archive = dir / "out.ace";
-    const ProcessResult r = Ace({"a", "-ppw", "-m4", "-d256K", "-s", "-v20K", archive, (src / "game").string(),
-                                 (dir.path() / "elsewhere/notes.txt").string()});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(fs::exists(dir / "out.c00"));
-    const ExtractSummary summary = test::ExtractArchive(archive, dir / "x", std::string("pw"));
-    ASSERT_TRUE(summary.ok()) << summary.fatalMessage;
-    auto expected = test::ReadTree(src);
-    expected["notes.txt"] = test::ReadTree(dir.path() / "elsewhere")["notes.txt"];
-    EXPECT_TRUE(test::ReadTree(dir.path() / "x") == expected);
-    EXPECT_EQ(ListByName(archive)["game\\a.txt"].dictionaryBits, 18u);
+  const std::string archive = dir / "out.ace";
+  const ProcessResult r = Ace({"a", "-ppw", "-m4", "-d256K", "-s", "-v20K", archive, (src / "game").string(),
+                               (dir.path() / "elsewhere/notes.txt").string()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "out.c00"));
+  const ExtractSummary summary = test::ExtractArchive(archive, dir / "x", std::string("pw"));
+  ASSERT_TRUE(summary.ok()) << summary.fatalMessage;
+  auto expected = test::ReadTree(src);
+  expected["notes.txt"] = test::ReadTree(dir.path() / "elsewhere")["notes.txt"];
+  EXPECT_TRUE(test::ReadTree(dir.path() / "x") == expected);
+  EXPECT_EQ(ListByName(archive)["game\\a.txt"].dictionaryBits, 18u);
 }
 
-TEST(AddCommand, UsageErrorsNameTheSwitchAndWriteNothing)
-{
-    const test::ScratchDir dir;
-    const std::string archive = dir / "bad.ace";
-    WriteFile(dir.path() / "f.txt", test::TextData(10, 63));
-    const std::string file = dir / "f.txt";
-    struct Case {
-        std::vector<std::string> args;
-        std::string named;  // what the message must name
-    };
-    const Case cases[] = {
-        {{"a", archive}, "nothing to add"},
-        {{"a", "-m9", archive, file}, "-m9"},
-        {{"a", "-v10", archive, file}, "-v10"},
-        {{"a", "-v1X", archive, file}, "-v1X"},
-        {{"a", "-d3K", archive, file}, "-d3K"},
-        {{"a", "--frobnicate", archive, file}, "--frobnicate"},
-        {{"x", "-s", archive}, "-s"},
-        {{"z", archive}, "'z'"},
-    };
-    for (const Case& c : cases) {
-        const ProcessResult r = Ace(c.args);
-        EXPECT_EQ(r.status, 2) << c.named;
-        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
-        EXPECT_FALSE(fs::exists(archive)) << c.named;
-    }
+TEST(AddCommand, UsageErrorsNameTheSwitchAndWriteNothing) {
+  const test::ScratchDir dir;
+  const std::string archive = dir / "bad.ace";
+  WriteFile(dir.path() / "f.txt", test::TextData(10, 63));
+  const std::string file = dir / "f.txt";
+  struct Case {
+    std::vector<std::string> args;
+    std::string named;  // what the message must name
+  };
+  const Case cases[] = {
+      {{"a", archive}, "nothing to add"},     {{"a", "-m9", archive, file}, "-m9"},
+      {{"a", "-v10", archive, file}, "-v10"}, {{"a", "-v1X", archive, file}, "-v1X"},
+      {{"a", "-d3K", archive, file}, "-d3K"}, {{"a", "--frobnicate", archive, file}, "--frobnicate"},
+      {{"x", "-s", archive}, "-s"},           {{"z", archive}, "'z'"},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = Ace(c.args);
+    EXPECT_EQ(r.status, 2) << c.named;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(archive)) << c.named;
+  }
 }
 
 // An archive with "keep.txt" (best compression) and the folder "game".
 struct UpdateFixture {
-    explicit UpdateFixture(const test::ScratchDir& dir) : src(dir.path() / "src"), archive(dir / "u.ace")
-    {
-        WriteFile(src / "keep.txt", test::TextData(80000, 70));
-        WriteFile(src / "game/a.txt", test::TextData(50000, 71));
-        WriteFile(src / "game/b.txt", test::TextData(50000, 72));
-    }
-    fs::path src;
-    std::string archive;
+  explicit UpdateFixture(const test::ScratchDir& dir) : src(dir.path() / "src"), archive(dir / "u.ace") {
+    WriteFile(src / "keep.txt", test::TextData(80000, 70));
+    WriteFile(src / "game/a.txt", test::TextData(50000, 71));
+    WriteFile(src / "game/b.txt", test::TextData(50000, 72));
+  }
+  fs::path src;
+  std::string archive;
 };
 
-TEST(AddCommand, AddsToAnExistingArchiveReplacingEntriesOfTheSameName)
-{
-    for (const bool solid : {false, true}) {
-        const test::ScratchDir dir;
-        const UpdateFixture f(dir);
-        std::vector<std::string> first = {"a", "-m5", f.archive, (f.src / "keep.txt").string(), (f.src / "game").string()};
-        if (solid) first.insert(first.begin() + 1, "-s");
-        ASSERT_EQ(Ace(first).status, 0);
-        const Entry keptBefore = ListByName(f.archive)["keep.txt"];
-
-        WriteFile(f.src / "game/b.txt", test::TextData(1000, 73));
-        WriteFile(f.src / "game/new.txt", test::TextData(1000, 74));
-        const ProcessResult r = Ace({"a", "-m0", f.archive, (f.src / "game").string()});
-        ASSERT_EQ(r.status, 0) << r.err;
-
-        auto entries = ListByName(f.archive);
-        EXPECT_EQ(entries.size(), 5u) << "solid " << solid;
-        if (!solid) {
-            // Copied as it was packed, not stored again at -m0.
-            EXPECT_EQ(entries["keep.txt"].method, keptBefore.method);
-            EXPECT_EQ(entries["keep.txt"].packedSize, keptBefore.packedSize);
-        }
-        ASSERT_TRUE(test::ExtractArchive(f.archive, dir / "x").ok());
-        EXPECT_TRUE(test::ReadTree(dir.path() / "x") == test::ReadTree(f.src)) << "solid " << solid;
-    }
-}
-
-TEST(AddCommand, NeverReplacesAFileThatIsNotAnArchive)
-{
-    const test::ScratchDir dir;
-    const std::vector<uint8_t> services = test::TextData(5000, 75);
-    WriteFile(dir.path() / "notace.ace", services);
-    WriteFile(dir.path() / "f.txt", test::TextData(100, 76));
-    const ProcessResult r = Ace({"a", dir / "notace.ace", dir / "f.txt"});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("not a readable ACE archive"), std::string::npos) << r.err;
-    EXPECT_EQ(ReadFile(dir.path() / "notace.ace"), services);
-}
-
-TEST(AddCommand, AFailedRunKeepsTheOldArchiveAndAMissingInputIsAWarning)
-{
+TEST(AddCommand, AddsToAnExistingArchiveReplacingEntriesOfTheSameName) {
+  for (const bool solid : {false, true}) {
     const test::ScratchDir dir;
     const UpdateFixture f(dir);
-    ASSERT_EQ(Ace({"a", f.archive, (f.src / "keep.txt").string()}).status, 0);
-    const std::vector<uint8_t> before = ReadFile(f.archive);
+    std::vector<std::string> first = {"a", "-m5", f.archive, (f.src / "keep.txt").string(), (f.src / "game").string()};
+    if (solid) first.insert(first.begin() + 1, "-s");
+    ASSERT_EQ(Ace(first).status, 0);
+    const Entry keptBefore = ListByName(f.archive)["keep.txt"];
 
-    // Headers of many empty folders cannot all go into one 1 KiB volume
-    // ahead of a file's data: the writer gives up half-way.
-    for (int i = 0; i < 60; ++i) fs::create_directories(f.src / "many" / ("empty folder number " + std::to_string(i)));
-    WriteFile(f.src / "many/z.txt", test::TextData(3000, 77));
-    const ProcessResult failed = Ace({"a", "-v1024", f.archive, (f.src / "many").string()});
-    EXPECT_EQ(failed.status, 2) << failed.err;
-    EXPECT_EQ(ReadFile(f.archive), before);
-    EXPECT_TRUE(test::FilesStartingWith(dir.path(), ".u.").empty());
+    WriteFile(f.src / "game/b.txt", test::TextData(1000, 73));
+    WriteFile(f.src / "game/new.txt", test::TextData(1000, 74));
+    const ProcessResult r = Ace({"a", "-m0", f.archive, (f.src / "game").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
 
-    fs::create_symlink(dir / "gone", f.src / "dangling");
-    const ProcessResult warned =
-        Ace({"a", f.archive, (f.src / "game").string(), dir / "missing.txt", (f.src / "dangling").string()});
-    EXPECT_EQ(warned.status, 1);
-    EXPECT_NE(warned.err.find("missing.txt: No such file or directory"), std::string::npos) << warned.err;
-    EXPECT_NE(warned.err.find("dangling symbolic link"), std::string::npos) << warned.err;
-    EXPECT_EQ(ListByName(f.archive).size(), 4u);  // keep.txt, game, game/a.txt, game/b.txt
-}
-
-TEST(AddCommand, NeverAddsTheArchiveToItself)
-{
-    const test::ScratchDir dir;
-    WriteFile(dir.path() / "self/data.txt", test::TextData(20000, 78));
-    const std::string archive = dir / "self/self.ace";
-    for (int run = 0; run < 2; ++run) {  // new, then adding to the existing one
-        const ProcessResult r = Ace({"a", archive, dir / "self"});
-        ASSERT_EQ(r.status, 0) << r.err;
-        const auto entries = ListByName(archive);
-        EXPECT_EQ(entries.count("self\\self.ace"), 0u) << "run " << run;
-        EXPECT_EQ(entries.count("self\\data.txt"), 1u);
+    auto entries = ListByName(f.archive);
+    EXPECT_EQ(entries.size(), 5u) << "solid " << solid;
+    if (!solid) {
+      // Copied as it was packed, not stored again at -m0.
+      EXPECT_EQ(entries["keep.txt"].method, keptBefore.method);
+      EXPECT_EQ(entries["keep.txt"].packedSize, keptBefore.packedSize);
     }
+    ASSERT_TRUE(test::ExtractArchive(f.archive, dir / "x").ok());
+    EXPECT_TRUE(test::ReadTree(dir.path() / "x") == test::ReadTree(f.src)) << "solid " << solid;
+  }
 }
 
-TEST(AddCommand, ReportsLinksAndSpecialFilesAndKeepsModes)
-{
-    const test::ScratchDir dir;
-    const fs::path src = dir.path() / "src/tree";
-    WriteFile(src / "run.sh", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
-    fs::permissions(src / "run.sh", fs::perms(0755));
-    WriteFile(src / "private.txt", test::TextData(100, 79));
-    fs::permissions(src / "private.txt", fs::perms(0600));
-    fs::create_symlink("/etc/passwd", src / "passwd-link");
-    fs::create_symlink(dir / "nowhere", src / "dangling");
-    ASSERT_EQ(mkfifo((src / "fifo").c_str(), 0644), 0);
-
-    const std::string archive = dir / "m.ace";
-    const ProcessResult r = Ace({"a", archive, src.string()});
-    EXPECT_EQ(r.status, 1);
-    for (const char* name : {"passwd-link: symbolic link", "dangling: symbolic link", "fifo: a named pipe"}) {
-        EXPECT_NE(r.err.find(name), std::string::npos) << name << "\n" << r.err;
-    }
-    EXPECT_EQ(ListByName(archive).size(), 3u);  // tree, run.sh, private.txt
-
-    const mode_t mask = umask(022);
-    const ProcessResult x = Ace({"x", archive, dir / "out/"});
-    umask(mask);
-    ASSERT_EQ(x.status, 0) << x.err;
-    EXPECT_EQ(fs::status(dir.path() / "out/tree/run.sh").permissions(), fs::perms(0755));
-    EXPECT_EQ(fs::status(dir.path() / "out/tree/private.txt").permissions(), fs::perms(0600));
+TEST(AddCommand, NeverReplacesAFileThatIsNotAnArchive) {
+  const test::ScratchDir dir;
+  const std::vector<uint8_t> services = test::TextData(5000, 75);
+  WriteFile(dir.path() / "notace.ace", services);
+  WriteFile(dir.path() / "f.txt", test::TextData(100, 76));
+  const ProcessResult r = Ace({"a", dir / "notace.ace", dir / "f.txt"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("not a readable ACE archive"), std::string::npos) << r.err;
+  EXPECT_EQ(ReadFile(dir.path() / "notace.ace"), services);
 }
 
-TEST(AddCommand, ASignalWhileWritingKeepsTheOldArchive)
-{
-    const test::ScratchDir dir;
-    const UpdateFixture f(dir);
-    ASSERT_EQ(Ace({"a", f.archive, (f.src / "keep.txt").string()}).status, 0);
-    const std::vector<uint8_t> before = ReadFile(f.archive);
-    WriteFile(f.src / "big/big.bin", test::RandomData(48u << 20, 80));
+TEST(AddCommand, AFailedRunKeepsTheOldArchiveAndAMissingInputIsAWarning) {
+  const test::ScratchDir dir;
+  const UpdateFixture f(dir);
+  ASSERT_EQ(Ace({"a", f.archive, (f.src / "keep.txt").string()}).status, 0);
+  const std::vector<uint8_t> before = ReadFile(f.archive);
 
-    const pid_t pid = test::StartProcess({kExe, "a", "-m1", f.archive, (f.src / "big").string()});
-    ASSERT_TRUE(test::WaitUntil([&] { return !test::FilesStartingWith(dir.path(), ".u.ace-").empty(); }));
-    kill(pid, SIGINT);
-    const ProcessResult r = test::WaitProcess(pid);
-    EXPECT_TRUE(r.signalled);
-    EXPECT_EQ(r.status, 128 + SIGINT);
-    EXPECT_EQ(ReadFile(f.archive), before);
-    EXPECT_TRUE(test::FilesStartingWith(dir.path(), ".u.").empty());
+  // Headers of many empty folders cannot all go into one 1 KiB volume
+  // ahead of a file's data: the writer gives up half-way.
+  for (int i = 0; i < 60; ++i) fs::create_directories(f.src / "many" / ("empty folder number " + std::to_string(i)));
+  WriteFile(f.src / "many/z.txt", test::TextData(3000, 77));
+  const ProcessResult failed = Ace({"a", "-v1024", f.archive, (f.src / "many").string()});
+  EXPECT_EQ(failed.status, 2) << failed.err;
+  EXPECT_EQ(ReadFile(f.archive), before);
+  EXPECT_TRUE(test::FilesStartingWith(dir.path(), ".u.").empty());
+
+  fs::create_symlink(dir / "gone", f.src / "dangling");
+  const ProcessResult warned =
+      Ace({"a", f.archive, (f.src / "game").string(), dir / "missing.txt", (f.src / "dangling").string()});
+  EXPECT_EQ(warned.status, 1);
+  EXPECT_NE(warned.err.find("missing.txt: No such file or directory"), std::string::npos) << warned.err;
+  EXPECT_NE(warned.err.find("dangling symbolic link"), std::string::npos) << warned.err;
+  EXPECT_EQ(ListByName(f.archive).size(), 4u);  // keep.txt, game, game/a.txt, game/b.txt
+}
+
+TEST(AddCommand, NeverAddsTheArchiveToItself) {
+  const test::ScratchDir dir;
+  WriteFile(dir.path() / "self/data.txt", test::TextData(20000, 78));
+  const std::string archive = dir / "self/self.ace";
+  for (int run = 0; run < 2; ++run) {  // new, then adding to the existing one
+    const ProcessResult r = Ace({"a", archive, dir / "self"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto entries = ListByName(archive);
+    EXPECT_EQ(entries.count("self\\self.ace"), 0u) << "run " << run;
+    EXPECT_EQ(entries.count("self\\data.txt"), 1u);
+  }
+}
+
+TEST(AddCommand, ReportsLinksAndSpecialFilesAndKeepsModes) {
+  const test::ScratchDir dir;
+  const fs::path src = dir.path() / "src/tree";
+  WriteFile(src / "run.sh", {'#', '!', '/', 'b', 'i', 'n', '/', 's', 'h', '\n'});
+  fs::permissions(src / "run.sh", fs::perms(0755));
+  WriteFile(src / "private.txt", test::TextData(100, 79));
+  fs::permissions(src / "private.txt", fs::perms(0600));
+  fs::create_symlink("/etc/passwd", src / "passwd-link");
+  fs::create_symlink(dir / "nowhere", src / "dangling");
+  ASSERT_EQ(mkfifo((src / "fifo").c_str(), 0644), 0);
+
+  const std::string archive = dir / "m.ace";
+  const ProcessResult r = Ace({"a", archive, src.string()});
+  EXPECT_EQ(r.status, 1);
+  for (const char* name : {"passwd-link: symbolic link", "dangling: symbolic link", "fifo: a named pipe"}) {
+    EXPECT_NE(r.err.find(name), std::string::npos) << name << "\n" << r.err;
+  }
+  EXPECT_EQ(ListByName(archive).size(), 3u);  // tree, run.sh, private.txt
+
+  const mode_t mask = umask(022);
+  const ProcessResult x = Ace({"x", archive, dir / "out/"});
+  umask(mask);
+  ASSERT_EQ(x.status, 0) << x.err;
+  EXPECT_EQ(fs::status(dir.path() / "out/tree/run.sh").permissions(), fs::perms(0755));
+  EXPECT_EQ(fs::status(dir.path() / "out/tree/private.txt").permissions(), fs::perms(0600));
+}
+
+TEST(AddCommand, ASignalWhileWritingKeepsTheOldArchive) {
+  const test::ScratchDir dir;
+  const UpdateFixture f(dir);
+  ASSERT_EQ(Ace({"a", f.archive, (f.src / "keep.txt").string()}).status, 0);
+  const std::vector<uint8_t> before = ReadFile(f.archive);
+  WriteFile(f.src / "big/big.bin", test::RandomData(48u << 20, 80));
+
+  const pid_t pid = test::StartProcess({kExe, "a", "-m1", f.archive, (f.src / "big").string()});
+  ASSERT_TRUE(test::WaitUntil([&] { return !test::FilesStartingWith(dir.path(), ".u.ace-").empty(); }));
+  kill(pid, SIGINT);
+  const ProcessResult r = test::WaitProcess(pid);
+  EXPECT_TRUE(r.signalled);
+  EXPECT_EQ(r.status, 128 + SIGINT);
+  EXPECT_EQ(ReadFile(f.archive), before);
+  EXPECT_TRUE(test::FilesStartingWith(dir.path(), ".u.").empty());
 }
 
 // An archive whose one file runs into a volume that is missing: extraction
 // stops at the volume prompt with the file half-written.
 struct MissingVolumeFixture {
-    explicit MissingVolumeFixture(const test::ScratchDir& dir) : archive(dir / "v.ace"), dest(dir.path() / "dest")
-    {
-        WriteFile(dir.path() / "src/big.bin", test::RandomData(200000, 81));
-        EXPECT_EQ(Ace({"a", "-v64K", archive, dir / "src/big.bin"}).status, 0);
-        fs::remove(dir / "v.c02");
-        WriteFile(dest / "big.bin", {'o', 'l', 'd'});
-    }
-    std::string archive;
-    fs::path dest;
+  explicit MissingVolumeFixture(const test::ScratchDir& dir) : archive(dir / "v.ace"), dest(dir.path() / "dest") {
+    WriteFile(dir.path() / "src/big.bin", test::RandomData(200000, 81));
+    EXPECT_EQ(Ace({"a", "-v64K", archive, dir / "src/big.bin"}).status, 0);
+    fs::remove(dir / "v.c02");
+    WriteFile(dest / "big.bin", {'o', 'l', 'd'});
+  }
+  std::string archive;
+  fs::path dest;
 };
 
-TEST(ExtractCommand, SignalsAtAPromptRemoveThePartialFile)
-{
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        const test::ScratchDir dir;
-        const MissingVolumeFixture f(dir);
-        test::PtyProcess p = test::StartInPty({kExe, "x", "-o+", f.archive, f.dest.string() + "/"});
-        ASSERT_TRUE(p.ReadUntil("Put the volume in place")) << p.seen;
-        EXPECT_EQ(test::FilesStartingWith(f.dest.string(), ".vesk-partial-").size(), 1u);
-        kill(p.pid, signal);
-        const ProcessResult r = test::WaitProcess(p.pid);
-        close(p.master);
-        EXPECT_EQ(r.status, 128 + signal);
-        EXPECT_TRUE(test::FilesStartingWith(f.dest.string(), ".vesk-partial-").empty()) << signal;
-        EXPECT_EQ(ReadFile(f.dest / "big.bin"), (std::vector<uint8_t>{'o', 'l', 'd'}));
-    }
-}
-
-TEST(ExtractCommand, CtrlCAtThePasswordPromptGivesTheEchoBack)
-{
+TEST(ExtractCommand, SignalsAtAPromptRemoveThePartialFile) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
     const test::ScratchDir dir;
-    WriteFile(dir.path() / "secret.txt", test::TextData(1000, 82));
-    ASSERT_EQ(Ace({"a", "-ppw", dir / "e.ace", dir / "secret.txt"}).status, 0);
-    test::PtyProcess p = test::StartInPty({kExe, "t", dir / "e.ace"});
-    ASSERT_TRUE(p.ReadUntil("Password for secret.txt: ")) << p.seen;
-    termios during{};
-    ASSERT_TRUE(test::WaitUntil([&] { return tcgetattr(p.master, &during) == 0 && !(during.c_lflag & ECHO); }));
-    kill(p.pid, SIGINT);
+    const MissingVolumeFixture f(dir);
+    test::PtyProcess p = test::StartInPty({kExe, "x", "-o+", f.archive, f.dest.string() + "/"});
+    ASSERT_TRUE(p.ReadUntil("Put the volume in place")) << p.seen;
+    EXPECT_EQ(test::FilesStartingWith(f.dest.string(), ".vesk-partial-").size(), 1u);
+    kill(p.pid, signal);
     const ProcessResult r = test::WaitProcess(p.pid);
-    termios after{};
-    ASSERT_EQ(tcgetattr(p.master, &after), 0);
     close(p.master);
-    EXPECT_EQ(r.status, 128 + SIGINT);
-    EXPECT_TRUE(after.c_lflag & ECHO);
+    EXPECT_EQ(r.status, 128 + signal);
+    EXPECT_TRUE(test::FilesStartingWith(f.dest.string(), ".vesk-partial-").empty()) << signal;
+    EXPECT_EQ(ReadFile(f.dest / "big.bin"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+  }
 }
 
-TEST(Commands, FollowTheArchiverConventions)
-{
-    const test::ScratchDir dir;
-    WriteFile(dir.path() / "src/docs/readme.txt", test::TextData(3000, 83));
-    WriteFile(dir.path() / "src/docs/notes.md", test::TextData(2000, 84));
-    WriteFile(dir.path() / "src/bin/tool.bin", test::BinaryData(5000, 85));
-    const std::string archive = dir / "c.ace";
-    ASSERT_EQ(Ace({"a", "-q", archive, dir / "src/docs", dir / "src/bin"}).out, "");
-
-    const ProcessResult help = Ace({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("usage: vesk-ace"), std::string::npos);
-    EXPECT_EQ(help.err, "");
-    const ProcessResult version = Ace({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.rfind("vesk-ace ", 0), 0u);
-
-    // Masks: a name pattern anywhere, a folder with its contents.
-    const ProcessResult listed = Ace({"l", archive, "*.txt"});
-    EXPECT_NE(listed.out.find("docs/readme.txt"), std::string::npos);
-    EXPECT_EQ(listed.out.find("notes.md"), std::string::npos);
-    ASSERT_EQ(Ace({"x", archive, "bin", dir / "masked/"}).status, 0);
-    EXPECT_TRUE(fs::exists(dir.path() / "masked/bin/tool.bin"));
-    EXPECT_FALSE(fs::exists(dir.path() / "masked/docs"));
-    EXPECT_EQ(Ace({"t", archive, "nothing*"}).status, 1);
-
-    // e drops the folders.
-    ASSERT_EQ(Ace({"e", "-o", dir / "flat", archive}).status, 0);
-    EXPECT_TRUE(fs::exists(dir.path() / "flat/readme.txt"));
-    EXPECT_TRUE(fs::exists(dir.path() / "flat/tool.bin"));
-
-    // -o- keeps an existing file without a word on stdout, -o+ replaces it.
-    WriteFile(dir.path() / "flat/readme.txt", {'m', 'i', 'n', 'e'});
-    const ProcessResult kept = Ace({"e", "-o-", archive, "readme.txt", dir / "flat/"});
-    EXPECT_EQ(kept.status, 0);
-    EXPECT_EQ(kept.out.find("Extracted"), std::string::npos) << kept.out;
-    EXPECT_EQ(ReadFile(dir.path() / "flat/readme.txt"), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
-    ASSERT_EQ(Ace({"e", "-o+", archive, "readme.txt", dir / "flat/"}).status, 0);
-    EXPECT_EQ(ReadFile(dir.path() / "flat/readme.txt"), ReadFile(dir.path() / "src/docs/readme.txt"));
-    EXPECT_EQ(Ace({"x", "-q", "-y", archive, dir / "flat/"}).out, "");
+TEST(ExtractCommand, CtrlCAtThePasswordPromptGivesTheEchoBack) {
+  const test::ScratchDir dir;
+  WriteFile(dir.path() / "secret.txt", test::TextData(1000, 82));
+  ASSERT_EQ(Ace({"a", "-ppw", dir / "e.ace", dir / "secret.txt"}).status, 0);
+  test::PtyProcess p = test::StartInPty({kExe, "t", dir / "e.ace"});
+  ASSERT_TRUE(p.ReadUntil("Password for secret.txt: ")) << p.seen;
+  termios during{};
+  ASSERT_TRUE(test::WaitUntil([&] { return tcgetattr(p.master, &during) == 0 && !(during.c_lflag & ECHO); }));
+  kill(p.pid, SIGINT);
+  const ProcessResult r = test::WaitProcess(p.pid);
+  termios after{};
+  ASSERT_EQ(tcgetattr(p.master, &after), 0);
+  close(p.master);
+  EXPECT_EQ(r.status, 128 + SIGINT);
+  EXPECT_TRUE(after.c_lflag & ECHO);
 }
 
-TEST(Commands, ControlCharactersInNamesNeverReachTheTerminal)
-{
-    const test::ScratchDir dir;
-    const std::string hostile = "\x1b]0;owned\x07\x1b[2Jevil.txt";
-    {
-        ArchiveWriter writer;
-        ASSERT_TRUE(writer.Create(dir / "h.ace", WriterOptions{}));
-        FileHeader h;  // a copied entry keeps its name as it was stored
-        h.name = hostile;
-        h.packedSize = 1;
-        h.originalSize = 1;
-        h.crc32 = 0xFFFFFFFF;
-        ASSERT_TRUE(writer.BeginCopiedFile(h) && writer.Write("x", 1) && writer.EndFile());
-        ASSERT_TRUE(writer.Close());
+TEST(Commands, FollowTheArchiverConventions) {
+  const test::ScratchDir dir;
+  WriteFile(dir.path() / "src/docs/readme.txt", test::TextData(3000, 83));
+  WriteFile(dir.path() / "src/docs/notes.md", test::TextData(2000, 84));
+  WriteFile(dir.path() / "src/bin/tool.bin", test::BinaryData(5000, 85));
+  const std::string archive = dir / "c.ace";
+  ASSERT_EQ(Ace({"a", "-q", archive, dir / "src/docs", dir / "src/bin"}).out, "");
+
+  const ProcessResult help = Ace({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("usage: vesk-ace"), std::string::npos);
+  EXPECT_EQ(help.err, "");
+  const ProcessResult version = Ace({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out.rfind("vesk-ace ", 0), 0u);
+
+  // Masks: a name pattern anywhere, a folder with its contents.
+  const ProcessResult listed = Ace({"l", archive, "*.txt"});
+  EXPECT_NE(listed.out.find("docs/readme.txt"), std::string::npos);
+  EXPECT_EQ(listed.out.find("notes.md"), std::string::npos);
+  ASSERT_EQ(Ace({"x", archive, "bin", dir / "masked/"}).status, 0);
+  EXPECT_TRUE(fs::exists(dir.path() / "masked/bin/tool.bin"));
+  EXPECT_FALSE(fs::exists(dir.path() / "masked/docs"));
+  EXPECT_EQ(Ace({"t", archive, "nothing*"}).status, 1);
+
+  // e drops the folders.
+  ASSERT_EQ(Ace({"e", "-o", dir / "flat", archive}).status, 0);
+  EXPECT_TRUE(fs::exists(dir.path() / "flat/readme.txt"));
+  EXPECT_TRUE(fs::exists(dir.path() / "flat/tool.bin"));
+
+  // -o- keeps an existing file without a word on stdout, -o+ replaces it.
+  WriteFile(dir.path() / "flat/readme.txt", {'m', 'i', 'n', 'e'});
+  const ProcessResult kept = Ace({"e", "-o-", archive, "readme.txt", dir / "flat/"});
+  EXPECT_EQ(kept.status, 0);
+  EXPECT_EQ(kept.out.find("Extracted"), std::string::npos) << kept.out;
+  EXPECT_EQ(ReadFile(dir.path() / "flat/readme.txt"), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
+  ASSERT_EQ(Ace({"e", "-o+", archive, "readme.txt", dir / "flat/"}).status, 0);
+  EXPECT_EQ(ReadFile(dir.path() / "flat/readme.txt"), ReadFile(dir.path() / "src/docs/readme.txt"));
+  EXPECT_EQ(Ace({"x", "-q", "-y", archive, dir / "flat/"}).out, "");
+}
+
+TEST(Commands, ControlCharactersInNamesNeverReachTheTerminal) {
+  const test::ScratchDir dir;
+  const std::string hostile = "\x1b]0;owned\x07\x1b[2Jevil.txt";
+  {
+    ArchiveWriter writer;
+    ASSERT_TRUE(writer.Create(dir / "h.ace", WriterOptions{}));
+    FileHeader h;  // a copied entry keeps its name as it was stored
+    h.name = hostile;
+    h.packedSize = 1;
+    h.originalSize = 1;
+    h.crc32 = 0xFFFFFFFF;
+    ASSERT_TRUE(writer.BeginCopiedFile(h) && writer.Write("x", 1) && writer.EndFile());
+    ASSERT_TRUE(writer.Close());
+  }
+  const std::vector<std::vector<std::string>> runs = {
+      {"l", dir / "h.ace"}, {"t", dir / "h.ace"}, {"x", "-y", dir / "h.ace", dir / "out/"}};
+  for (const auto& args : runs) {
+    const std::string& command = args.front();
+    const ProcessResult r = Ace(args);
+    for (const std::string& text : {r.out, r.err}) {
+      EXPECT_EQ(text.find('\x1b'), std::string::npos) << command << ": " << text;
+      EXPECT_EQ(text.find('\x07'), std::string::npos) << command;
     }
-    const std::vector<std::vector<std::string>> runs = {
-        {"l", dir / "h.ace"}, {"t", dir / "h.ace"}, {"x", "-y", dir / "h.ace", dir / "out/"}};
-    for (const auto& args : runs) {
-        const std::string& command = args.front();
-        const ProcessResult r = Ace(args);
-        for (const std::string& text : {r.out, r.err}) {
-            EXPECT_EQ(text.find('\x1b'), std::string::npos) << command << ": " << text;
-            EXPECT_EQ(text.find('\x07'), std::string::npos) << command;
-        }
-        EXPECT_NE((r.out + r.err).find("\\e]0;owned\\x07"), std::string::npos) << command;
-    }
+    EXPECT_NE((r.out + r.err).find("\\e]0;owned\\x07"), std::string::npos) << command;
+  }
 }
 
 }  // namespace

@@ -9,87 +9,84 @@
 namespace vesk::ace {
 namespace {
 
-TEST(BitWriter, PacksBitsMostSignificantFirstIntoLittleEndianWords)
-{
-    // The word 0x8491A496 starts with the 9 bits 100001001 (= 265).
-    BitWriter bits;
-    bits.PutBits(265, 9);
-    bits.PutBits(0x91A496 & 0x7FFFFF, 23);
-    bits.PutBits(1, 1);
-    bits.PadToWord();
-    const std::vector<uint8_t> expected = {0x96, 0xA4, 0x91, 0x84, 0x00, 0x00, 0x00, 0x80};
-    EXPECT_EQ(bits.Bytes(), expected);
+TEST(BitWriter, PacksBitsMostSignificantFirstIntoLittleEndianWords) {
+  // The word 0x8491A496 starts with the 9 bits 100001001 (= 265).
+  BitWriter bits;
+  bits.PutBits(265, 9);
+  bits.PutBits(0x91A496 & 0x7FFFFF, 23);
+  bits.PutBits(1, 1);
+  bits.PadToWord();
+  const std::vector<uint8_t> expected = {0x96, 0xA4, 0x91, 0x84, 0x00, 0x00, 0x00, 0x80};
+  EXPECT_EQ(bits.Bytes(), expected);
 }
 
-TEST(HuffmanCodes, FollowTheDecodersSortOrder)
-{
-    struct Case {
-        std::vector<uint8_t> widths;
-        int maxWidth;
-        std::vector<std::pair<int, std::string>> codes;  // symbol, bits
-    };
-    const Case cases[] = {
-        {{2, 2, 4, 0, 3, 3, 3, 4}, 7, {{1, "00"}, {0, "01"}, {6, "100"}, {4, "101"}, {5, "110"}, {2, "1110"}, {7, "1111"}}},
-        {{1, 1, 0}, 7, {{1, "0"}, {0, "1"}}},
-    };
-    for (const Case& c : cases) {
-        const std::vector<uint16_t> codes = CodesFromWidths(c.widths, c.maxWidth);
-        for (const auto& [symbol, bits] : c.codes) {
-            std::string text;
-            for (int b = c.widths[symbol] - 1; b >= 0; --b) text += (codes[symbol] >> b & 1) ? '1' : '0';
-            EXPECT_EQ(text, bits) << "symbol " << symbol;
-        }
+TEST(HuffmanCodes, FollowTheDecodersSortOrder) {
+  struct Case {
+    std::vector<uint8_t> widths;
+    int maxWidth;
+    std::vector<std::pair<int, std::string>> codes;  // symbol, bits
+  };
+  const Case cases[] = {
+      {{2, 2, 4, 0, 3, 3, 3, 4},
+       7,
+       {{1, "00"}, {0, "01"}, {6, "100"}, {4, "101"}, {5, "110"}, {2, "1110"}, {7, "1111"}}},
+      {{1, 1, 0}, 7, {{1, "0"}, {0, "1"}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint16_t> codes = CodesFromWidths(c.widths, c.maxWidth);
+    for (const auto& [symbol, bits] : c.codes) {
+      std::string text;
+      for (int b = c.widths[symbol] - 1; b >= 0; --b) text += (codes[symbol] >> b & 1) ? '1' : '0';
+      EXPECT_EQ(text, bits) << "symbol " << symbol;
     }
+  }
 }
 
 // Kraft sum of the widths, scaled so that a complete code gives 2^maxWidth.
-uint64_t KraftSum(const std::vector<uint8_t>& widths, int maxWidth)
-{
-    uint64_t sum = 0;
-    for (uint8_t w : widths) {
-        if (w) sum += uint64_t{1} << (maxWidth - w);
-    }
-    return sum;
+uint64_t KraftSum(const std::vector<uint8_t>& widths, int maxWidth) {
+  uint64_t sum = 0;
+  for (uint8_t w : widths) {
+    if (w) sum += uint64_t{1} << (maxWidth - w);
+  }
+  return sum;
 }
 
-TEST(HuffmanWidths, AreLimitedCompleteAndGiveEveryUsedSymbolACode)
-{
-    std::vector<std::vector<uint32_t>> cases;
-    // Fibonacci frequencies make the unlimited tree as deep as it gets.
-    std::vector<uint32_t> fib(40);
-    fib[0] = fib[1] = 1;
-    for (size_t i = 2; i < fib.size(); ++i) fib[i] = fib[i - 1] + fib[i - 2];
-    cases.push_back(fib);
-    cases.push_back(std::vector<uint32_t>(285, 7));                  // flat
-    cases.push_back({0, 5, 0, 0, 9});                                 // two used symbols
-    std::vector<uint32_t> skewed(285, 1);
-    skewed[65] = 1000000;
-    cases.push_back(skewed);
-    for (int maxWidth : {7, 11}) {
-        for (const auto& freqs : cases) {
-            if (freqs.size() > (size_t{1} << maxWidth)) continue;
-            const std::vector<uint8_t> widths = BuildLimitedWidths(freqs, maxWidth);
-            for (size_t s = 0; s < freqs.size(); ++s) {
-                EXPECT_EQ(freqs[s] != 0, widths[s] != 0) << "symbol " << s;
-                EXPECT_LE(widths[s], maxWidth);
-            }
-            EXPECT_EQ(KraftSum(widths, maxWidth), uint64_t{1} << maxWidth);
-        }
+TEST(HuffmanWidths, AreLimitedCompleteAndGiveEveryUsedSymbolACode) {
+  std::vector<std::vector<uint32_t>> cases;
+  // Fibonacci frequencies make the unlimited tree as deep as it gets.
+  std::vector<uint32_t> fib(40);
+  fib[0] = fib[1] = 1;
+  for (size_t i = 2; i < fib.size(); ++i) fib[i] = fib[i - 1] + fib[i - 2];
+  cases.push_back(fib);
+  cases.push_back(std::vector<uint32_t>(285, 7));  // flat
+  cases.push_back({0, 5, 0, 0, 9});                // two used symbols
+  std::vector<uint32_t> skewed(285, 1);
+  skewed[65] = 1000000;
+  cases.push_back(skewed);
+  for (int maxWidth : {7, 11}) {
+    for (const auto& freqs : cases) {
+      if (freqs.size() > (size_t{1} << maxWidth)) continue;
+      const std::vector<uint8_t> widths = BuildLimitedWidths(freqs, maxWidth);
+      for (size_t s = 0; s < freqs.size(); ++s) {
+        EXPECT_EQ(freqs[s] != 0, widths[s] != 0) << "symbol " << s;
+        EXPECT_LE(widths[s], maxWidth);
+      }
+      EXPECT_EQ(KraftSum(widths, maxWidth), uint64_t{1} << maxWidth);
     }
+  }
 }
 
-TEST(HuffmanWidths, MoreFrequentSymbolsNeverGetLongerCodes)
-{
-    std::vector<uint32_t> freqs(256);
-    for (size_t i = 0; i < freqs.size(); ++i) freqs[i] = static_cast<uint32_t>((i * 7919) % 1000 + 1);
-    const std::vector<uint8_t> widths = BuildLimitedWidths(freqs, 11);
-    for (size_t a = 0; a < freqs.size(); ++a) {
-        for (size_t b = 0; b < freqs.size(); ++b) {
-            if (freqs[a] > freqs[b]) {
-                EXPECT_LE(widths[a], widths[b]);
-            }
-        }
+TEST(HuffmanWidths, MoreFrequentSymbolsNeverGetLongerCodes) {
+  std::vector<uint32_t> freqs(256);
+  for (size_t i = 0; i < freqs.size(); ++i) freqs[i] = static_cast<uint32_t>((i * 7919) % 1000 + 1);
+  const std::vector<uint8_t> widths = BuildLimitedWidths(freqs, 11);
+  for (size_t a = 0; a < freqs.size(); ++a) {
+    for (size_t b = 0; b < freqs.size(); ++b) {
+      if (freqs[a] > freqs[b]) {
+        EXPECT_LE(widths[a], widths[b]);
+      }
     }
+  }
 }
 
 }  // namespace

@@ -12,131 +12,124 @@
 namespace vesk::ace {
 namespace {
 
-std::vector<uint8_t> Encode(Lz77Encoder& encoder, const std::vector<uint8_t>& data, bool keepHistory, size_t chunk)
-{
-    encoder.BeginFile(keepHistory);
-    for (size_t off = 0; off < data.size(); off += chunk) {
-        encoder.Write(data.data() + off, std::min(chunk, data.size() - off));
-    }
-    encoder.EndFile();
-    std::vector<uint8_t> packed = std::move(encoder.Output());
-    encoder.Output().clear();
-    return packed;
+std::vector<uint8_t> Encode(Lz77Encoder& encoder, const std::vector<uint8_t>& data, bool keepHistory, size_t chunk) {
+  encoder.BeginFile(keepHistory);
+  for (size_t off = 0; off < data.size(); off += chunk) {
+    encoder.Write(data.data() + off, std::min(chunk, data.size() - off));
+  }
+  encoder.EndFile();
+  std::vector<uint8_t> packed = std::move(encoder.Output());
+  encoder.Output().clear();
+  return packed;
 }
 
 std::vector<uint8_t> Decode(Decoder& decoder, const std::vector<uint8_t>& packed, int dictBits, size_t size,
-                            bool keepHistory)
-{
-    MemorySource source(packed);
-    decoder.StartFile(source, static_cast<uint8_t>(Method::Lz77), static_cast<unsigned>(dictBits), size, keepHistory);
-    std::vector<uint8_t> out(size);
-    size_t got = 0;
-    while (got < size) {
-        const size_t n = decoder.Read(out.data() + got, size - got);
-        if (n == 0) break;
-        got += n;
-    }
-    out.resize(got);
-    return out;
+                            bool keepHistory) {
+  MemorySource source(packed);
+  decoder.StartFile(source, static_cast<uint8_t>(Method::Lz77), static_cast<unsigned>(dictBits), size, keepHistory);
+  std::vector<uint8_t> out(size);
+  size_t got = 0;
+  while (got < size) {
+    const size_t n = decoder.Read(out.data() + got, size - got);
+    if (n == 0) break;
+    got += n;
+  }
+  out.resize(got);
+  return out;
 }
 
 // Copies at the edges of the distance classes, where the shortest and longest
 // lengths change (2..257, 3..258, 4..259), and beyond the smallest dictionary.
-TEST(Lz77Encoder, CopiesAtEveryDistanceClassBoundaryDecode)
-{
-    std::mt19937 rng(12);
-    for (int distance : {1, 2, 3, 255, 256, 257, 258, 8191, 8192, 8193, 8194, 65535, 65536, 65537, 100000}) {
-        std::vector<uint8_t> data(static_cast<size_t>(distance));
-        for (auto& b : data) b = static_cast<uint8_t>(rng() % 4);  // short random matches everywhere
-        for (int i = 0; i < 700; ++i) data.push_back(data[data.size() - static_cast<size_t>(distance)]);
-        for (int quality : {1, 3, 5}) {
-            Lz77Encoder encoder(Lz77SettingsForQuality(quality));
-            Decoder decoder;
-            const auto packed = Encode(encoder, data, false, 4096);
-            EXPECT_EQ(packed.size() % 4, 0u);
-            EXPECT_EQ(Decode(decoder, packed, encoder.Settings().dictBits, data.size(), false), data)
-                << "distance " << distance << " quality " << quality;
-        }
+TEST(Lz77Encoder, CopiesAtEveryDistanceClassBoundaryDecode) {
+  std::mt19937 rng(12);
+  for (int distance : {1, 2, 3, 255, 256, 257, 258, 8191, 8192, 8193, 8194, 65535, 65536, 65537, 100000}) {
+    std::vector<uint8_t> data(static_cast<size_t>(distance));
+    for (auto& b : data) b = static_cast<uint8_t>(rng() % 4);  // short random matches everywhere
+    for (int i = 0; i < 700; ++i) data.push_back(data[data.size() - static_cast<size_t>(distance)]);
+    for (int quality : {1, 3, 5}) {
+      Lz77Encoder encoder(Lz77SettingsForQuality(quality));
+      Decoder decoder;
+      const auto packed = Encode(encoder, data, false, 4096);
+      EXPECT_EQ(packed.size() % 4, 0u);
+      EXPECT_EQ(Decode(decoder, packed, encoder.Settings().dictBits, data.size(), false), data)
+          << "distance " << distance << " quality " << quality;
     }
+  }
 }
 
-TEST(Lz77Encoder, OutputDoesNotDependOnHowTheInputIsCut)
-{
-    const std::vector<uint8_t> data = test::TextData(300000, 13);
-    Lz77Encoder whole(Lz77SettingsForQuality(3)), bytewise(Lz77SettingsForQuality(3));
-    const auto a = Encode(whole, data, false, data.size());
-    const auto b = Encode(bytewise, data, false, 1);
-    EXPECT_EQ(a, b);
+TEST(Lz77Encoder, OutputDoesNotDependOnHowTheInputIsCut) {
+  const std::vector<uint8_t> data = test::TextData(300000, 13);
+  Lz77Encoder whole(Lz77SettingsForQuality(3)), bytewise(Lz77SettingsForQuality(3));
+  const auto a = Encode(whole, data, false, data.size());
+  const auto b = Encode(bytewise, data, false, 1);
+  EXPECT_EQ(a, b);
 }
 
-TEST(Lz77Encoder, SmallBlocksAndTinyInputsDecode)
-{
-    struct Case {
-        int blockSymbols;
-        size_t size;
-    };
-    for (const Case c : {Case{1, 1}, Case{1, 50}, Case{3, 1000}, Case{100, 20000}, Case{32767, 200000}}) {
-        Lz77Settings settings = Lz77SettingsForQuality(3);
-        settings.blockSymbols = c.blockSymbols;
-        const std::vector<uint8_t> data = test::BinaryData(c.size, 14);
-        Lz77Encoder encoder(settings);
-        Decoder decoder;
-        EXPECT_EQ(Decode(decoder, Encode(encoder, data, false, 999), settings.dictBits, data.size(), false), data)
-            << "block " << c.blockSymbols << " size " << c.size;
-    }
-}
-
-TEST(Lz77Encoder, OnlySolidStreamsReachIntoEarlierFiles)
-{
-    const std::vector<uint8_t> first = test::RandomData(50000, 15);
-    std::vector<uint8_t> second = first;
-    second[100] ^= 1;
-    for (bool solid : {false, true}) {
-        Lz77Encoder encoder(Lz77SettingsForQuality(3));
-        Decoder decoder;
-        const auto packed1 = Encode(encoder, first, solid, 10000);
-        const auto packed2 = Encode(encoder, second, solid, 10000);
-        const int bits = encoder.Settings().dictBits;
-        EXPECT_EQ(Decode(decoder, packed1, bits, first.size(), solid), first);
-        EXPECT_EQ(Decode(decoder, packed2, bits, second.size(), solid), second);
-        if (solid) {
-            EXPECT_LT(packed2.size(), 1000u);
-        } else {
-            EXPECT_GT(packed2.size(), 45000u);
-        }
-    }
-}
-
-TEST(Lz77Encoder, StoredHistoryFeedsLaterSolidFiles)
-{
-    const std::vector<uint8_t> stored = test::RandomData(30000, 16);
-    Lz77Encoder encoder(Lz77SettingsForQuality(2));
+TEST(Lz77Encoder, SmallBlocksAndTinyInputsDecode) {
+  struct Case {
+    int blockSymbols;
+    size_t size;
+  };
+  for (const Case c : {Case{1, 1}, Case{1, 50}, Case{3, 1000}, Case{100, 20000}, Case{32767, 200000}}) {
+    Lz77Settings settings = Lz77SettingsForQuality(3);
+    settings.blockSymbols = c.blockSymbols;
+    const std::vector<uint8_t> data = test::BinaryData(c.size, 14);
+    Lz77Encoder encoder(settings);
     Decoder decoder;
-    encoder.AddToHistory(stored.data(), stored.size());
-    const auto packed = Encode(encoder, stored, true, 30000);
-    EXPECT_LT(packed.size(), 500u);
-
-    // The decoder's window learns the stored bytes from a stored member.
-    MemorySource storedSource(stored);
-    decoder.StartFile(storedSource, static_cast<uint8_t>(Method::Stored), 18, stored.size(), true);
-    std::vector<uint8_t> sink(stored.size());
-    ASSERT_EQ(decoder.Read(sink.data(), sink.size()), stored.size());
-    EXPECT_EQ(Decode(decoder, packed, 18, stored.size(), true), stored);
+    EXPECT_EQ(Decode(decoder, Encode(encoder, data, false, 999), settings.dictBits, data.size(), false), data)
+        << "block " << c.blockSymbols << " size " << c.size;
+  }
 }
 
-TEST(MatchFinder, WordCompareEqualsByteCompare)
-{
-    std::mt19937 rng(17);
-    MatchFinder finder(16, 4);
-    std::vector<uint8_t> data(60000);
-    for (size_t i = 0; i < data.size(); ++i) data[i] = i > 300 && rng() % 8 ? data[i - 300] : static_cast<uint8_t>(rng() % 3);
-    ASSERT_EQ(finder.Append(data.data(), data.size(), 0), data.size());
-    for (int k = 0; k < 20000; ++k) {
-        const int b = 1 + static_cast<int>(rng() % (data.size() - 1));
-        const int a = static_cast<int>(rng() % static_cast<uint32_t>(b));
-        const int limit = std::min<int>(static_cast<int>(data.size()) - b, static_cast<int>(rng() % 300));
-        ASSERT_EQ(finder.MatchLength(a, b, limit), finder.MatchLengthReference(a, b, limit));
+TEST(Lz77Encoder, OnlySolidStreamsReachIntoEarlierFiles) {
+  const std::vector<uint8_t> first = test::RandomData(50000, 15);
+  std::vector<uint8_t> second = first;
+  second[100] ^= 1;
+  for (bool solid : {false, true}) {
+    Lz77Encoder encoder(Lz77SettingsForQuality(3));
+    Decoder decoder;
+    const auto packed1 = Encode(encoder, first, solid, 10000);
+    const auto packed2 = Encode(encoder, second, solid, 10000);
+    const int bits = encoder.Settings().dictBits;
+    EXPECT_EQ(Decode(decoder, packed1, bits, first.size(), solid), first);
+    EXPECT_EQ(Decode(decoder, packed2, bits, second.size(), solid), second);
+    if (solid) {
+      EXPECT_LT(packed2.size(), 1000u);
+    } else {
+      EXPECT_GT(packed2.size(), 45000u);
     }
+  }
+}
+
+TEST(Lz77Encoder, StoredHistoryFeedsLaterSolidFiles) {
+  const std::vector<uint8_t> stored = test::RandomData(30000, 16);
+  Lz77Encoder encoder(Lz77SettingsForQuality(2));
+  Decoder decoder;
+  encoder.AddToHistory(stored.data(), stored.size());
+  const auto packed = Encode(encoder, stored, true, 30000);
+  EXPECT_LT(packed.size(), 500u);
+
+  // The decoder's window learns the stored bytes from a stored member.
+  MemorySource storedSource(stored);
+  decoder.StartFile(storedSource, static_cast<uint8_t>(Method::Stored), 18, stored.size(), true);
+  std::vector<uint8_t> sink(stored.size());
+  ASSERT_EQ(decoder.Read(sink.data(), sink.size()), stored.size());
+  EXPECT_EQ(Decode(decoder, packed, 18, stored.size(), true), stored);
+}
+
+TEST(MatchFinder, WordCompareEqualsByteCompare) {
+  std::mt19937 rng(17);
+  MatchFinder finder(16, 4);
+  std::vector<uint8_t> data(60000);
+  for (size_t i = 0; i < data.size(); ++i)
+    data[i] = i > 300 && rng() % 8 ? data[i - 300] : static_cast<uint8_t>(rng() % 3);
+  ASSERT_EQ(finder.Append(data.data(), data.size(), 0), data.size());
+  for (int k = 0; k < 20000; ++k) {
+    const int b = 1 + static_cast<int>(rng() % (data.size() - 1));
+    const int a = static_cast<int>(rng() % static_cast<uint32_t>(b));
+    const int limit = std::min<int>(static_cast<int>(data.size()) - b, static_cast<int>(rng() % 300));
+    ASSERT_EQ(finder.MatchLength(a, b, limit), finder.MatchLengthReference(a, b, limit));
+  }
 }
 
 }  // namespace

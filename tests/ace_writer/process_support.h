@@ -13,10 +13,10 @@
 namespace vesk::ace::test {
 
 struct ProcessResult {
-    int status = -1;  // exit status, or 128 + n after signal n
-    bool signalled = false;
-    std::string out;
-    std::string err;
+  int status = -1;  // exit status, or 128 + n after signal n
+  bool signalled = false;
+  std::string out;
+  std::string err;
 };
 
 // Runs `argv` to its end with `environment` ("NAME=value") added; standard
@@ -35,11 +35,11 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
 // A process on a pseudo-terminal: standard input, output and error are the
 // terminal's slave side, `master` the test's end.
 struct PtyProcess {
-    pid_t pid = -1;
-    int master = -1;
-    // Reads the terminal's output until `text` appeared (true) or time ran out.
-    bool ReadUntil(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(30));
-    std::string seen;
+  pid_t pid = -1;
+  int master = -1;
+  // Reads the terminal's output until `text` appeared (true) or time ran out.
+  bool ReadUntil(const std::string& text, std::chrono::milliseconds limit = std::chrono::seconds(30));
+  std::string seen;
 };
 PtyProcess StartInPty(const std::vector<std::string>& argv);
 

@@ -1,156 +1,146 @@
 #include "round_trip_support.h"
 
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <unistd.h>
 
 #include "ace/format.h"
 
 namespace vesk::ace::test {
 namespace fs = std::filesystem;
 
-ScratchDir::ScratchDir()
-{
-    static int counter = 0;
-    path_ = fs::temp_directory_path() /
-            ("vesk_ace_writer_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
+ScratchDir::ScratchDir() {
+  static int counter = 0;
+  path_ =
+      fs::temp_directory_path() / ("vesk_ace_writer_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  fs::remove_all(path_);
+  fs::create_directories(path_);
 }
 
-ScratchDir::~ScratchDir()
-{
-    std::error_code ec;
-    fs::remove_all(path_, ec);
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
 }
 
-std::vector<uint8_t> TextData(size_t size, uint32_t seed)
-{
-    static const char* const kWords[] = {"install ", "the ",   "release ", "volume ",  "archive ", "folder ",
-                                         "music ",   "nfo ",   "bump ",    "light\n",  "crack ",   "size ",
-                                         "of ",      "a ",     "with ",    "program.\n", "# ",      "0123 "};
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> out;
-    out.reserve(size + 16);
-    while (out.size() < size) {
-        const char* w = kWords[rng() % std::size(kWords)];
-        out.insert(out.end(), w, w + std::char_traits<char>::length(w));
+std::vector<uint8_t> TextData(size_t size, uint32_t seed) {
+  static const char* const kWords[] = {"install ", "the ", "release ", "volume ",    "archive ", "folder ",
+                                       "music ",   "nfo ", "bump ",    "light\n",    "crack ",   "size ",
+                                       "of ",      "a ",   "with ",    "program.\n", "# ",       "0123 "};
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> out;
+  out.reserve(size + 16);
+  while (out.size() < size) {
+    const char* w = kWords[rng() % std::size(kWords)];
+    out.insert(out.end(), w, w + std::char_traits<char>::length(w));
+  }
+  out.resize(size);
+  return out;
+}
+
+std::vector<uint8_t> BinaryData(size_t size, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> out(size);
+  for (size_t i = 0; i < size;) {
+    const size_t run = std::min<size_t>(size - i, 16 + rng() % 400);
+    switch (rng() % 3) {
+      case 0:  // little-endian counters, like a table of offsets
+        for (size_t k = 0; k < run; ++k) out[i + k] = static_cast<uint8_t>(((i + k) / 4 * 37) >> (8 * (k % 4)));
+        break;
+      case 1:  // a repeated byte
+        std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(i), run, static_cast<uint8_t>(rng()));
+        break;
+      default:  // noise
+        for (size_t k = 0; k < run; ++k) out[i + k] = static_cast<uint8_t>(rng());
     }
-    out.resize(size);
-    return out;
+    i += run;
+  }
+  return out;
 }
 
-std::vector<uint8_t> BinaryData(size_t size, uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> out(size);
-    for (size_t i = 0; i < size;) {
-        const size_t run = std::min<size_t>(size - i, 16 + rng() % 400);
-        switch (rng() % 3) {
-        case 0:  // little-endian counters, like a table of offsets
-            for (size_t k = 0; k < run; ++k) out[i + k] = static_cast<uint8_t>(((i + k) / 4 * 37) >> (8 * (k % 4)));
-            break;
-        case 1:  // a repeated byte
-            std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(i), run, static_cast<uint8_t>(rng()));
-            break;
-        default:  // noise
-            for (size_t k = 0; k < run; ++k) out[i + k] = static_cast<uint8_t>(rng());
-        }
-        i += run;
+std::vector<uint8_t> RandomData(size_t size, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> out(size);
+  for (auto& b : out) b = static_cast<uint8_t>(rng());
+  return out;
+}
+
+std::string WriteArchive(const std::string& path, const WriterOptions& options, const std::vector<MemoryEntry>& entries,
+                         size_t chunk) {
+  constexpr uint32_t kTime = 0x58B163C5;
+  ArchiveWriter writer;
+  if (!writer.Create(path, options)) return writer.Error();
+  for (const MemoryEntry& e : entries) {
+    if (e.folder) {
+      if (!writer.AddFolder(e.name, kTime)) return writer.Error();
+      continue;
     }
-    return out;
-}
-
-std::vector<uint8_t> RandomData(size_t size, uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> out(size);
-    for (auto& b : out) b = static_cast<uint8_t>(rng());
-    return out;
-}
-
-std::string WriteArchive(const std::string& path, const WriterOptions& options,
-                         const std::vector<MemoryEntry>& entries, size_t chunk)
-{
-    constexpr uint32_t kTime = 0x58B163C5;
-    ArchiveWriter writer;
-    if (!writer.Create(path, options)) return writer.Error();
-    for (const MemoryEntry& e : entries) {
-        if (e.folder) {
-            if (!writer.AddFolder(e.name, kTime)) return writer.Error();
-            continue;
-        }
-        if (!writer.BeginFile(e.name, kTime)) return writer.Error();
-        for (size_t off = 0; off < e.data.size(); off += chunk) {
-            if (!writer.Write(e.data.data() + off, std::min(chunk, e.data.size() - off))) return writer.Error();
-        }
-        if (!writer.EndFile()) return writer.Error();
+    if (!writer.BeginFile(e.name, kTime)) return writer.Error();
+    for (size_t off = 0; off < e.data.size(); off += chunk) {
+      if (!writer.Write(e.data.data() + off, std::min(chunk, e.data.size() - off))) return writer.Error();
     }
-    if (!writer.Close()) return writer.Error();
-    return {};
+    if (!writer.EndFile()) return writer.Error();
+  }
+  if (!writer.Close()) return writer.Error();
+  return {};
 }
 
 ExtractSummary ExtractArchive(const std::string& path, const std::string& destination,
-                              std::optional<std::string> password)
-{
-    ExtractCallbacks callbacks;
-    ExtractOptions options;
-    options.destination = destination;
-    options.password = std::move(password);
-    fs::create_directories(destination);
-    return Extract(path, options, callbacks);
+                              std::optional<std::string> password) {
+  ExtractCallbacks callbacks;
+  ExtractOptions options;
+  options.destination = destination;
+  options.password = std::move(password);
+  fs::create_directories(destination);
+  return Extract(path, options, callbacks);
 }
 
-std::map<std::string, std::optional<std::vector<uint8_t>>> ReadTree(const fs::path& root)
-{
-    std::map<std::string, std::optional<std::vector<uint8_t>>> tree;
-    for (const auto& item : fs::recursive_directory_iterator(root)) {
-        const std::string name = fs::relative(item.path(), root).generic_string();
-        if (item.is_directory()) {
-            tree[name] = std::nullopt;
-        } else {
-            std::ifstream in(item.path(), std::ios::binary);
-            tree[name] = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-        }
+std::map<std::string, std::optional<std::vector<uint8_t>>> ReadTree(const fs::path& root) {
+  std::map<std::string, std::optional<std::vector<uint8_t>>> tree;
+  for (const auto& item : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(item.path(), root).generic_string();
+    if (item.is_directory()) {
+      tree[name] = std::nullopt;
+    } else {
+      std::ifstream in(item.path(), std::ios::binary);
+      tree[name] = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
     }
-    return tree;
+  }
+  return tree;
 }
 
-std::map<std::string, std::optional<std::vector<uint8_t>>> Expected(const std::vector<MemoryEntry>& entries)
-{
-    std::map<std::string, std::optional<std::vector<uint8_t>>> tree;
-    for (const MemoryEntry& e : entries) {
-        // Parent folders appear on disk even without entries of their own.
-        for (size_t slash = e.name.find('/'); slash != std::string::npos; slash = e.name.find('/', slash + 1)) {
-            tree.emplace(e.name.substr(0, slash), std::nullopt);
-        }
-        if (e.folder) {
-            tree[e.name] = std::nullopt;
-        } else {
-            tree[e.name] = e.data;
-        }
+std::map<std::string, std::optional<std::vector<uint8_t>>> Expected(const std::vector<MemoryEntry>& entries) {
+  std::map<std::string, std::optional<std::vector<uint8_t>>> tree;
+  for (const MemoryEntry& e : entries) {
+    // Parent folders appear on disk even without entries of their own.
+    for (size_t slash = e.name.find('/'); slash != std::string::npos; slash = e.name.find('/', slash + 1)) {
+      tree.emplace(e.name.substr(0, slash), std::nullopt);
     }
-    return tree;
+    if (e.folder) {
+      tree[e.name] = std::nullopt;
+    } else {
+      tree[e.name] = e.data;
+    }
+  }
+  return tree;
 }
 
-std::vector<RawHeader> ReadRawHeaders(const std::string& volumePath)
-{
-    std::ifstream in(volumePath, std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    std::vector<RawHeader> headers;
-    size_t pos = 0;
-    while (pos + 4 <= bytes.size()) {
-        const uint16_t bodySize = LoadLe16(&bytes[pos + 2]);
-        if (pos + 4 + bodySize > bytes.size() || bodySize < 3) break;
-        RawHeader h;
-        h.type = bytes[pos + 4];
-        h.flags = LoadLe16(&bytes[pos + 5]);
-        if (h.flags & kFlagAddSize) h.dataSize = LoadLe32(&bytes[pos + 7]);
-        headers.push_back(h);
-        pos += 4 + bodySize + h.dataSize;
-    }
-    return headers;
+std::vector<RawHeader> ReadRawHeaders(const std::string& volumePath) {
+  std::ifstream in(volumePath, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  std::vector<RawHeader> headers;
+  size_t pos = 0;
+  while (pos + 4 <= bytes.size()) {
+    const uint16_t bodySize = LoadLe16(&bytes[pos + 2]);
+    if (pos + 4 + bodySize > bytes.size() || bodySize < 3) break;
+    RawHeader h;
+    h.type = bytes[pos + 4];
+    h.flags = LoadLe16(&bytes[pos + 5]);
+    if (h.flags & kFlagAddSize) h.dataSize = LoadLe32(&bytes[pos + 7]);
+    headers.push_back(h);
+    pos += 4 + bodySize + h.dataSize;
+  }
+  return headers;
 }
 
 }  // namespace vesk::ace::test

@@ -16,32 +16,32 @@
 namespace vesk::ace::test {
 
 struct MemoryEntry {
-    std::string name;           // '/' separated
-    std::vector<uint8_t> data;
-    bool folder = false;
+  std::string name;  // '/' separated
+  std::vector<uint8_t> data;
+  bool folder = false;
 };
 
 // A scratch folder removed at the end of the test.
 class ScratchDir {
-public:
-    ScratchDir();
-    ~ScratchDir();
-    const std::filesystem::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
 
-private:
-    std::filesystem::path path_;
+ private:
+  std::filesystem::path path_;
 };
 
 // Pseudo-random test data of different kinds, reproducible from the seed.
 std::vector<uint8_t> TextData(size_t size, uint32_t seed);
-std::vector<uint8_t> BinaryData(size_t size, uint32_t seed);   // records, runs and noise
-std::vector<uint8_t> RandomData(size_t size, uint32_t seed);   // incompressible
+std::vector<uint8_t> BinaryData(size_t size, uint32_t seed);  // records, runs and noise
+std::vector<uint8_t> RandomData(size_t size, uint32_t seed);  // incompressible
 
 // Writes the entries (file data fed in pieces of `chunk` bytes); returns the
 // writer's error, empty on success.
-std::string WriteArchive(const std::string& path, const WriterOptions& options,
-                         const std::vector<MemoryEntry>& entries, size_t chunk = 7777);
+std::string WriteArchive(const std::string& path, const WriterOptions& options, const std::vector<MemoryEntry>& entries,
+                         size_t chunk = 7777);
 
 // Extracts with the engine into `destination` and returns the summary.
 ExtractSummary ExtractArchive(const std::string& path, const std::string& destination,
@@ -54,9 +54,9 @@ std::map<std::string, std::optional<std::vector<uint8_t>>> Expected(const std::v
 
 // The raw headers of one volume file, in order (the main header first).
 struct RawHeader {
-    uint8_t type = 0;
-    uint16_t flags = 0;
-    uint64_t dataSize = 0;
+  uint8_t type = 0;
+  uint16_t flags = 0;
+  uint64_t dataSize = 0;
 };
 std::vector<RawHeader> ReadRawHeaders(const std::string& volumePath);
 

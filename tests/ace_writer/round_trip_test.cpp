@@ -15,148 +15,139 @@ using test::MemoryEntry;
 // A mix of everything an archive holds: folders (one empty, one only implied
 // by a file), empty and one-byte files, text, binary and incompressible data,
 // (files beyond the size the writer tries in memory come in a test of their own).
-std::vector<MemoryEntry> MixedEntries()
-{
-    return {
-        {"docs", {}, true},
-        {"docs/readme.txt", test::TextData(150000, 1)},
-        {"docs/empty.txt", {}},
-        {"docs/empty folder", {}, true},
-        {"one.bin", {0x42}},
-        {"data/table.bin", test::BinaryData(300000, 2)},
-        {"data/noise.bin", test::RandomData(70000, 3)},
-        {"docs/readme copy.txt", test::TextData(150000, 1)},
-        {"z.txt", test::TextData(3000, 4)},
-    };
+std::vector<MemoryEntry> MixedEntries() {
+  return {
+      {"docs", {}, true},
+      {"docs/readme.txt", test::TextData(150000, 1)},
+      {"docs/empty.txt", {}},
+      {"docs/empty folder", {}, true},
+      {"one.bin", {0x42}},
+      {"data/table.bin", test::BinaryData(300000, 2)},
+      {"data/noise.bin", test::RandomData(70000, 3)},
+      {"docs/readme copy.txt", test::TextData(150000, 1)},
+      {"z.txt", test::TextData(3000, 4)},
+  };
 }
 
 void ExpectRoundTrip(const test::ScratchDir& dir, const WriterOptions& options, const std::vector<MemoryEntry>& entries,
-                     const std::string& label, size_t chunk = 7777)
-{
-    const std::string archive = dir / "t.ace";
-    ASSERT_EQ(test::WriteArchive(archive, options, entries, chunk), "") << label;
-    const std::string out = dir / "out";
-    const ExtractSummary summary = test::ExtractArchive(archive, out, options.password.empty()
-                                                                          ? std::nullopt
-                                                                          : std::optional(options.password));
-    EXPECT_TRUE(summary.ok()) << label << ": " << summary.fatalMessage << " failed " << summary.filesFailed;
-    EXPECT_TRUE(test::ReadTree(out) == test::Expected(entries)) << label;
-    fs::remove_all(out);
+                     const std::string& label, size_t chunk = 7777) {
+  const std::string archive = dir / "t.ace";
+  ASSERT_EQ(test::WriteArchive(archive, options, entries, chunk), "") << label;
+  const std::string out = dir / "out";
+  const ExtractSummary summary =
+      test::ExtractArchive(archive, out, options.password.empty() ? std::nullopt : std::optional(options.password));
+  EXPECT_TRUE(summary.ok()) << label << ": " << summary.fatalMessage << " failed " << summary.filesFailed;
+  EXPECT_TRUE(test::ReadTree(out) == test::Expected(entries)) << label;
+  fs::remove_all(out);
 }
 
-TEST(WriterRoundTrip, EveryQualitySolidAndNot)
-{
-    const test::ScratchDir dir;
-    const std::vector<MemoryEntry> entries = MixedEntries();
-    for (int quality = kQualityStore; quality <= kQualityBest; ++quality) {
-        for (bool solid : {false, true}) {
-            WriterOptions options;
-            options.quality = quality;
-            options.solid = solid;
-            ExpectRoundTrip(dir, options, entries, "quality " + std::to_string(quality) + (solid ? " solid" : ""));
-        }
-    }
-}
-
-TEST(WriterRoundTrip, CompressesWhatShrinksAndStoresTheRest)
-{
-    const test::ScratchDir dir;
-    const std::string archive = dir / "m.ace";
-    const std::vector<MemoryEntry> entries = {
-        {"text.txt", test::TextData(100000, 5)},
-        {"noise.bin", test::RandomData(100000, 6)},
-        {"empty", {}},
-    };
-    ASSERT_EQ(test::WriteArchive(archive, WriterOptions{}, entries), "");
-    ExtractCallbacks callbacks;
-    const ArchiveListing listing = ListArchive(archive, callbacks);
-    ASSERT_EQ(listing.entries.size(), 3u);
-    EXPECT_EQ(listing.entries[0].method, static_cast<uint8_t>(Method::Lz77));
-    EXPECT_LT(listing.entries[0].packedSize, 100000u / 3);
-    EXPECT_EQ(listing.entries[1].method, static_cast<uint8_t>(Method::Stored));
-    EXPECT_EQ(listing.entries[1].packedSize, 100000u);
-    EXPECT_EQ(listing.entries[2].method, static_cast<uint8_t>(Method::Stored));
-    EXPECT_EQ(listing.entries[2].packedSize, 0u);
-}
-
-TEST(WriterRoundTrip, FilesOfSeveralMegabytesStream)
-{
-    // Larger than everything the writer buffers: text compresses, noise is
-    // coded as literals (it cannot fall back to storing once streamed). Data
-    // arrive in small pieces, and in one piece per file.
-    const test::ScratchDir dir;
-    const std::vector<MemoryEntry> entries = {
-        {"big.txt", test::TextData(3 << 20, 7)},
-        {"big.bin", test::RandomData(2 << 20, 8)},
-        {"after.txt", test::TextData(1000, 9)},
-    };
+TEST(WriterRoundTrip, EveryQualitySolidAndNot) {
+  const test::ScratchDir dir;
+  const std::vector<MemoryEntry> entries = MixedEntries();
+  for (int quality = kQualityStore; quality <= kQualityBest; ++quality) {
     for (bool solid : {false, true}) {
-        WriterOptions options;
-        options.quality = kQualityFastest;
-        options.solid = solid;
-        ExpectRoundTrip(dir, options, entries, solid ? "solid" : "non-solid", solid ? 7777 : 64 << 20);
+      WriterOptions options;
+      options.quality = quality;
+      options.solid = solid;
+      ExpectRoundTrip(dir, options, entries, "quality " + std::to_string(quality) + (solid ? " solid" : ""));
     }
+  }
 }
 
-TEST(WriterRoundTrip, EncryptedEntriesNeedThePassword)
-{
-    const test::ScratchDir dir;
-    const std::vector<MemoryEntry> entries = MixedEntries();
-    struct Case {
-        int quality;
-        bool solid;
-    };
-    for (const Case c : {Case{kQualityStore, false}, Case{kQualityNormal, false}, Case{kQualityNormal, true}}) {
-        WriterOptions options;
-        options.quality = c.quality;
-        options.solid = c.solid;
-        options.password = "secret password";
-        ExpectRoundTrip(dir, options, entries, "encrypted q" + std::to_string(c.quality));
-    }
-
-    WriterOptions options;
-    options.password = "right";
-    const std::string archive = dir / "p.ace";
-    ASSERT_EQ(test::WriteArchive(archive, options, {{"a.txt", test::TextData(5000, 10)}}), "");
-    ExtractCallbacks callbacks;
-    const ArchiveListing listing = ListArchive(archive, callbacks);
-    ASSERT_EQ(listing.entries.size(), 1u);
-    EXPECT_TRUE(listing.entries[0].IsEncrypted());
-    EXPECT_EQ(listing.entries[0].packedSize % 8, 0u);
-    const ExtractSummary wrong = test::ExtractArchive(archive, dir / "wrong", std::string("wrong"));
-    EXPECT_FALSE(wrong.ok());
-    EXPECT_FALSE(fs::exists(dir / "wrong/a.txt"));
+TEST(WriterRoundTrip, CompressesWhatShrinksAndStoresTheRest) {
+  const test::ScratchDir dir;
+  const std::string archive = dir / "m.ace";
+  const std::vector<MemoryEntry> entries = {
+      {"text.txt", test::TextData(100000, 5)},
+      {"noise.bin", test::RandomData(100000, 6)},
+      {"empty", {}},
+  };
+  ASSERT_EQ(test::WriteArchive(archive, WriterOptions{}, entries), "");
+  ExtractCallbacks callbacks;
+  const ArchiveListing listing = ListArchive(archive, callbacks);
+  ASSERT_EQ(listing.entries.size(), 3u);
+  EXPECT_EQ(listing.entries[0].method, static_cast<uint8_t>(Method::Lz77));
+  EXPECT_LT(listing.entries[0].packedSize, 100000u / 3);
+  EXPECT_EQ(listing.entries[1].method, static_cast<uint8_t>(Method::Stored));
+  EXPECT_EQ(listing.entries[1].packedSize, 100000u);
+  EXPECT_EQ(listing.entries[2].method, static_cast<uint8_t>(Method::Stored));
+  EXPECT_EQ(listing.entries[2].packedSize, 0u);
 }
 
-TEST(WriterRoundTrip, ArchiveCommentIsReadBack)
-{
-    const test::ScratchDir dir;
+TEST(WriterRoundTrip, FilesOfSeveralMegabytesStream) {
+  // Larger than everything the writer buffers: text compresses, noise is
+  // coded as literals (it cannot fall back to storing once streamed). Data
+  // arrive in small pieces, and in one piece per file.
+  const test::ScratchDir dir;
+  const std::vector<MemoryEntry> entries = {
+      {"big.txt", test::TextData(3 << 20, 7)},
+      {"big.bin", test::RandomData(2 << 20, 8)},
+      {"after.txt", test::TextData(1000, 9)},
+  };
+  for (bool solid : {false, true}) {
     WriterOptions options;
-    options.comment = "Vesk release\r\nbuilt by the packer";
-    const std::string archive = dir / "c.ace";
-    ASSERT_EQ(test::WriteArchive(archive, options, {{"a.txt", test::TextData(100, 11)}}), "");
-    ExtractCallbacks callbacks;
-    EXPECT_EQ(ListArchive(archive, callbacks).comment, options.comment);
+    options.quality = kQualityFastest;
+    options.solid = solid;
+    ExpectRoundTrip(dir, options, entries, solid ? "solid" : "non-solid", solid ? 7777 : 64 << 20);
+  }
+}
 
-    options.comment = "caf\xe9";
+TEST(WriterRoundTrip, EncryptedEntriesNeedThePassword) {
+  const test::ScratchDir dir;
+  const std::vector<MemoryEntry> entries = MixedEntries();
+  struct Case {
+    int quality;
+    bool solid;
+  };
+  for (const Case c : {Case{kQualityStore, false}, Case{kQualityNormal, false}, Case{kQualityNormal, true}}) {
+    WriterOptions options;
+    options.quality = c.quality;
+    options.solid = c.solid;
+    options.password = "secret password";
+    ExpectRoundTrip(dir, options, entries, "encrypted q" + std::to_string(c.quality));
+  }
+
+  WriterOptions options;
+  options.password = "right";
+  const std::string archive = dir / "p.ace";
+  ASSERT_EQ(test::WriteArchive(archive, options, {{"a.txt", test::TextData(5000, 10)}}), "");
+  ExtractCallbacks callbacks;
+  const ArchiveListing listing = ListArchive(archive, callbacks);
+  ASSERT_EQ(listing.entries.size(), 1u);
+  EXPECT_TRUE(listing.entries[0].IsEncrypted());
+  EXPECT_EQ(listing.entries[0].packedSize % 8, 0u);
+  const ExtractSummary wrong = test::ExtractArchive(archive, dir / "wrong", std::string("wrong"));
+  EXPECT_FALSE(wrong.ok());
+  EXPECT_FALSE(fs::exists(dir / "wrong/a.txt"));
+}
+
+TEST(WriterRoundTrip, ArchiveCommentIsReadBack) {
+  const test::ScratchDir dir;
+  WriterOptions options;
+  options.comment = "Vesk release\r\nbuilt by the packer";
+  const std::string archive = dir / "c.ace";
+  ASSERT_EQ(test::WriteArchive(archive, options, {{"a.txt", test::TextData(100, 11)}}), "");
+  ExtractCallbacks callbacks;
+  EXPECT_EQ(ListArchive(archive, callbacks).comment, options.comment);
+
+  options.comment = "caf\xe9";
+  ArchiveWriter writer;
+  EXPECT_FALSE(writer.Create(dir / "bad.ace", options));
+  EXPECT_NE(writer.Error().find("ASCII"), std::string::npos);
+}
+
+TEST(WriterRoundTrip, RefusedNamesLeaveNoArchiveBehind) {
+  const test::ScratchDir dir;
+  const std::string archive = dir / "n.ace";
+  {
     ArchiveWriter writer;
-    EXPECT_FALSE(writer.Create(dir / "bad.ace", options));
-    EXPECT_NE(writer.Error().find("ASCII"), std::string::npos);
-}
-
-TEST(WriterRoundTrip, RefusedNamesLeaveNoArchiveBehind)
-{
-    const test::ScratchDir dir;
-    const std::string archive = dir / "n.ace";
-    {
-        ArchiveWriter writer;
-        ASSERT_TRUE(writer.Create(archive, WriterOptions{}));
-        EXPECT_FALSE(writer.BeginFile("../evil.txt", 0));
-        EXPECT_FALSE(writer.Write("x", 1));  // the failure sticks
-        EXPECT_FALSE(writer.Close());
-        EXPECT_NE(writer.Error().find(".."), std::string::npos);
-    }
-    EXPECT_FALSE(fs::exists(archive));
+    ASSERT_TRUE(writer.Create(archive, WriterOptions{}));
+    EXPECT_FALSE(writer.BeginFile("../evil.txt", 0));
+    EXPECT_FALSE(writer.Write("x", 1));  // the failure sticks
+    EXPECT_FALSE(writer.Close());
+    EXPECT_NE(writer.Error().find(".."), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(archive));
 }
 
 }  // namespace

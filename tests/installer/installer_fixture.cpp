@@ -7,84 +7,76 @@
 
 namespace installer_test {
 
-std::string MakeTempFolder(const std::string& tag)
-{
-    std::string pattern = (fs::temp_directory_path() / ("vesk-installer-test-" + tag + "-XXXXXX")).string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-    return buffer.data();
+std::string MakeTempFolder(const std::string& tag) {
+  std::string pattern = (fs::temp_directory_path() / ("vesk-installer-test-" + tag + "-XXXXXX")).string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
+  return buffer.data();
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string TestArchivePath(const std::string& relative) { return std::string(VESK_TESTDATA_DIR) + "/ace/" + relative; }
 
-void CopyTestArchive(const std::string& relative, const fs::path& to)
-{
-    fs::copy_file(TestArchivePath(relative), to, fs::copy_options::overwrite_existing);
+void CopyTestArchive(const std::string& relative, const fs::path& to) {
+  fs::copy_file(TestArchivePath(relative), to, fs::copy_options::overwrite_existing);
 }
 
-std::string NoiseBytes(size_t size, uint32_t seed)
-{
-    std::string bytes(size, '\0');
-    uint32_t state = seed * 2654435761u + 1;
-    for (char& b : bytes) {
-        state = state * 134775813u + 1;
-        b = static_cast<char>(state >> 24);
-    }
-    return bytes;
+std::string NoiseBytes(size_t size, uint32_t seed) {
+  std::string bytes(size, '\0');
+  uint32_t state = seed * 2654435761u + 1;
+  for (char& b : bytes) {
+    state = state * 134775813u + 1;
+    b = static_cast<char>(state >> 24);
+  }
+  return bytes;
 }
 
 std::vector<std::string> BuildArchive(const fs::path& path, const std::vector<ArchiveEntry>& entries,
-                                      const vesk::ace::WriterOptions& options)
-{
-    vesk::ace::ArchiveWriter writer;
-    const uint32_t time = vesk::ace::DosTimeFromUnix(1700000000);
-    bool ok = writer.Create(path.string(), options);
-    for (const ArchiveEntry& e : entries) {
-        ok = ok && writer.BeginFile(e.name, time) && writer.Write(e.bytes.data(), e.bytes.size()) && writer.EndFile();
-    }
-    ok = ok && writer.Close();
-    if (!ok) throw std::runtime_error("cannot write " + path.string() + ": " + writer.Error());
-    return writer.Volumes();
+                                      const vesk::ace::WriterOptions& options) {
+  vesk::ace::ArchiveWriter writer;
+  const uint32_t time = vesk::ace::DosTimeFromUnix(1700000000);
+  bool ok = writer.Create(path.string(), options);
+  for (const ArchiveEntry& e : entries) {
+    ok = ok && writer.BeginFile(e.name, time) && writer.Write(e.bytes.data(), e.bytes.size()) && writer.EndFile();
+  }
+  ok = ok && writer.Close();
+  if (!ok) throw std::runtime_error("cannot write " + path.string() + ": " + writer.Error());
+  return writer.Volumes();
 }
 
-void InstallerTest::SetUp()
-{
-    ResetProgramState();
-    ui::Application.Reset();
-    ui::SetDialogBackend(&dialogs);
-    ui::Application.HeadlessPump = [this] {
-        ++pumps;
-        if (onPump) onPump();
-    };
-    release = MakeTempFolder("release");
-    scratch = MakeTempFolder("scratch");
-    AppDir = release + "/";
-    ProgramDir = AppDir;
-    EndProgram = [this](int code) { endedWith = code; };
+void InstallerTest::SetUp() {
+  ResetProgramState();
+  ui::Application.Reset();
+  ui::SetDialogBackend(&dialogs);
+  ui::Application.HeadlessPump = [this] {
+    ++pumps;
+    if (onPump) onPump();
+  };
+  release = MakeTempFolder("release");
+  scratch = MakeTempFolder("scratch");
+  AppDir = release + "/";
+  ProgramDir = AppDir;
+  EndProgram = [this](int code) { endedWith = code; };
 }
 
-void InstallerTest::TearDown()
-{
-    CleanupInstaller();
-    ui::SetDialogBackend(nullptr);
-    ui::Application.Reset();
-    std::error_code ec;
-    fs::remove_all(release, ec);
-    fs::remove_all(scratch, ec);
+void InstallerTest::TearDown() {
+  CleanupInstaller();
+  ui::SetDialogBackend(nullptr);
+  ui::Application.Reset();
+  std::error_code ec;
+  fs::remove_all(release, ec);
+  fs::remove_all(scratch, ec);
 }
 
 }  // namespace installer_test

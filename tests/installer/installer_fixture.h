@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "testdata.h"
 #include "ace/writer/archive_writer.h"
+#include "testdata.h"
 
 #include "installer/installer.h"
 #include "state/program_state.h"
@@ -29,17 +29,16 @@ namespace fs = std::filesystem;
 // when a prompt keeps coming back, so a retry loop that never ends fails the test
 // instead of hanging it.
 class TestDialogs : public ui::ScriptedDialogs {
-public:
-    std::function<void(const ui::MessageRequest&, int index)> OnMessage;
-    int Limit = 50;
+ public:
+  std::function<void(const ui::MessageRequest&, int index)> OnMessage;
+  int Limit = 50;
 
-    ui::ModalResult ShowMessage(const ui::MessageRequest& request) override
-    {
-        const int index = static_cast<int>(Messages().size());
-        if (index >= Limit) throw std::runtime_error("too many message boxes");
-        if (OnMessage) OnMessage(request, index);
-        return ScriptedDialogs::ShowMessage(request);
-    }
+  ui::ModalResult ShowMessage(const ui::MessageRequest& request) override {
+    const int index = static_cast<int>(Messages().size());
+    if (index >= Limit) throw std::runtime_error("too many message boxes");
+    if (OnMessage) OnMessage(request, index);
+    return ScriptedDialogs::ShowMessage(request);
+  }
 };
 
 std::string MakeTempFolder(const std::string& tag);
@@ -53,8 +52,8 @@ std::string TestArchivePath(const std::string& relative);
 std::string NoiseBytes(size_t size, uint32_t seed);
 
 struct ArchiveEntry {
-    std::string name;   // stored name, '/' between folders
-    std::string bytes;
+  std::string name;  // stored name, '/' between folders
+  std::string bytes;
 };
 // Writes an archive of the entries (volumes when options.volumeSize is set) and returns
 // the paths of its volumes, the first one first.
@@ -62,18 +61,18 @@ std::vector<std::string> BuildArchive(const fs::path& path, const std::vector<Ar
                                       const vesk::ace::WriterOptions& options = {});
 
 class InstallerTest : public ::testing::Test {
-protected:
-    void SetUp() override;
-    void TearDown() override;
+ protected:
+  void SetUp() override;
+  void TearDown() override;
 
-    std::vector<std::string> Shown() const { return dialogs.MessageTexts(); }
+  std::vector<std::string> Shown() const { return dialogs.MessageTexts(); }
 
-    TestDialogs dialogs;
-    std::string release;        // the program folder, no trailing separator
-    std::string scratch;        // room for destinations and other folders
-    int endedWith = -1;         // exit code given to EndProgram, -1 when not called
-    int pumps = 0;              // pending-event rounds processed
-    std::function<void()> onPump;
+  TestDialogs dialogs;
+  std::string release;  // the program folder, no trailing separator
+  std::string scratch;  // room for destinations and other folders
+  int endedWith = -1;   // exit code given to EndProgram, -1 when not called
+  int pumps = 0;        // pending-event rounds processed
+  std::function<void()> onPump;
 };
 
 }  // namespace installer_test

@@ -34,10 +34,10 @@ inline std::string MissingMessage() {
 
 }  // namespace vesk_testdata
 
-#define VESK_NEED_TESTDATA()                                             \
-  do {                                                                   \
-    if (!::vesk_testdata::Present()) {                                   \
+#define VESK_NEED_TESTDATA()                                                  \
+  do {                                                                        \
+    if (!::vesk_testdata::Present()) {                                        \
       if (VESK_REQUIRE_TESTDATA) FAIL() << ::vesk_testdata::MissingMessage(); \
-      GTEST_SKIP() << ::vesk_testdata::MissingMessage();                 \
-    }                                                                    \
+      GTEST_SKIP() << ::vesk_testdata::MissingMessage();                      \
+    }                                                                         \
   } while (0)

@@ -20,9 +20,9 @@ inline constexpr const char* kArchiveName = "sfp24";
 inline constexpr const char* kIntroText = "Paint your own night sky.";
 
 struct DemoOptions {
-    // Size of the asset pack in KiB: nearly incompressible, so it sets how big
-    // the archive gets (the default gives three volumes of 768 KiB).
-    uint32_t assetKiB = 1536;
+  // Size of the asset pack in KiB: nearly incompressible, so it sets how big
+  // the archive gets (the default gives three volumes of 768 KiB).
+  uint32_t assetKiB = 1536;
 };
 
 // Writes into `out`:

@@ -41,7 +41,8 @@ void DrawSampleText(TBumpRenderer& renderer, const Scene& scene) {
     form.Print2(5, 59, "\xBA  VESK PRESENTS  \xBA  \xB0\xB1\xB2\xDB Release notes \xDB\xB2\xB1\xB0");
     form.Print2(5, 73, "\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC");
     for (int k = 4; k < 28; k += 2)
-      form.Print2(5, 45 + 14 * k, "The quick brown fox jumps over the lazy dog. 0123456789 \x01\x02\x03\x04\x05\x06 !?");
+      form.Print2(5, 45 + 14 * k,
+                  "The quick brown fox jumps over the lazy dog. 0123456789 \x01\x02\x03\x04\x05\x06 !?");
     return;
   }
   if (scene.stage == 0) {

@@ -7,205 +7,202 @@
 namespace vesk::ace_tool {
 namespace {
 
-bool IsCommand(const std::string& word)
-{
-    return word == "a" || word == "l" || word == "t" || word == "x" || word == "e";
+bool IsCommand(const std::string& word) {
+  return word == "a" || word == "l" || word == "t" || word == "x" || word == "e";
 }
 
-std::string Slashes(std::string name)
-{
-    for (char& c : name) {
-        if (c == '\\') c = '/';
-    }
-    return name;
+std::string Slashes(std::string name) {
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  return name;
 }
 
 // Applies one switch; returns false with `error` set for a bad one. `next`
 // hands out the following argument for the switches that take one.
 template <typename Next>
-bool ApplySwitch(const std::string& arg, CommandLine& cl, Next next, std::string& error)
-{
-    auto bad = [&](const std::string& why) {
-        error = "switch '" + arg + "': " + why;
-        return false;
-    };
-    if (arg == "-y") {
-        cl.assumeYes = true;
-        cl.overwrite = Overwrite::Always;
-    } else if (arg == "-o+") {
-        cl.overwrite = Overwrite::Always;
-    } else if (arg == "-o-") {
-        cl.overwrite = Overwrite::Never;
-    } else if (arg == "-o") {
-        const char* dir = next();
-        if (!dir) return bad("needs a folder");
-        cl.destination = dir;
-    } else if (arg == "-q") {
-        cl.quiet = true;
-    } else if (arg == "-s") {
-        cl.solid = true;
-    } else if (arg == "-p") {
-        cl.askPassword = true;
-    } else if (arg.starts_with("-p")) {
-        cl.password = arg.substr(2);
-    } else if (arg.size() == 3 && arg.starts_with("-m") && arg[2] >= '0' && arg[2] <= '5') {
-        cl.level = arg[2] - '0';
-    } else if (arg.starts_with("-m")) {
-        return bad("the level is -m0 (store) to -m5 (best)");
-    } else if (arg.starts_with("-d")) {
-        const auto bits = ParseDictionaryBits(arg.substr(2));
-        if (!bits) return bad("the dictionary is a power of two from 1K to 4M, e.g. -d1M");
-        cl.dictionaryBits = *bits;
-    } else if (arg.starts_with("-v")) {
-        const auto size = ace::ParseByteSize(arg.substr(2));
-        if (!size || *size < ace::kMinVolumeSize) return bad("volumes of at least 1024 bytes, e.g. -v1440K");
-        cl.volumeSize = *size;
-    } else {
-        return bad("unknown switch");
-    }
-    return true;
+bool ApplySwitch(const std::string& arg, CommandLine& cl, Next next, std::string& error) {
+  auto bad = [&](const std::string& why) {
+    error = "switch '" + arg + "': " + why;
+    return false;
+  };
+  if (arg == "-y") {
+    cl.assumeYes = true;
+    cl.overwrite = Overwrite::Always;
+  } else if (arg == "-o+") {
+    cl.overwrite = Overwrite::Always;
+  } else if (arg == "-o-") {
+    cl.overwrite = Overwrite::Never;
+  } else if (arg == "-o") {
+    const char* dir = next();
+    if (!dir) return bad("needs a folder");
+    cl.destination = dir;
+  } else if (arg == "-q") {
+    cl.quiet = true;
+  } else if (arg == "-s") {
+    cl.solid = true;
+  } else if (arg == "-p") {
+    cl.askPassword = true;
+  } else if (arg.starts_with("-p")) {
+    cl.password = arg.substr(2);
+  } else if (arg.size() == 3 && arg.starts_with("-m") && arg[2] >= '0' && arg[2] <= '5') {
+    cl.level = arg[2] - '0';
+  } else if (arg.starts_with("-m")) {
+    return bad("the level is -m0 (store) to -m5 (best)");
+  } else if (arg.starts_with("-d")) {
+    const auto bits = ParseDictionaryBits(arg.substr(2));
+    if (!bits) return bad("the dictionary is a power of two from 1K to 4M, e.g. -d1M");
+    cl.dictionaryBits = *bits;
+  } else if (arg.starts_with("-v")) {
+    const auto size = ace::ParseByteSize(arg.substr(2));
+    if (!size || *size < ace::kMinVolumeSize) return bad("volumes of at least 1024 bytes, e.g. -v1440K");
+    cl.volumeSize = *size;
+  } else {
+    return bad("unknown switch");
+  }
+  return true;
 }
 
 }  // namespace
 
-std::optional<int> ParseDictionaryBits(const std::string& text)
-{
-    if (text.empty()) return std::nullopt;
-    const bool bare = text.back() >= '0' && text.back() <= '9';
-    const auto bytes = ace::ParseByteSize(bare ? text + "K" : text);
-    if (!bytes) return std::nullopt;
-    for (int bits = 10; bits <= 22; ++bits) {
-        if (*bytes == (uint64_t{1} << bits)) return bits;
-    }
+std::optional<int> ParseDictionaryBits(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  const bool bare = text.back() >= '0' && text.back() <= '9';
+  const auto bytes = ace::ParseByteSize(bare ? text + "K" : text);
+  if (!bytes) return std::nullopt;
+  for (int bits = 10; bits <= 22; ++bits) {
+    if (*bytes == (uint64_t{1} << bits)) return bits;
+  }
+  return std::nullopt;
+}
+
+std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string& error) {
+  CommandLine cl;
+  if (argc < 2) {
+    error = "no command given";
     return std::nullopt;
-}
-
-std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string& error)
-{
-    CommandLine cl;
-    if (argc < 2) {
-        error = "no command given";
-        return std::nullopt;
-    }
-    const std::string first = argv[1];
-    if (first == "--help" || first == "-h" || first == "-?") {
-        cl.help = true;
-        return cl;
-    }
-    if (first == "--version") {
-        cl.version = true;
-        return cl;
-    }
-    if (!IsCommand(first)) {
-        error = "unknown command '" + first + "' (a, l, t, x or e)";
-        return std::nullopt;
-    }
-    cl.command = first[0];
-    std::vector<std::string> words;
-    bool switches = true;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (switches && arg == "--") {
-            switches = false;
-        } else if (switches && (arg == "--help" || arg == "-h")) {
-            cl.help = true;
-        } else if (switches && arg.size() > 1 && arg[0] == '-') {
-            auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-            if (!ApplySwitch(arg, cl, next, error)) return std::nullopt;
-        } else {
-            words.push_back(arg);
-        }
-    }
-    if (cl.help) return cl;
-    if (words.empty()) {
-        error = "no archive named";
-        return std::nullopt;
-    }
-    cl.archive = words.front();
-    words.erase(words.begin());
-    // Extraction: a last word ending in a separator is the destination.
-    if ((cl.command == 'x' || cl.command == 'e') && !words.empty() && words.back().size() > 1 &&
-        words.back().back() == '/') {
-        cl.destination = words.back();
-        words.pop_back();
-    }
-    cl.operands = words;
-    if (cl.command == 'a' && cl.operands.empty()) {
-        error = "nothing to add: name files or folders after the archive";
-        return std::nullopt;
-    }
-    if (cl.command != 'a') {
-        const char* onlyForAdding = cl.level != 3 ? "-m" : cl.dictionaryBits ? "-d" : cl.solid ? "-s" : cl.volumeSize ? "-v" : nullptr;
-        if (onlyForAdding) {
-            error = std::string("switch '") + onlyForAdding + "' is only for the a command";
-            return std::nullopt;
-        }
-    }
+  }
+  const std::string first = argv[1];
+  if (first == "--help" || first == "-h" || first == "-?") {
+    cl.help = true;
     return cl;
-}
-
-bool MatchesMasks(const std::vector<std::string>& masks, const std::string& storedName)
-{
-    if (masks.empty()) return true;
-    const std::string name = Slashes(storedName);
-    for (std::string mask : masks) {
-        mask = Slashes(mask);
-        while (mask.size() > 1 && mask.back() == '/') mask.pop_back();
-        const bool hasSeparator = mask.find('/') != std::string::npos;
-        // The name itself and every folder above it.
-        std::string prefix = name;
-        for (;;) {
-            const size_t slash = prefix.rfind('/');
-            const std::string last = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
-            if (fnmatch(mask.c_str(), prefix.c_str(), FNM_PATHNAME) == 0) return true;
-            if (!hasSeparator && fnmatch(mask.c_str(), last.c_str(), 0) == 0) return true;
-            if (slash == std::string::npos) break;
-            prefix.resize(slash);
-        }
+  }
+  if (first == "--version") {
+    cl.version = true;
+    return cl;
+  }
+  if (!IsCommand(first)) {
+    error = "unknown command '" + first + "' (a, l, t, x or e)";
+    return std::nullopt;
+  }
+  cl.command = first[0];
+  std::vector<std::string> words;
+  bool switches = true;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (switches && arg == "--") {
+      switches = false;
+    } else if (switches && (arg == "--help" || arg == "-h")) {
+      cl.help = true;
+    } else if (switches && arg.size() > 1 && arg[0] == '-') {
+      auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+      if (!ApplySwitch(arg, cl, next, error)) return std::nullopt;
+    } else {
+      words.push_back(arg);
     }
-    return false;
+  }
+  if (cl.help) return cl;
+  if (words.empty()) {
+    error = "no archive named";
+    return std::nullopt;
+  }
+  cl.archive = words.front();
+  words.erase(words.begin());
+  // Extraction: a last word ending in a separator is the destination.
+  if ((cl.command == 'x' || cl.command == 'e') && !words.empty() && words.back().size() > 1 &&
+      words.back().back() == '/') {
+    cl.destination = words.back();
+    words.pop_back();
+  }
+  cl.operands = words;
+  if (cl.command == 'a' && cl.operands.empty()) {
+    error = "nothing to add: name files or folders after the archive";
+    return std::nullopt;
+  }
+  if (cl.command != 'a') {
+    const char* onlyForAdding = cl.level != 3       ? "-m"
+                                : cl.dictionaryBits ? "-d"
+                                : cl.solid          ? "-s"
+                                : cl.volumeSize     ? "-v"
+                                                    : nullptr;
+    if (onlyForAdding) {
+      error = std::string("switch '") + onlyForAdding + "' is only for the a command";
+      return std::nullopt;
+    }
+  }
+  return cl;
 }
 
-const char* UsageText()
-{
-    return "usage: vesk-ace <command> [switches] ARCHIVE [FILES_OR_MASKS...] [DESTINATION/]\n"
-           "\n"
-           "commands:\n"
-           "  a   add files and folders to ARCHIVE; an existing archive keeps its other\n"
-           "      entries (entries of the same name are replaced)\n"
-           "  l   list the contents          t   test every file\n"
-           "  x   extract with full paths    e   extract without folders (names only)\n"
-           "  l, t, x and e take file masks after the archive name (* and ?; a mask\n"
-           "  without '/' also matches names in any folder; a folder selects its contents)\n"
-           "\n"
-           "switches:\n"
-           "  -y         assume yes on all questions (overwrite existing files)\n"
-           "  -o+        always overwrite      -o-  never overwrite (default: ask on a\n"
-           "             terminal, otherwise keep the existing file)\n"
-           "  -o DIR     extract into DIR (or give DIR/ as the last argument)\n"
-           "  -p<pw>     password; -p alone asks for it on the terminal\n"
-           "  -q         quiet: only warnings and errors\n"
-           "  -m0..-m5   compression level: 0 store, 1 fastest, 3 normal (default), 5 best\n"
-           "  -d<size>   dictionary, a power of two from 1K to 4M (-d1M; a bare number is KiB)\n"
-           "  -s         solid archive (one dictionary across files)\n"
-           "  -v<size>   split into volumes of <size> bytes (K, M, G), ARCHIVE, .c00, .c01, ...\n"
-           "  --help     this text          --version  the program's version\n"
-           "  --         ends the switches\n"
-           "\n"
-           "Adding: paths are stored relative to each argument's parent folder. The archive\n"
-           "is written under a temporary name, read back, and only then takes its name; on\n"
-           "an error or a signal the old archive stays as it was. Entries of an existing\n"
-           "archive are copied without recompression unless the archive is solid. Symbolic\n"
-           "links named on the command line are followed; links inside folders, FIFOs,\n"
-           "devices and sockets are not stored (warning). Unreadable or vanished inputs\n"
-           "are warnings: the rest is archived and the exit status is 1. Unix permission\n"
-           "bits are stored (host Unix, upper half of the attribute word) and restored on\n"
-           "extraction, less the umask; folders get the default mode. The archive itself is\n"
-           "never added to itself. SOURCE_DATE_EPOCH, when set, is the archive time and the\n"
-           "latest file time stored.\n"
-           "\n"
-           "Exit status: 0 success, 1 warnings or files with errors, 2 fatal error or\n"
-           "usage error, 128+n after signal n (partial files are removed first).\n";
+bool MatchesMasks(const std::vector<std::string>& masks, const std::string& storedName) {
+  if (masks.empty()) return true;
+  const std::string name = Slashes(storedName);
+  for (std::string mask : masks) {
+    mask = Slashes(mask);
+    while (mask.size() > 1 && mask.back() == '/') mask.pop_back();
+    const bool hasSeparator = mask.find('/') != std::string::npos;
+    // The name itself and every folder above it.
+    std::string prefix = name;
+    for (;;) {
+      const size_t slash = prefix.rfind('/');
+      const std::string last = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
+      if (fnmatch(mask.c_str(), prefix.c_str(), FNM_PATHNAME) == 0) return true;
+      if (!hasSeparator && fnmatch(mask.c_str(), last.c_str(), 0) == 0) return true;
+      if (slash == std::string::npos) break;
+      prefix.resize(slash);
+    }
+  }
+  return false;
+}
+
+const char* UsageText() {
+  return "usage: vesk-ace <command> [switches] ARCHIVE [FILES_OR_MASKS...] [DESTINATION/]\n"
+         "\n"
+         "commands:\n"
+         "  a   add files and folders to ARCHIVE; an existing archive keeps its other\n"
+         "      entries (entries of the same name are replaced)\n"
+         "  l   list the contents          t   test every file\n"
+         "  x   extract with full paths    e   extract without folders (names only)\n"
+         "  l, t, x and e take file masks after the archive name (* and ?; a mask\n"
+         "  without '/' also matches names in any folder; a folder selects its contents)\n"
+         "\n"
+         "switches:\n"
+         "  -y         assume yes on all questions (overwrite existing files)\n"
+         "  -o+        always overwrite      -o-  never overwrite (default: ask on a\n"
+         "             terminal, otherwise keep the existing file)\n"
+         "  -o DIR     extract into DIR (or give DIR/ as the last argument)\n"
+         "  -p<pw>     password; -p alone asks for it on the terminal\n"
+         "  -q         quiet: only warnings and errors\n"
+         "  -m0..-m5   compression level: 0 store, 1 fastest, 3 normal (default), 5 best\n"
+         "  -d<size>   dictionary, a power of two from 1K to 4M (-d1M; a bare number is KiB)\n"
+         "  -s         solid archive (one dictionary across files)\n"
+         "  -v<size>   split into volumes of <size> bytes (K, M, G), ARCHIVE, .c00, .c01, ...\n"
+         "  --help     this text          --version  the program's version\n"
+         "  --         ends the switches\n"
+         "\n"
+         "Adding: paths are stored relative to each argument's parent folder. The archive\n"
+         "is written under a temporary name, read back, and only then takes its name; on\n"
+         "an error or a signal the old archive stays as it was. Entries of an existing\n"
+         "archive are copied without recompression unless the archive is solid. Symbolic\n"
+         "links named on the command line are followed; links inside folders, FIFOs,\n"
+         "devices and sockets are not stored (warning). Unreadable or vanished inputs\n"
+         "are warnings: the rest is archived and the exit status is 1. Unix permission\n"
+         "bits are stored (host Unix, upper half of the attribute word) and restored on\n"
+         "extraction, less the umask; folders get the default mode. The archive itself is\n"
+         "never added to itself. SOURCE_DATE_EPOCH, when set, is the archive time and the\n"
+         "latest file time stored.\n"
+         "\n"
+         "Exit status: 0 success, 1 warnings or files with errors, 2 fatal error or\n"
+         "usage error, 128+n after signal n (partial files are removed first).\n";
 }
 
 }  // namespace vesk::ace_tool

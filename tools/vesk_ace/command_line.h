@@ -14,21 +14,21 @@ namespace vesk::ace_tool {
 enum class Overwrite { Ask, Always, Never };
 
 struct CommandLine {
-    char command = 0;  // 'a', 'l', 't', 'x', 'e'; 0 for --help / --version
-    bool help = false;
-    bool version = false;
-    std::string archive;
-    std::vector<std::string> operands;  // files to add, or masks
-    std::string destination = ".";
-    Overwrite overwrite = Overwrite::Ask;
-    bool assumeYes = false;
-    bool quiet = false;
-    std::optional<std::string> password;  // -p<pw>
-    bool askPassword = false;             // -p alone
-    int level = 3;
-    int dictionaryBits = 0;
-    bool solid = false;
-    uint64_t volumeSize = 0;
+  char command = 0;  // 'a', 'l', 't', 'x', 'e'; 0 for --help / --version
+  bool help = false;
+  bool version = false;
+  std::string archive;
+  std::vector<std::string> operands;  // files to add, or masks
+  std::string destination = ".";
+  Overwrite overwrite = Overwrite::Ask;
+  bool assumeYes = false;
+  bool quiet = false;
+  std::optional<std::string> password;  // -p<pw>
+  bool askPassword = false;             // -p alone
+  int level = 3;
+  int dictionaryBits = 0;
+  bool solid = false;
+  uint64_t volumeSize = 0;
 };
 
 // Parses argv; on a usage error returns nullopt with `error` naming the

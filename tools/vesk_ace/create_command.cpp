@@ -24,168 +24,160 @@ using cli::DisplayName;
 using cli::Printable;
 
 void Warn(const std::string& text) { std::fprintf(stderr, "vesk-ace: warning: %s\n", Printable(text).c_str()); }
-int Fatal(const std::string& text)
-{
-    std::fprintf(stderr, "vesk-ace: %s\n", Printable(text).c_str());
-    return kExitFatal;
+int Fatal(const std::string& text) {
+  std::fprintf(stderr, "vesk-ace: %s\n", Printable(text).c_str());
+  return kExitFatal;
 }
 
 // Reads the new archive back before it takes its name. Entries copied packed
 // from the old archive may be encrypted with another password than this run's:
 // for those a wrong or missing password is not counted.
 class ReadBack final : public ExtractCallbacks {
-public:
-    explicit ReadBack(const std::set<std::string>& tolerated) : tolerated_(tolerated) {}
-    unsigned failures = 0;
-    std::string firstFailure;
+ public:
+  explicit ReadBack(const std::set<std::string>& tolerated) : tolerated_(tolerated) {}
+  unsigned failures = 0;
+  std::string firstFailure;
 
-    Answer OnFileEnd(const Entry& entry, bool ok, ErrorKind reason) override
-    {
-        if (!ok && !(reason == ErrorKind::WrongPassword && Tolerated(entry))) Failed(entry, ErrorKindText(reason));
-        return Answer::Continue;
-    }
-    Answer OnFileError(const Entry& entry, ErrorKind kind, const std::string& message) override
-    {
-        if (!(kind == ErrorKind::PasswordRequired && Tolerated(entry))) Failed(entry, message);
-        return Answer::Continue;
-    }
+  Answer OnFileEnd(const Entry& entry, bool ok, ErrorKind reason) override {
+    if (!ok && !(reason == ErrorKind::WrongPassword && Tolerated(entry))) Failed(entry, ErrorKindText(reason));
+    return Answer::Continue;
+  }
+  Answer OnFileError(const Entry& entry, ErrorKind kind, const std::string& message) override {
+    if (!(kind == ErrorKind::PasswordRequired && Tolerated(entry))) Failed(entry, message);
+    return Answer::Continue;
+  }
 
-private:
-    bool Tolerated(const Entry& e) const { return tolerated_.count(StoredForm(e.name)) != 0; }
-    void Failed(const Entry& e, const std::string& why)
-    {
-        if (failures++ == 0) firstFailure = e.name + ": " + why;
-    }
-    const std::set<std::string>& tolerated_;
+ private:
+  bool Tolerated(const Entry& e) const { return tolerated_.count(StoredForm(e.name)) != 0; }
+  void Failed(const Entry& e, const std::string& why) {
+    if (failures++ == 0) firstFailure = e.name + ": " + why;
+  }
+  const std::set<std::string>& tolerated_;
 };
 
-std::optional<std::string> PasswordFor(const CommandLine& cl, std::string& error)
-{
-    if (cl.password) return cl.password;
-    if (!cl.askPassword) return std::nullopt;
-    if (!isatty(STDIN_FILENO)) {
-        error = "-p without a password needs a terminal to ask on";
-        return std::nullopt;
-    }
-    const std::string first = AskLine("Password: ", true);
-    if (AskLine("Password again: ", true) != first) {
-        error = "the passwords differ";
-        return std::nullopt;
-    }
-    return first;
+std::optional<std::string> PasswordFor(const CommandLine& cl, std::string& error) {
+  if (cl.password) return cl.password;
+  if (!cl.askPassword) return std::nullopt;
+  if (!isatty(STDIN_FILENO)) {
+    error = "-p without a password needs a terminal to ask on";
+    return std::nullopt;
+  }
+  const std::string first = AskLine("Password: ", true);
+  if (AskLine("Password again: ", true) != first) {
+    error = "the passwords differ";
+    return std::nullopt;
+  }
+  return first;
 }
 
 WriterOptions OptionsFor(const CommandLine& cl, const std::optional<OldArchive>& old,
-                         const std::optional<std::string>& password, std::optional<int64_t> epoch)
-{
-    WriterOptions o;
-    o.quality = cl.level;
-    o.dictionaryBits = cl.dictionaryBits;
-    o.solid = cl.solid || (old && old->listing.main.IsSolid());
-    o.volumeSize = cl.volumeSize;
-    o.password = password.value_or("");
-    o.unixModes = true;
-    o.time = DosTimeFromUnix(epoch.value_or(std::time(nullptr)));
-    if (old) {
-        o.comment = old->listing.comment;
-        // Entries of the newer blocked method keep it when copied packed.
-        for (const Entry& e : old->listing.entries) {
-            if (!o.solid && e.method == 2) o.versionToExtract = 20;
-        }
+                         const std::optional<std::string>& password, std::optional<int64_t> epoch) {
+  WriterOptions o;
+  o.quality = cl.level;
+  o.dictionaryBits = cl.dictionaryBits;
+  o.solid = cl.solid || (old && old->listing.main.IsSolid());
+  o.volumeSize = cl.volumeSize;
+  o.password = password.value_or("");
+  o.unixModes = true;
+  o.time = DosTimeFromUnix(epoch.value_or(std::time(nullptr)));
+  if (old) {
+    o.comment = old->listing.comment;
+    // Entries of the newer blocked method keep it when copied packed.
+    for (const Entry& e : old->listing.entries) {
+      if (!o.solid && e.method == 2) o.versionToExtract = 20;
     }
-    return o;
+  }
+  return o;
 }
 
 // Adds the walked entries; false on an error that spoils the archive.
 bool AddNewEntries(const CommandLine& cl, const DiskWalk& walk, ArchiveWriter& writer, std::optional<int64_t> epoch,
-                   bool& warned, std::string& error)
-{
-    cli::ProgressMeter meter;
-    if (cl.quiet) meter.Disable();
-    meter.Start(walk.totalBytes);
-    uint64_t done = 0;
-    for (const DiskEntry& entry : walk.entries) {
-        const std::string name = DisplayName(entry.storedName);
-        std::string message;
-        const AddResult r = AddDiskEntry(writer, entry, epoch, &message, [&](uint64_t bytes) {
-            done += bytes;
-            meter.Update(done, name);
-        });
-        meter.Clear();
-        if (r == AddResult::Failed) {
-            error = message;
-            return false;
-        }
-        if (r == AddResult::Skipped) {
-            Warn(message + " (not added)");
-            warned = true;
-        } else if (!cl.quiet) {
-            std::printf("Adding     %s\n", name.c_str());
-        }
+                   bool& warned, std::string& error) {
+  cli::ProgressMeter meter;
+  if (cl.quiet) meter.Disable();
+  meter.Start(walk.totalBytes);
+  uint64_t done = 0;
+  for (const DiskEntry& entry : walk.entries) {
+    const std::string name = DisplayName(entry.storedName);
+    std::string message;
+    const AddResult r = AddDiskEntry(writer, entry, epoch, &message, [&](uint64_t bytes) {
+      done += bytes;
+      meter.Update(done, name);
+    });
+    meter.Clear();
+    if (r == AddResult::Failed) {
+      error = message;
+      return false;
     }
-    return true;
+    if (r == AddResult::Skipped) {
+      Warn(message + " (not added)");
+      warned = true;
+    } else if (!cl.quiet) {
+      std::printf("Adding     %s\n", name.c_str());
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
-int RunCreateCommand(const CommandLine& cl)
-{
-    std::string error;
-    const std::optional<std::string> password = PasswordFor(cl, error);
-    if (!error.empty()) return Fatal(error);
-    const std::optional<OldArchive> old = LoadOldArchive(cl.archive, error);
-    if (!error.empty()) return Fatal(error);
+int RunCreateCommand(const CommandLine& cl) {
+  std::string error;
+  const std::optional<std::string> password = PasswordFor(cl, error);
+  if (!error.empty()) return Fatal(error);
+  const std::optional<OldArchive> old = LoadOldArchive(cl.archive, error);
+  if (!error.empty()) return Fatal(error);
 
-    WalkOptions walkOptions;
-    if (old) walkOptions.exclude = old->files;
-    std::vector<fs::path> inputs(cl.operands.begin(), cl.operands.end());
-    const DiskWalk walk = WalkDiskInputs(inputs, walkOptions);
-    bool warned = !walk.problems.empty();
-    for (const DiskProblem& p : walk.problems) Warn(p.path.string() + ": " + p.message);
-    for (const fs::path& p : walk.excluded) {
-        if (!cl.quiet) std::printf("Skipping   %s (the archive itself)\n", Printable(p.string()).c_str());
-    }
-    if (walk.entries.empty()) {
-        std::fprintf(stderr, "vesk-ace: nothing to add%s\n", old ? "; the archive is unchanged" : "");
-        return kExitWarning;
-    }
+  WalkOptions walkOptions;
+  if (old) walkOptions.exclude = old->files;
+  std::vector<fs::path> inputs(cl.operands.begin(), cl.operands.end());
+  const DiskWalk walk = WalkDiskInputs(inputs, walkOptions);
+  bool warned = !walk.problems.empty();
+  for (const DiskProblem& p : walk.problems) Warn(p.path.string() + ": " + p.message);
+  for (const fs::path& p : walk.excluded) {
+    if (!cl.quiet) std::printf("Skipping   %s (the archive itself)\n", Printable(p.string()).c_str());
+  }
+  if (walk.entries.empty()) {
+    std::fprintf(stderr, "vesk-ace: nothing to add%s\n", old ? "; the archive is unchanged" : "");
+    return kExitWarning;
+  }
 
-    const std::optional<int64_t> epoch = SourceDateEpoch();
-    const WriterOptions options = OptionsFor(cl, old, password, epoch);
-    ArchiveWriter writer;
-    if (!writer.Create(cl.archive, options)) return Fatal(writer.Error());
-    CarryOverResult carried;
-    if (old) {
-        std::set<std::string> replaced;
-        for (const DiskEntry& e : walk.entries) replaced.insert(e.storedName);
-        if (!CarryOverOldEntries(*old, replaced, options.solid, password, writer, carried, error)) {
-            return Fatal(error + "; the archive is unchanged");
-        }
-        for (const std::string& w : carried.warnings) Warn(w);
-        warned = warned || !carried.warnings.empty();
+  const std::optional<int64_t> epoch = SourceDateEpoch();
+  const WriterOptions options = OptionsFor(cl, old, password, epoch);
+  ArchiveWriter writer;
+  if (!writer.Create(cl.archive, options)) return Fatal(writer.Error());
+  CarryOverResult carried;
+  if (old) {
+    std::set<std::string> replaced;
+    for (const DiskEntry& e : walk.entries) replaced.insert(e.storedName);
+    if (!CarryOverOldEntries(*old, replaced, options.solid, password, writer, carried, error)) {
+      return Fatal(error + "; the archive is unchanged");
     }
-    if (!AddNewEntries(cl, walk, writer, epoch, warned, error)) return Fatal(error + "; the archive is unchanged");
-    if (!writer.Finish()) return Fatal(writer.Error() + "; the archive is unchanged");
+    for (const std::string& w : carried.warnings) Warn(w);
+    warned = warned || !carried.warnings.empty();
+  }
+  if (!AddNewEntries(cl, walk, writer, epoch, warned, error)) return Fatal(error + "; the archive is unchanged");
+  if (!writer.Finish()) return Fatal(writer.Error() + "; the archive is unchanged");
 
-    ReadBack check(carried.copiedEncrypted);
-    ExtractOptions testOptions;
-    testOptions.testOnly = true;
-    testOptions.password = password;
-    const ExtractSummary summary = Extract(writer.Volumes().front(), testOptions, check);
-    if (summary.fatal != ErrorKind::Ok || summary.cancelled || check.failures) {
-        return Fatal("reading the new archive back failed (" +
-                     (check.failures ? check.firstFailure : summary.fatalMessage) + "); the archive is unchanged");
-    }
-    if (!writer.Commit()) return Fatal(writer.Error());
-    // Volumes of the old set beyond the new one's last would pose as its continuation.
-    if (old) {
-        for (size_t v = writer.Volumes().size(); v < old->volumes.size(); ++v) ::unlink(old->volumes[v].c_str());
-    }
-    if (!cl.quiet) {
-        for (const std::string& v : writer.Volumes()) std::printf("Wrote      %s\n", Printable(v).c_str());
-        if (old) std::printf("%zu entries kept from the earlier archive\n", carried.kept.size());
-    }
-    return warned ? kExitWarning : kExitOk;
+  ReadBack check(carried.copiedEncrypted);
+  ExtractOptions testOptions;
+  testOptions.testOnly = true;
+  testOptions.password = password;
+  const ExtractSummary summary = Extract(writer.Volumes().front(), testOptions, check);
+  if (summary.fatal != ErrorKind::Ok || summary.cancelled || check.failures) {
+    return Fatal("reading the new archive back failed (" +
+                 (check.failures ? check.firstFailure : summary.fatalMessage) + "); the archive is unchanged");
+  }
+  if (!writer.Commit()) return Fatal(writer.Error());
+  // Volumes of the old set beyond the new one's last would pose as its continuation.
+  if (old) {
+    for (size_t v = writer.Volumes().size(); v < old->volumes.size(); ++v) ::unlink(old->volumes[v].c_str());
+  }
+  if (!cl.quiet) {
+    for (const std::string& v : writer.Volumes()) std::printf("Wrote      %s\n", Printable(v).c_str());
+    if (old) std::printf("%zu entries kept from the earlier archive\n", carried.kept.size());
+  }
+  return warned ? kExitWarning : kExitOk;
 }
 
 }  // namespace vesk::ace_tool

@@ -14,30 +14,29 @@
 #define VESK_VERSION "unknown"
 #endif
 
-int main(int argc, char** argv)
-{
-    using namespace vesk::ace_tool;
-    // Lines reach a pipe as they are printed, not in blocks at exit.
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    vesk::cli::CleanUpOnTerminationSignals();
+int main(int argc, char** argv) {
+  using namespace vesk::ace_tool;
+  // Lines reach a pipe as they are printed, not in blocks at exit.
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  vesk::cli::CleanUpOnTerminationSignals();
 
-    std::string error;
-    const std::optional<CommandLine> cl = ParseCommandLine(argc, argv, error);
-    if (!cl) {
-        std::fprintf(stderr, "vesk-ace: %s\n(vesk-ace --help shows the usage)\n", vesk::cli::Printable(error).c_str());
-        return kExitFatal;
-    }
-    if (cl->help) {
-        std::fputs(UsageText(), stdout);
-        return kExitOk;
-    }
-    if (cl->version) {
-        std::printf("vesk-ace %s\n", VESK_VERSION);
-        return kExitOk;
-    }
-    switch (cl->command) {
+  std::string error;
+  const std::optional<CommandLine> cl = ParseCommandLine(argc, argv, error);
+  if (!cl) {
+    std::fprintf(stderr, "vesk-ace: %s\n(vesk-ace --help shows the usage)\n", vesk::cli::Printable(error).c_str());
+    return kExitFatal;
+  }
+  if (cl->help) {
+    std::fputs(UsageText(), stdout);
+    return kExitOk;
+  }
+  if (cl->version) {
+    std::printf("vesk-ace %s\n", VESK_VERSION);
+    return kExitOk;
+  }
+  switch (cl->command) {
     case 'a': return RunCreateCommand(*cl);
     case 'l': return RunListCommand(*cl);
     default: return RunExtractCommand(*cl);
-    }
+  }
 }

@@ -20,158 +20,151 @@ constexpr size_t kChunk = 256 * 1024;
 
 // Attributes as the new (Unix host) archive should carry them: the upper half
 // only when the old archive's host put a mode there.
-uint32_t CarriedAttributes(const OldArchive& old, const Entry& e)
-{
-    const uint8_t host = old.listing.main.host;
-    return host == kHostUnix || host == kHostLinux ? e.attributes : e.attributes & 0xFFFFu;
+uint32_t CarriedAttributes(const OldArchive& old, const Entry& e) {
+  const uint8_t host = old.listing.main.host;
+  return host == kHostUnix || host == kHostLinux ? e.attributes : e.attributes & 0xFFFFu;
 }
 
-FileHeader HeaderFor(const OldArchive& old, const Entry& e, std::vector<std::string>& warnings)
-{
-    FileHeader h;
-    h.flags = e.flags;
-    h.packedSize = e.packedSize;
-    h.originalSize = e.originalSize;
-    h.time = e.time;
-    h.attributes = CarriedAttributes(old, e);
-    h.crc32 = e.crc32;
-    h.method = e.method;
-    h.quality = e.quality;
-    h.params = static_cast<uint16_t>(e.dictionaryBits - kMinDictionaryBits);
-    h.name = StoredForm(e.name);
-    if (!e.comment.empty() && !EncodeComment(e.comment, h.comment)) {
-        warnings.push_back(e.name + ": its comment could not be carried over");
-        h.comment.clear();
-    }
-    return h;
+FileHeader HeaderFor(const OldArchive& old, const Entry& e, std::vector<std::string>& warnings) {
+  FileHeader h;
+  h.flags = e.flags;
+  h.packedSize = e.packedSize;
+  h.originalSize = e.originalSize;
+  h.time = e.time;
+  h.attributes = CarriedAttributes(old, e);
+  h.crc32 = e.crc32;
+  h.method = e.method;
+  h.quality = e.quality;
+  h.params = static_cast<uint16_t>(e.dictionaryBits - kMinDictionaryBits);
+  h.name = StoredForm(e.name);
+  if (!e.comment.empty() && !EncodeComment(e.comment, h.comment)) {
+    warnings.push_back(e.name + ": its comment could not be carried over");
+    h.comment.clear();
+  }
+  return h;
 }
 
-bool CopyPacked(ArchiveReader& reader, ArchiveWriter& writer, const FileHeader& header)
-{
-    if (!writer.BeginCopiedFile(header)) return false;
-    if (header.packedSize == 0 || header.IsDirectory()) return true;
-    std::vector<uint8_t> buffer(kChunk);
-    ByteSource& packed = reader.PackedData();
-    for (size_t n; (n = packed.Read(buffer.data(), buffer.size())) > 0;) {
-        if (!writer.Write(buffer.data(), n)) return false;
-    }
-    return writer.EndFile();
+bool CopyPacked(ArchiveReader& reader, ArchiveWriter& writer, const FileHeader& header) {
+  if (!writer.BeginCopiedFile(header)) return false;
+  if (header.packedSize == 0 || header.IsDirectory()) return true;
+  std::vector<uint8_t> buffer(kChunk);
+  ByteSource& packed = reader.PackedData();
+  for (size_t n; (n = packed.Read(buffer.data(), buffer.size())) > 0;) {
+    if (!writer.Write(buffer.data(), n)) return false;
+  }
+  return writer.EndFile();
 }
 
 // Decodes the current member (solid archives: every member, kept or not);
 // `keep` streams it into the writer.
 bool Recompress(ArchiveReader& reader, Decoder& decoder, const Entry& e, const FileHeader& header, bool keep,
-                const std::optional<std::string>& password, ArchiveWriter& writer, std::string& error)
-{
-    ByteSource* source = &reader.PackedData();
-    std::unique_ptr<DecryptingSource> decrypt;
-    if (e.IsEncrypted() && e.packedSize > 0) {
-        if (!password) {
-            error = "the archive is solid and " + e.name + " is encrypted: give its password with -p";
-            return false;
-        }
-        decrypt = std::make_unique<DecryptingSource>(*source, DeriveKey(*password));
-        source = decrypt.get();
+                const std::optional<std::string>& password, ArchiveWriter& writer, std::string& error) {
+  ByteSource* source = &reader.PackedData();
+  std::unique_ptr<DecryptingSource> decrypt;
+  if (e.IsEncrypted() && e.packedSize > 0) {
+    if (!password) {
+      error = "the archive is solid and " + e.name + " is encrypted: give its password with -p";
+      return false;
     }
-    decoder.StartFile(*source, e.method, e.dictionaryBits, e.originalSize, true);
-    if (keep && !writer.BeginFile(header.name, header.time, header.attributes)) return false;
-    std::vector<uint8_t> buffer(kChunk);
-    uint32_t crc = kCrcInit;
-    for (size_t n; (n = decoder.Read(buffer.data(), buffer.size())) > 0;) {
-        crc = UpdateCrc32(crc, buffer.data(), n);
-        if (keep && !writer.Write(buffer.data(), n)) return false;
-    }
-    reader.SkipData();
-    if (crc != reader.finalCrc()) {
-        error = e.name + (e.IsEncrypted() ? ": wrong password or damaged data" : ": damaged data (CRC)");
-        return false;
-    }
-    return !keep || writer.EndFile();
+    decrypt = std::make_unique<DecryptingSource>(*source, DeriveKey(*password));
+    source = decrypt.get();
+  }
+  decoder.StartFile(*source, e.method, e.dictionaryBits, e.originalSize, true);
+  if (keep && !writer.BeginFile(header.name, header.time, header.attributes)) return false;
+  std::vector<uint8_t> buffer(kChunk);
+  uint32_t crc = kCrcInit;
+  for (size_t n; (n = decoder.Read(buffer.data(), buffer.size())) > 0;) {
+    crc = UpdateCrc32(crc, buffer.data(), n);
+    if (keep && !writer.Write(buffer.data(), n)) return false;
+  }
+  reader.SkipData();
+  if (crc != reader.finalCrc()) {
+    error = e.name + (e.IsEncrypted() ? ": wrong password or damaged data" : ": damaged data (CRC)");
+    return false;
+  }
+  return !keep || writer.EndFile();
 }
 
 }  // namespace
 
-std::string StoredForm(std::string name)
-{
-    for (char& c : name) {
-        if (c == '/') c = '\\';
-    }
-    return name;
+std::string StoredForm(std::string name) {
+  for (char& c : name) {
+    if (c == '/') c = '\\';
+  }
+  return name;
 }
 
-std::optional<OldArchive> LoadOldArchive(const std::string& path, std::string& error)
-{
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    if (!S_ISREG(info.st_mode)) {
-        error = path + " exists and is not a file";
-        return std::nullopt;
-    }
-    OldArchive old;
-    ExtractCallbacks quiet;
-    try {
-        old.listing = ListArchive(path, quiet);
-    } catch (const AceError& e) {
-        error = path + " exists and is not a readable ACE archive (" + e.what() + "); it is left alone";
-        return std::nullopt;
-    }
-    for (unsigned v = 0; v < old.listing.volumes; ++v) {
-        old.volumes.push_back(VolumeFileName(path, v));
-        struct stat vi {};
-        if (::stat(old.volumes.back().c_str(), &vi) == 0) old.files.emplace_back(vi.st_dev, vi.st_ino);
-    }
-    return old;
+std::optional<OldArchive> LoadOldArchive(const std::string& path, std::string& error) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  if (!S_ISREG(info.st_mode)) {
+    error = path + " exists and is not a file";
+    return std::nullopt;
+  }
+  OldArchive old;
+  ExtractCallbacks quiet;
+  try {
+    old.listing = ListArchive(path, quiet);
+  } catch (const AceError& e) {
+    error = path + " exists and is not a readable ACE archive (" + e.what() + "); it is left alone";
+    return std::nullopt;
+  }
+  for (unsigned v = 0; v < old.listing.volumes; ++v) {
+    old.volumes.push_back(VolumeFileName(path, v));
+    struct stat vi {};
+    if (::stat(old.volumes.back().c_str(), &vi) == 0) old.files.emplace_back(vi.st_dev, vi.st_ino);
+  }
+  return old;
 }
 
 bool CarryOverOldEntries(const OldArchive& old, const std::set<std::string>& replaced, bool solidTarget,
-                         const std::optional<std::string>& password, ArchiveWriter& writer,
-                         CarryOverResult& result, std::string& error)
-{
-    const std::vector<Entry>& listed = old.listing.entries;
-    bool anyKept = false;
-    for (const Entry& e : listed) anyKept = anyKept || !replaced.count(StoredForm(e.name));
-    if (!anyKept) return true;
-    const bool decode = solidTarget;
-    try {
-        ArchiveReader reader(old.volumes.front());
-        reader.Open();
-        Decoder decoder;
-        Entry e;
-        for (size_t i = 0; reader.Next(e); ++i) {
-            if (i >= listed.size()) break;
-            // The listing knows the totals over every piece.
-            const Entry& full = listed[i];
-            const bool keep = !replaced.count(StoredForm(full.name));
-            const FileHeader header = HeaderFor(old, full, result.warnings);
-            if (keep) result.kept.push_back(header.name);
-            if (full.IsDirectory()) {
-                if (keep && !writer.BeginCopiedFile(header)) break;  // the name as it was stored
-                continue;
-            }
-            if (decode) {
-                if (full.packedSize == 0) {
-                    if (keep && !writer.BeginCopiedFile(header)) break;
-                    continue;
-                }
-                if (!Recompress(reader, decoder, full, header, keep, password, writer, error)) {
-                    if (!error.empty()) return false;
-                    break;
-                }
-                continue;
-            }
-            if (!keep) continue;
-            if (full.IsEncrypted()) result.copiedEncrypted.insert(header.name);
-            if (!CopyPacked(reader, writer, header)) break;
+                         const std::optional<std::string>& password, ArchiveWriter& writer, CarryOverResult& result,
+                         std::string& error) {
+  const std::vector<Entry>& listed = old.listing.entries;
+  bool anyKept = false;
+  for (const Entry& e : listed) anyKept = anyKept || !replaced.count(StoredForm(e.name));
+  if (!anyKept) return true;
+  const bool decode = solidTarget;
+  try {
+    ArchiveReader reader(old.volumes.front());
+    reader.Open();
+    Decoder decoder;
+    Entry e;
+    for (size_t i = 0; reader.Next(e); ++i) {
+      if (i >= listed.size()) break;
+      // The listing knows the totals over every piece.
+      const Entry& full = listed[i];
+      const bool keep = !replaced.count(StoredForm(full.name));
+      const FileHeader header = HeaderFor(old, full, result.warnings);
+      if (keep) result.kept.push_back(header.name);
+      if (full.IsDirectory()) {
+        if (keep && !writer.BeginCopiedFile(header)) break;  // the name as it was stored
+        continue;
+      }
+      if (decode) {
+        if (full.packedSize == 0) {
+          if (keep && !writer.BeginCopiedFile(header)) break;
+          continue;
         }
-    } catch (const AceError& e) {
-        error = "reading " + old.volumes.front() + ": " + e.what();
-        return false;
+        if (!Recompress(reader, decoder, full, header, keep, password, writer, error)) {
+          if (!error.empty()) return false;
+          break;
+        }
+        continue;
+      }
+      if (!keep) continue;
+      if (full.IsEncrypted()) result.copiedEncrypted.insert(header.name);
+      if (!CopyPacked(reader, writer, header)) break;
     }
-    if (!writer.Error().empty()) {
-        error = writer.Error();
-        return false;
-    }
-    return true;
+  } catch (const AceError& e) {
+    error = "reading " + old.volumes.front() + ": " + e.what();
+    return false;
+  }
+  if (!writer.Error().empty()) {
+    error = writer.Error();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace vesk::ace_tool

@@ -17,9 +17,9 @@
 namespace vesk::ace_tool {
 
 struct OldArchive {
-    ace::ArchiveListing listing;
-    std::vector<std::string> volumes;             // paths, the first volume first
-    std::vector<std::pair<dev_t, ino_t>> files;   // the same, as device and inode
+  ace::ArchiveListing listing;
+  std::vector<std::string> volumes;            // paths, the first volume first
+  std::vector<std::pair<dev_t, ino_t>> files;  // the same, as device and inode
 };
 
 // Reads the archive at `path` if there is one. nullopt and no error when
@@ -31,9 +31,9 @@ std::optional<OldArchive> LoadOldArchive(const std::string& path, std::string& e
 std::string StoredForm(std::string name);
 
 struct CarryOverResult {
-    std::vector<std::string> kept;                // stored names carried over
-    std::set<std::string> copiedEncrypted;        // copied packed, still encrypted
-    std::vector<std::string> warnings;
+  std::vector<std::string> kept;          // stored names carried over
+  std::set<std::string> copiedEncrypted;  // copied packed, still encrypted
+  std::vector<std::string> warnings;
 };
 
 // Puts the old entries whose names are not in `replaced` into `writer`, in

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "ace/writer/archive_writer.h"
-#include "state/package_password.h"
 #include "progress_meter.h"
 #include "release_packer.h"
 #include "signal_cleanup.h"
+#include "state/package_password.h"
 #include "terminal_text.h"
 
 #ifndef VESK_VERSION
@@ -64,148 +64,143 @@ const char* kUsage =
     "Exit status: 0 built, 1 not built (nothing changed), 2 usage error,\n"
     "128+n after signal n.\n";
 
-int UsageError(const std::string& message)
-{
-    std::fprintf(stderr, "vesk-pack: %s\n(vesk-pack --help shows the usage)\n", Printable(message).c_str());
-    return kExitUsage;
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "vesk-pack: %s\n(vesk-pack --help shows the usage)\n", Printable(message).c_str());
+  return kExitUsage;
 }
 
 // The installer built with this tool, if there is one: the build records its
 // location; otherwise an "Install" next to this executable.
-fs::path DefaultInstaller(const char* argv0)
-{
-    std::error_code ec;
+fs::path DefaultInstaller(const char* argv0) {
+  std::error_code ec;
 #ifdef VESK_INSTALLER_PATH
-    if (fs::is_regular_file(VESK_INSTALLER_PATH, ec)) return VESK_INSTALLER_PATH;
+  if (fs::is_regular_file(VESK_INSTALLER_PATH, ec)) return VESK_INSTALLER_PATH;
 #endif
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (ec) self = fs::absolute(argv0, ec);
-    const fs::path beside = self.parent_path() / "Install";
-    if (fs::is_regular_file(beside, ec)) return beside;
-    return {};
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (ec) self = fs::absolute(argv0, ec);
+  const fs::path beside = self.parent_path() / "Install";
+  if (fs::is_regular_file(beside, ec)) return beside;
+  return {};
 }
 
 // Stages as lines, bytes as a bar with rate and time left on a terminal.
 class ConsoleProgress final : public vesk::pack::PackProgress {
-public:
-    explicit ConsoleProgress(bool quiet) : quiet_(quiet)
-    {
-        if (quiet) meter_.Disable();
-    }
-    void Stage(const std::string& text) override
-    {
-        meter_.Clear();
-        if (!quiet_) std::fprintf(stderr, "%s\n", Printable(text).c_str());
-        stage_ = text;
-        started_ = false;
-    }
-    void Bytes(uint64_t done, uint64_t total) override
-    {
-        if (!started_) meter_.Start(total);
-        started_ = true;
-        meter_.Update(done, Printable(stage_));
-    }
-    void Finish() { meter_.Clear(); }
+ public:
+  explicit ConsoleProgress(bool quiet) : quiet_(quiet) {
+    if (quiet) meter_.Disable();
+  }
+  void Stage(const std::string& text) override {
+    meter_.Clear();
+    if (!quiet_) std::fprintf(stderr, "%s\n", Printable(text).c_str());
+    stage_ = text;
+    started_ = false;
+  }
+  void Bytes(uint64_t done, uint64_t total) override {
+    if (!started_) meter_.Start(total);
+    started_ = true;
+    meter_.Update(done, Printable(stage_));
+  }
+  void Finish() { meter_.Clear(); }
 
-private:
-    bool quiet_;
-    bool started_ = false;
-    std::string stage_;
-    vesk::cli::ProgressMeter meter_;
+ private:
+  bool quiet_;
+  bool started_ = false;
+  std::string stage_;
+  vesk::cli::ProgressMeter meter_;
 };
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    vesk::cli::CleanUpOnTerminationSignals();
-    vesk::pack::PackOptions options;
-    options.packagePassword = kPackagePassword;
-    bool copyInstaller = true;
-    bool quiet = false;
-    bool switches = true;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!switches || arg.empty() || arg[0] != '-' || arg == "-") {
-            options.files.emplace_back(arg);
-            continue;
+int main(int argc, char** argv) {
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  vesk::cli::CleanUpOnTerminationSignals();
+  vesk::pack::PackOptions options;
+  options.packagePassword = kPackagePassword;
+  bool copyInstaller = true;
+  bool quiet = false;
+  bool switches = true;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (!switches || arg.empty() || arg[0] != '-' || arg == "-") {
+      options.files.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      switches = false;
+    } else if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return kExitOk;
+    } else if (arg == "--version") {
+      std::printf("vesk-pack %s\n", VESK_VERSION);
+      return kExitOk;
+    } else if (arg == "--solid") {
+      options.solid = true;
+    } else if (arg == "--no-installer") {
+      copyInstaller = false;
+    } else if (arg == "--dry-run") {
+      options.dryRun = true;
+    } else if (arg == "--quiet" || arg == "-q") {
+      quiet = true;
+    } else {
+      static const char* const kWithValue[] = {"--out",       "--archive",     "--name",   "--folder",
+                                               "--intro",     "--nfo",         "--music",  "--crack",
+                                               "--installer", "--volume-size", "--quality"};
+      if (std::find_if(std::begin(kWithValue), std::end(kWithValue), [&](const char* s) { return arg == s; }) ==
+          std::end(kWithValue)) {
+        return UsageError("unknown switch '" + arg + "'");
+      }
+      if (i + 1 >= argc) return UsageError("switch '" + arg + "' needs a value");
+      const char* v = argv[++i];
+      if (arg == "--out") options.outDir = v;
+      else if (arg == "--archive") options.archiveName = v;
+      else if (arg == "--name") options.releaseName = v;
+      else if (arg == "--folder") options.defaultFolder = v;
+      else if (arg == "--intro") options.introText = v;
+      else if (arg == "--nfo") options.nfo = v;
+      else if (arg == "--music") options.music = v;
+      else if (arg == "--crack") options.crackFiles.emplace_back(v);
+      else if (arg == "--installer") options.installer = v;
+      else if (arg == "--volume-size") {
+        const auto size = vesk::ace::ParseByteSize(v);
+        if (!size || *size < vesk::ace::kMinVolumeSize) {
+          return UsageError("switch '--volume-size': bad size '" + std::string(v) + "' (at least 1024 bytes)");
         }
-        if (arg == "--") {
-            switches = false;
-        } else if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return kExitOk;
-        } else if (arg == "--version") {
-            std::printf("vesk-pack %s\n", VESK_VERSION);
-            return kExitOk;
-        } else if (arg == "--solid") {
-            options.solid = true;
-        } else if (arg == "--no-installer") {
-            copyInstaller = false;
-        } else if (arg == "--dry-run") {
-            options.dryRun = true;
-        } else if (arg == "--quiet" || arg == "-q") {
-            quiet = true;
-        } else {
-            static const char* const kWithValue[] = {"--out", "--archive", "--name", "--folder", "--intro", "--nfo",
-                                                     "--music", "--crack", "--installer", "--volume-size", "--quality"};
-            if (std::find_if(std::begin(kWithValue), std::end(kWithValue), [&](const char* s) { return arg == s; }) ==
-                std::end(kWithValue)) {
-                return UsageError("unknown switch '" + arg + "'");
-            }
-            if (i + 1 >= argc) return UsageError("switch '" + arg + "' needs a value");
-            const char* v = argv[++i];
-            if (arg == "--out") options.outDir = v;
-            else if (arg == "--archive") options.archiveName = v;
-            else if (arg == "--name") options.releaseName = v;
-            else if (arg == "--folder") options.defaultFolder = v;
-            else if (arg == "--intro") options.introText = v;
-            else if (arg == "--nfo") options.nfo = v;
-            else if (arg == "--music") options.music = v;
-            else if (arg == "--crack") options.crackFiles.emplace_back(v);
-            else if (arg == "--installer") options.installer = v;
-            else if (arg == "--volume-size") {
-                const auto size = vesk::ace::ParseByteSize(v);
-                if (!size || *size < vesk::ace::kMinVolumeSize) {
-                    return UsageError("switch '--volume-size': bad size '" + std::string(v) + "' (at least 1024 bytes)");
-                }
-                options.volumeSize = *size;
-            } else {
-                const auto quality = vesk::ace::ParseQuality(v);
-                if (!quality) return UsageError("switch '--quality': unknown level '" + std::string(v) + "'");
-                options.quality = *quality;
-            }
-        }
+        options.volumeSize = *size;
+      } else {
+        const auto quality = vesk::ace::ParseQuality(v);
+        if (!quality) return UsageError("switch '--quality': unknown level '" + std::string(v) + "'");
+        options.quality = *quality;
+      }
     }
-    if (options.outDir.empty()) return UsageError("no output folder: give --out DIR");
-    if (options.archiveName.empty()) return UsageError("no archive name: give --archive NAME");
-    if (options.files.empty()) return UsageError("no files or folders to pack");
-    const std::string base = vesk::pack::ArchiveBaseName(options.archiveName);
-    if (options.releaseName.empty()) options.releaseName = base;
-    if (options.defaultFolder.empty()) options.defaultFolder = base;
-    if (copyInstaller && options.installer.empty()) {
-        options.installer = DefaultInstaller(argv[0]);
-        if (options.installer.empty()) std::fprintf(stderr, "vesk-pack: note: no installer program found to copy\n");
-    }
-    if (!options.music.empty() && options.music.extension() != ".mod" && options.music.extension() != ".MOD") {
-        std::fprintf(stderr, "vesk-pack: warning: the installer only plays modules named *.mod\n");
-    }
+  }
+  if (options.outDir.empty()) return UsageError("no output folder: give --out DIR");
+  if (options.archiveName.empty()) return UsageError("no archive name: give --archive NAME");
+  if (options.files.empty()) return UsageError("no files or folders to pack");
+  const std::string base = vesk::pack::ArchiveBaseName(options.archiveName);
+  if (options.releaseName.empty()) options.releaseName = base;
+  if (options.defaultFolder.empty()) options.defaultFolder = base;
+  if (copyInstaller && options.installer.empty()) {
+    options.installer = DefaultInstaller(argv[0]);
+    if (options.installer.empty()) std::fprintf(stderr, "vesk-pack: note: no installer program found to copy\n");
+  }
+  if (!options.music.empty() && options.music.extension() != ".mod" && options.music.extension() != ".MOD") {
+    std::fprintf(stderr, "vesk-pack: warning: the installer only plays modules named *.mod\n");
+  }
 
-    ConsoleProgress progress(quiet);
-    const vesk::pack::PackResult result = vesk::pack::PackRelease(options, progress);
-    progress.Finish();
-    if (!result.ok) {
-        std::fprintf(stderr, "vesk-pack: %s\n", Printable(result.error, true).c_str());
-        return kExitFailed;
+  ConsoleProgress progress(quiet);
+  const vesk::pack::PackResult result = vesk::pack::PackRelease(options, progress);
+  progress.Finish();
+  if (!result.ok) {
+    std::fprintf(stderr, "vesk-pack: %s\n", Printable(result.error, true).c_str());
+    return kExitFailed;
+  }
+  if (!quiet || options.dryRun) {
+    if (options.dryRun) std::printf("dry run: would write\n");
+    for (const auto& f : result.written) {
+      std::printf("%12llu  %s\n", static_cast<unsigned long long>(f.size), Printable(f.path.string()).c_str());
     }
-    if (!quiet || options.dryRun) {
-        if (options.dryRun) std::printf("dry run: would write\n");
-        for (const auto& f : result.written) {
-            std::printf("%12llu  %s\n", static_cast<unsigned long long>(f.size), Printable(f.path.string()).c_str());
-        }
-        std::printf("%s: %d volume(s), every archive read back OK\n", options.dryRun ? "release checked" : "release built",
-                    result.disks);
-    }
-    return kExitOk;
+    std::printf("%s: %d volume(s), every archive read back OK\n", options.dryRun ? "release checked" : "release built",
+                result.disks);
+  }
+  return kExitOk;
 }

@@ -28,314 +28,312 @@ constexpr const char* kIniName = "install.ini";
 constexpr const char* kNfoName = "vesk.nfo";
 
 struct Failure {
-    std::string message;
+  std::string message;
 };
 
 // install.ini values are single lines; a line break would start a new key.
 bool IsOneLine(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
 
-std::string Lower(std::string s)
-{
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
 }
 
 // Everything the release is made of, walked and checked before writing.
 struct Plan {
-    std::string archiveBase;
-    DiskWalk main;
-    DiskWalk crack;
-    std::optional<int64_t> epoch;
-    uint32_t time = 0;  // archive and generated-file time
-    FolderState folder;
+  std::string archiveBase;
+  DiskWalk main;
+  DiskWalk crack;
+  std::optional<int64_t> epoch;
+  uint32_t time = 0;  // archive and generated-file time
+  FolderState folder;
 };
 
-void RequireCleanWalk(const DiskWalk& walk, const char* what)
-{
-    if (walk.problems.empty()) return;
-    std::string message = std::string("cannot pack the ") + what + ":";
-    for (const DiskProblem& p : walk.problems) message += "\n  " + p.path.string() + ": " + p.message;
-    throw Failure{message};
+void RequireCleanWalk(const DiskWalk& walk, const char* what) {
+  if (walk.problems.empty()) return;
+  std::string message = std::string("cannot pack the ") + what + ":";
+  for (const DiskProblem& p : walk.problems) message += "\n  " + p.path.string() + ": " + p.message;
+  throw Failure{message};
 }
 
-void RequireReadableFile(const fs::path& p, const char* what)
-{
-    struct stat info {};
-    if (::stat(p.c_str(), &info) != 0) throw Failure{std::string(what) + " " + p.string() + ": " + std::strerror(errno)};
-    if (!S_ISREG(info.st_mode)) throw Failure{std::string(what) + " " + p.string() + ": not a regular file"};
-    if (::access(p.c_str(), R_OK) != 0) throw Failure{std::string(what) + " " + p.string() + ": " + std::strerror(errno)};
+void RequireReadableFile(const fs::path& p, const char* what) {
+  struct stat info {};
+  if (::stat(p.c_str(), &info) != 0) throw Failure{std::string(what) + " " + p.string() + ": " + std::strerror(errno)};
+  if (!S_ISREG(info.st_mode)) throw Failure{std::string(what) + " " + p.string() + ": not a regular file"};
+  if (::access(p.c_str(), R_OK) != 0) throw Failure{std::string(what) + " " + p.string() + ": " + std::strerror(errno)};
 }
 
 // An output folder inside an input would be packed into its own release.
-void RequireOutsideInputs(const fs::path& outDir, const std::vector<fs::path>& inputs)
-{
-    std::error_code ec;
-    const fs::path out = fs::weakly_canonical(fs::absolute(outDir), ec);
-    for (const fs::path& input : inputs) {
-        const fs::path in = fs::weakly_canonical(fs::absolute(input), ec);
-        const auto [inEnd, outIt] = std::mismatch(in.begin(), in.end(), out.begin(), out.end());
-        if (inEnd == in.end()) throw Failure{"the output folder " + outDir.string() + " is inside the input " + input.string()};
-    }
+void RequireOutsideInputs(const fs::path& outDir, const std::vector<fs::path>& inputs) {
+  std::error_code ec;
+  const fs::path out = fs::weakly_canonical(fs::absolute(outDir), ec);
+  for (const fs::path& input : inputs) {
+    const fs::path in = fs::weakly_canonical(fs::absolute(input), ec);
+    const auto [inEnd, outIt] = std::mismatch(in.begin(), in.end(), out.begin(), out.end());
+    if (inEnd == in.end())
+      throw Failure{"the output folder " + outDir.string() + " is inside the input " + input.string()};
+  }
 }
 
 // Output names compared without case: releases travel to file systems that ignore it.
-void RequireDistinctNames(const PackOptions& o, const std::string& base)
-{
-    std::map<std::string, std::string> names;  // lower-case -> what claims it
-    auto claim = [&](const std::string& name, const std::string& what) {
-        const auto [it, fresh] = names.emplace(Lower(name), what);
-        if (!fresh) throw Failure{"the " + what + " and the " + it->second + " would both be named " + name};
-    };
-    claim(base + ".ace", "main archive");
-    claim(kPackage, "package");
-    claim(kManifestName, "manifest");
-    if (!o.crackFiles.empty()) claim(kCrackArchive, "crack archive");
-    if (!o.nfo.empty()) claim(kNfoName, "NFO");
-    if (!o.installer.empty()) {
-        const std::string installer = o.installer.filename().string();
-        claim(installer, "installer");
-        // Volume names: base.c00 ... base.c99, base.100 ...
-        const std::string lower = Lower(installer), stem = Lower(base) + ".";
-        if (lower.size() == stem.size() + 3 && lower.starts_with(stem) &&
-            std::all_of(lower.end() - 2, lower.end(), ::isdigit) && (lower[stem.size()] == 'c' || std::isdigit(static_cast<unsigned char>(lower[stem.size()])))) {
-            throw Failure{"the installer " + installer + " would be taken for a volume of " + base + ".ace"};
-        }
+void RequireDistinctNames(const PackOptions& o, const std::string& base) {
+  std::map<std::string, std::string> names;  // lower-case -> what claims it
+  auto claim = [&](const std::string& name, const std::string& what) {
+    const auto [it, fresh] = names.emplace(Lower(name), what);
+    if (!fresh) throw Failure{"the " + what + " and the " + it->second + " would both be named " + name};
+  };
+  claim(base + ".ace", "main archive");
+  claim(kPackage, "package");
+  claim(kManifestName, "manifest");
+  if (!o.crackFiles.empty()) claim(kCrackArchive, "crack archive");
+  if (!o.nfo.empty()) claim(kNfoName, "NFO");
+  if (!o.installer.empty()) {
+    const std::string installer = o.installer.filename().string();
+    claim(installer, "installer");
+    // Volume names: base.c00 ... base.c99, base.100 ...
+    const std::string lower = Lower(installer), stem = Lower(base) + ".";
+    if (lower.size() == stem.size() + 3 && lower.starts_with(stem) &&
+        std::all_of(lower.end() - 2, lower.end(), ::isdigit) &&
+        (lower[stem.size()] == 'c' || std::isdigit(static_cast<unsigned char>(lower[stem.size()])))) {
+      throw Failure{"the installer " + installer + " would be taken for a volume of " + base + ".ace"};
     }
+  }
 }
 
-int64_t NewestTime(const std::vector<const DiskWalk*>& walks, const std::vector<fs::path>& files)
-{
-    int64_t newest = 0;
-    for (const DiskWalk* w : walks) {
-        for (const DiskEntry& e : w->entries) newest = std::max(newest, e.modified);
-    }
-    for (const fs::path& p : files) {
-        struct stat info {};
-        if (!p.empty() && ::stat(p.c_str(), &info) == 0) newest = std::max<int64_t>(newest, info.st_mtime);
-    }
-    return newest;
+int64_t NewestTime(const std::vector<const DiskWalk*>& walks, const std::vector<fs::path>& files) {
+  int64_t newest = 0;
+  for (const DiskWalk* w : walks) {
+    for (const DiskEntry& e : w->entries) newest = std::max(newest, e.modified);
+  }
+  for (const fs::path& p : files) {
+    struct stat info {};
+    if (!p.empty() && ::stat(p.c_str(), &info) == 0) newest = std::max<int64_t>(newest, info.st_mtime);
+  }
+  return newest;
 }
 
-Plan MakePlan(const PackOptions& o)
-{
-    Plan plan;
-    plan.archiveBase = ArchiveBaseName(o.archiveName);
-    if (o.outDir.empty()) throw Failure{"no output folder"};
-    if (plan.archiveBase.empty() || plan.archiveBase.find_first_of("/\\") != std::string::npos || plan.archiveBase == "." ||
-        plan.archiveBase == "..") {
-        throw Failure{"the archive name must be a plain file name"};
-    }
-    if (o.files.empty()) throw Failure{"no files to pack"};
-    if (o.packagePassword.empty()) throw Failure{"no package password"};
-    for (const std::string* text : {&o.releaseName, &o.defaultFolder, &o.introText}) {
-        if (!IsOneLine(*text)) throw Failure{"release name, folder and intro text must be single lines"};
-    }
-    if (o.volumeSize != 0 && o.volumeSize < kMinVolumeSize) throw Failure{"volumes must be at least 1024 bytes"};
-    if (!o.nfo.empty()) RequireReadableFile(o.nfo, "NFO");
-    if (!o.music.empty()) RequireReadableFile(o.music, "music module");
-    if (!o.installer.empty()) RequireReadableFile(o.installer, "installer");
-    plan.main = WalkDiskInputs(o.files);
-    RequireCleanWalk(plan.main, "release files");
-    if (!o.crackFiles.empty()) {
-        plan.crack = WalkDiskInputs(o.crackFiles);
-        RequireCleanWalk(plan.crack, "crack files");
-    }
-    RequireDistinctNames(o, plan.archiveBase);
-    std::vector<fs::path> inputs = o.files;
-    inputs.insert(inputs.end(), o.crackFiles.begin(), o.crackFiles.end());
-    RequireOutsideInputs(o.outDir, inputs);
+Plan MakePlan(const PackOptions& o) {
+  Plan plan;
+  plan.archiveBase = ArchiveBaseName(o.archiveName);
+  if (o.outDir.empty()) throw Failure{"no output folder"};
+  if (plan.archiveBase.empty() || plan.archiveBase.find_first_of("/\\") != std::string::npos ||
+      plan.archiveBase == "." || plan.archiveBase == "..") {
+    throw Failure{"the archive name must be a plain file name"};
+  }
+  if (o.files.empty()) throw Failure{"no files to pack"};
+  if (o.packagePassword.empty()) throw Failure{"no package password"};
+  for (const std::string* text : {&o.releaseName, &o.defaultFolder, &o.introText}) {
+    if (!IsOneLine(*text)) throw Failure{"release name, folder and intro text must be single lines"};
+  }
+  if (o.volumeSize != 0 && o.volumeSize < kMinVolumeSize) throw Failure{"volumes must be at least 1024 bytes"};
+  if (!o.nfo.empty()) RequireReadableFile(o.nfo, "NFO");
+  if (!o.music.empty()) RequireReadableFile(o.music, "music module");
+  if (!o.installer.empty()) RequireReadableFile(o.installer, "installer");
+  plan.main = WalkDiskInputs(o.files);
+  RequireCleanWalk(plan.main, "release files");
+  if (!o.crackFiles.empty()) {
+    plan.crack = WalkDiskInputs(o.crackFiles);
+    RequireCleanWalk(plan.crack, "crack files");
+  }
+  RequireDistinctNames(o, plan.archiveBase);
+  std::vector<fs::path> inputs = o.files;
+  inputs.insert(inputs.end(), o.crackFiles.begin(), o.crackFiles.end());
+  RequireOutsideInputs(o.outDir, inputs);
 
-    std::string error;
-    plan.folder = InspectOutputFolder(o.outDir, error);
-    if (!error.empty()) throw Failure{error};
-    if (plan.folder.exists && !plan.folder.empty && !plan.folder.manifest) {
-        throw Failure{o.outDir.string() + " holds files but no release made by vesk-pack; choose a new or empty folder"};
-    }
-    plan.epoch = SourceDateEpoch();
-    const int64_t newest = NewestTime({&plan.main, &plan.crack}, {o.nfo, o.music});
-    plan.time = EntryDosTime(newest, plan.epoch);
-    return plan;
+  std::string error;
+  plan.folder = InspectOutputFolder(o.outDir, error);
+  if (!error.empty()) throw Failure{error};
+  if (plan.folder.exists && !plan.folder.empty && !plan.folder.manifest) {
+    throw Failure{o.outDir.string() + " holds files but no release made by vesk-pack; choose a new or empty folder"};
+  }
+  plan.epoch = SourceDateEpoch();
+  const int64_t newest = NewestTime({&plan.main, &plan.crack}, {o.nfo, o.music});
+  plan.time = EntryDosTime(newest, plan.epoch);
+  return plan;
 }
 
 // Test-extracts an archive (every volume) and checks every file's CRC.
 void VerifyArchive(const fs::path& path, const std::optional<std::string>& password, size_t expectedFiles,
-                   PackProgress& progress)
-{
-    progress.Stage("checking " + path.filename().string());
-    ExtractCallbacks callbacks;
-    ExtractOptions options;
-    options.testOnly = true;
-    options.password = password;
-    const ExtractSummary summary = Extract(path.string(), options, callbacks);
-    if (!summary.ok() || summary.filesOk != expectedFiles) {
-        throw Failure{"reading back " + path.filename().string() + " failed: " +
-                      (summary.fatalMessage.empty() ? std::to_string(summary.filesFailed) + " bad file(s)"
-                                                    : summary.fatalMessage)};
-    }
+                   PackProgress& progress) {
+  progress.Stage("checking " + path.filename().string());
+  ExtractCallbacks callbacks;
+  ExtractOptions options;
+  options.testOnly = true;
+  options.password = password;
+  const ExtractSummary summary = Extract(path.string(), options, callbacks);
+  if (!summary.ok() || summary.filesOk != expectedFiles) {
+    throw Failure{
+        "reading back " + path.filename().string() + " failed: " +
+        (summary.fatalMessage.empty() ? std::to_string(summary.filesFailed) + " bad file(s)" : summary.fatalMessage)};
+  }
 }
 
-size_t FileCount(const DiskWalk& walk)
-{
-    return static_cast<size_t>(std::count_if(walk.entries.begin(), walk.entries.end(), [](const DiskEntry& e) { return !e.folder; }));
+size_t FileCount(const DiskWalk& walk) {
+  return static_cast<size_t>(
+      std::count_if(walk.entries.begin(), walk.entries.end(), [](const DiskEntry& e) { return !e.folder; }));
 }
 
 // Writes an archive into the staging folder and gives it its name there.
 std::vector<std::string> WriteArchive(StagingFolder& staging, const std::string& name, const WriterOptions& options,
-                                      const DiskWalk& walk, const Plan& plan, PackProgress& progress)
-{
-    progress.Stage("writing " + name);
-    uint64_t done = 0;
-    ArchiveWriter writer;
-    if (!writer.Create((staging.path() / name).string(), options)) throw Failure{writer.Error()};
-    for (const DiskEntry& entry : walk.entries) {
-        std::string message;
-        const AddResult r = AddDiskEntry(writer, entry, plan.epoch, &message, [&](uint64_t bytes) {
-            done += bytes;
-            progress.Bytes(done, walk.totalBytes);
-        });
-        // The inputs were checked; one that went away since spoils the release.
-        if (r != AddResult::Added) throw Failure{message};
-    }
-    if (!writer.Finish()) throw Failure{writer.Error()};
-    {
-        const TerminationSignalsHeld held;
-        if (!writer.Commit()) throw Failure{writer.Error()};
-        for (const std::string& v : writer.Volumes()) staging.Track(fs::path(v).filename().string());
-    }
-    progress.Bytes(walk.totalBytes, walk.totalBytes);
-    return writer.Volumes();
-}
-
-void WritePackage(StagingFolder& staging, const PackOptions& o, const Plan& plan, int disks)
-{
-    WriterOptions options;
-    options.quality = o.quality;
-    options.password = o.packagePassword;
-    options.time = plan.time;
-    options.unixModes = true;
-    ArchiveWriter writer;
-    const std::string ini = MakeInstallIni(plan.archiveBase + ".ace", o.introText, o.releaseName, o.defaultFolder, disks);
-    bool ok = writer.Create((staging.path() / kPackage).string(), options) && writer.BeginFile(kIniName, plan.time) &&
-              writer.Write(ini.data(), ini.size()) && writer.EndFile();
-    std::string error;
-    if (ok && !o.music.empty()) {
-        const DiskWalk music = WalkDiskInputs({o.music});
-        if (music.entries.size() != 1) throw Failure{"music module " + o.music.string() + " went away"};
-        ok = AddDiskEntry(writer, music.entries.front(), plan.epoch, &error) == AddResult::Added;
-    }
-    ok = ok && writer.Finish();
-    if (!ok) throw Failure{error.empty() ? writer.Error() : error};
+                                      const DiskWalk& walk, const Plan& plan, PackProgress& progress) {
+  progress.Stage("writing " + name);
+  uint64_t done = 0;
+  ArchiveWriter writer;
+  if (!writer.Create((staging.path() / name).string(), options)) throw Failure{writer.Error()};
+  for (const DiskEntry& entry : walk.entries) {
+    std::string message;
+    const AddResult r = AddDiskEntry(writer, entry, plan.epoch, &message, [&](uint64_t bytes) {
+      done += bytes;
+      progress.Bytes(done, walk.totalBytes);
+    });
+    // The inputs were checked; one that went away since spoils the release.
+    if (r != AddResult::Added) throw Failure{message};
+  }
+  if (!writer.Finish()) throw Failure{writer.Error()};
+  {
     const TerminationSignalsHeld held;
     if (!writer.Commit()) throw Failure{writer.Error()};
-    staging.Track(kPackage);
+    for (const std::string& v : writer.Volumes()) staging.Track(fs::path(v).filename().string());
+  }
+  progress.Bytes(walk.totalBytes, walk.totalBytes);
+  return writer.Volumes();
 }
 
-void CopyInto(StagingFolder& staging, const fs::path& from, const std::string& name, bool executable)
-{
-    staging.Track(name);
-    const fs::path to = staging.path() / name;
+void WritePackage(StagingFolder& staging, const PackOptions& o, const Plan& plan, int disks) {
+  WriterOptions options;
+  options.quality = o.quality;
+  options.password = o.packagePassword;
+  options.time = plan.time;
+  options.unixModes = true;
+  ArchiveWriter writer;
+  const std::string ini = MakeInstallIni(plan.archiveBase + ".ace", o.introText, o.releaseName, o.defaultFolder, disks);
+  bool ok = writer.Create((staging.path() / kPackage).string(), options) && writer.BeginFile(kIniName, plan.time) &&
+            writer.Write(ini.data(), ini.size()) && writer.EndFile();
+  std::string error;
+  if (ok && !o.music.empty()) {
+    const DiskWalk music = WalkDiskInputs({o.music});
+    if (music.entries.size() != 1) throw Failure{"music module " + o.music.string() + " went away"};
+    ok = AddDiskEntry(writer, music.entries.front(), plan.epoch, &error) == AddResult::Added;
+  }
+  ok = ok && writer.Finish();
+  if (!ok) throw Failure{error.empty() ? writer.Error() : error};
+  const TerminationSignalsHeld held;
+  if (!writer.Commit()) throw Failure{writer.Error()};
+  staging.Track(kPackage);
+}
+
+void CopyInto(StagingFolder& staging, const fs::path& from, const std::string& name, bool executable) {
+  staging.Track(name);
+  const fs::path to = staging.path() / name;
+  std::error_code ec;
+  fs::copy_file(from, to, ec);
+  if (ec) throw Failure{"cannot copy " + from.string() + ": " + ec.message()};
+  if (executable) {
+    fs::permissions(to, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add,
+                    ec);
+  }
+}
+
+void WriteManifest(StagingFolder& staging, const std::vector<std::string>& names) {
+  staging.Track(kManifestName);
+  std::ofstream out(staging.path() / kManifestName, std::ios::binary);
+  out << ManifestText(names);
+  out.close();
+  if (!out) throw Failure{"cannot write the manifest"};
+}
+
+void PackInto(const PackOptions& o, PackProgress& progress, PackResult& result) {
+  const Plan plan = MakePlan(o);
+  StagingFolder staging(o.outDir);
+  if (!staging.ok()) throw Failure{staging.error()};
+
+  WriterOptions mainOptions;
+  mainOptions.quality = o.quality;
+  mainOptions.solid = o.solid;
+  mainOptions.volumeSize = o.volumeSize;
+  mainOptions.time = plan.time;
+  mainOptions.unixModes = true;
+  std::vector<std::string> names;
+  for (const std::string& v :
+       WriteArchive(staging, plan.archiveBase + ".ace", mainOptions, plan.main, plan, progress)) {
+    names.push_back(fs::path(v).filename().string());
+  }
+  result.disks = static_cast<int>(names.size());
+  if (!o.crackFiles.empty()) {
+    WriterOptions crackOptions = mainOptions;
+    crackOptions.solid = false;
+    crackOptions.volumeSize = 0;
+    WriteArchive(staging, kCrackArchive, crackOptions, plan.crack, plan, progress);
+    names.push_back(kCrackArchive);
+  }
+  progress.Stage(std::string("writing ") + kPackage);
+  WritePackage(staging, o, plan, result.disks);
+  names.push_back(kPackage);
+  if (!o.nfo.empty()) {
+    CopyInto(staging, o.nfo, kNfoName, false);
+    names.push_back(kNfoName);
+  }
+  if (!o.installer.empty()) {
+    CopyInto(staging, o.installer, o.installer.filename().string(), true);
+    names.push_back(o.installer.filename().string());
+  }
+
+  // Nothing counts as built until the engine has read every archive back.
+  VerifyArchive(staging.path() / (plan.archiveBase + ".ace"), std::nullopt, FileCount(plan.main), progress);
+  if (!o.crackFiles.empty())
+    VerifyArchive(staging.path() / kCrackArchive, std::nullopt, FileCount(plan.crack), progress);
+  VerifyArchive(staging.path() / kPackage, o.packagePassword, o.music.empty() ? 1 : 2, progress);
+  WriteManifest(staging, names);
+  names.push_back(kManifestName);
+
+  for (const std::string& n : names) {
     std::error_code ec;
-    fs::copy_file(from, to, ec);
-    if (ec) throw Failure{"cannot copy " + from.string() + ": " + ec.message()};
-    if (executable) {
-        fs::permissions(to, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add, ec);
-    }
-}
-
-void WriteManifest(StagingFolder& staging, const std::vector<std::string>& names)
-{
-    staging.Track(kManifestName);
-    std::ofstream out(staging.path() / kManifestName, std::ios::binary);
-    out << ManifestText(names);
-    out.close();
-    if (!out) throw Failure{"cannot write the manifest"};
-}
-
-void PackInto(const PackOptions& o, PackProgress& progress, PackResult& result)
-{
-    const Plan plan = MakePlan(o);
-    StagingFolder staging(o.outDir);
-    if (!staging.ok()) throw Failure{staging.error()};
-
-    WriterOptions mainOptions;
-    mainOptions.quality = o.quality;
-    mainOptions.solid = o.solid;
-    mainOptions.volumeSize = o.volumeSize;
-    mainOptions.time = plan.time;
-    mainOptions.unixModes = true;
-    std::vector<std::string> names;
-    for (const std::string& v : WriteArchive(staging, plan.archiveBase + ".ace", mainOptions, plan.main, plan, progress)) {
-        names.push_back(fs::path(v).filename().string());
-    }
-    result.disks = static_cast<int>(names.size());
-    if (!o.crackFiles.empty()) {
-        WriterOptions crackOptions = mainOptions;
-        crackOptions.solid = false;
-        crackOptions.volumeSize = 0;
-        WriteArchive(staging, kCrackArchive, crackOptions, plan.crack, plan, progress);
-        names.push_back(kCrackArchive);
-    }
-    progress.Stage(std::string("writing ") + kPackage);
-    WritePackage(staging, o, plan, result.disks);
-    names.push_back(kPackage);
-    if (!o.nfo.empty()) {
-        CopyInto(staging, o.nfo, kNfoName, false);
-        names.push_back(kNfoName);
-    }
-    if (!o.installer.empty()) {
-        CopyInto(staging, o.installer, o.installer.filename().string(), true);
-        names.push_back(o.installer.filename().string());
-    }
-
-    // Nothing counts as built until the engine has read every archive back.
-    VerifyArchive(staging.path() / (plan.archiveBase + ".ace"), std::nullopt, FileCount(plan.main), progress);
-    if (!o.crackFiles.empty()) VerifyArchive(staging.path() / kCrackArchive, std::nullopt, FileCount(plan.crack), progress);
-    VerifyArchive(staging.path() / kPackage, o.packagePassword, o.music.empty() ? 1 : 2, progress);
-    WriteManifest(staging, names);
-    names.push_back(kManifestName);
-
-    for (const std::string& n : names) {
-        std::error_code ec;
-        result.written.push_back({o.outDir / n, fs::file_size(staging.path() / n, ec)});
-    }
-    if (o.dryRun) return;  // the staging folder goes with `staging`
-    std::string error;
-    if (!staging.MoveInto(o.outDir, plan.folder, error)) throw Failure{error};
+    result.written.push_back({o.outDir / n, fs::file_size(staging.path() / n, ec)});
+  }
+  if (o.dryRun) return;  // the staging folder goes with `staging`
+  std::string error;
+  if (!staging.MoveInto(o.outDir, plan.folder, error)) throw Failure{error};
 }
 
 }  // namespace
 
-std::string ArchiveBaseName(const std::string& given)
-{
-    if (given.size() > 4 && Lower(given.substr(given.size() - 4)) == ".ace") return given.substr(0, given.size() - 4);
-    return given;
+std::string ArchiveBaseName(const std::string& given) {
+  if (given.size() > 4 && Lower(given.substr(given.size() - 4)) == ".ace") return given.substr(0, given.size() - 4);
+  return given;
 }
 
 std::string MakeInstallIni(const std::string& aceName, const std::string& introText, const std::string& appName,
-                           const std::string& defFolder, int disks)
-{
-    return "[Vesk]\n"
-           "AceName=" + aceName + "\n"
-           "IntroText=" + introText + "\n"
-           "AppName=" + appName + "\n"
-           "DefFolder=" + defFolder + "\n"
-           "Disks=" + std::to_string(disks) + "\n";
+                           const std::string& defFolder, int disks) {
+  return "[Vesk]\n"
+         "AceName=" +
+         aceName +
+         "\n"
+         "IntroText=" +
+         introText +
+         "\n"
+         "AppName=" +
+         appName +
+         "\n"
+         "DefFolder=" +
+         defFolder +
+         "\n"
+         "Disks=" +
+         std::to_string(disks) + "\n";
 }
 
-PackResult PackRelease(const PackOptions& options, PackProgress& progress)
-{
-    PackResult result;
-    try {
-        PackInto(options, progress, result);
-        result.ok = true;
-    } catch (const Failure& f) {
-        result.error = f.message;
-        result.written.clear();
-    } catch (const std::exception& e) {
-        result.error = e.what();
-        result.written.clear();
-    }
-    return result;
+PackResult PackRelease(const PackOptions& options, PackProgress& progress) {
+  PackResult result;
+  try {
+    PackInto(options, progress, result);
+    result.ok = true;
+  } catch (const Failure& f) {
+    result.error = f.message;
+    result.written.clear();
+  } catch (const std::exception& e) {
+    result.error = e.what();
+    result.written.clear();
+  }
+  return result;
 }
 
 }  // namespace vesk::pack

@@ -15,42 +15,42 @@
 namespace vesk::pack {
 
 struct PackOptions {
-    std::filesystem::path outDir;
-    std::string archiveName;    // base name of the main archive: "rel" writes rel.ace
-    std::string releaseName;    // install.ini AppName
-    std::string defaultFolder;  // install.ini DefFolder
-    std::string introText;      // install.ini IntroText
-    std::filesystem::path nfo;  // copied as vesk.nfo; empty: none
-    std::filesystem::path music;  // tracker module put into Install.bin; empty: none
-    uint64_t volumeSize = 0;    // 0: one file
-    int quality = 3;
-    bool solid = false;
-    std::vector<std::filesystem::path> crackFiles;  // crack.ace; empty: none
-    std::vector<std::filesystem::path> files;       // the release itself
-    std::filesystem::path installer;  // the installer program to copy; empty: none
-    std::string packagePassword;
-    bool dryRun = false;              // build and check in a staging folder, then discard
+  std::filesystem::path outDir;
+  std::string archiveName;      // base name of the main archive: "rel" writes rel.ace
+  std::string releaseName;      // install.ini AppName
+  std::string defaultFolder;    // install.ini DefFolder
+  std::string introText;        // install.ini IntroText
+  std::filesystem::path nfo;    // copied as vesk.nfo; empty: none
+  std::filesystem::path music;  // tracker module put into Install.bin; empty: none
+  uint64_t volumeSize = 0;      // 0: one file
+  int quality = 3;
+  bool solid = false;
+  std::vector<std::filesystem::path> crackFiles;  // crack.ace; empty: none
+  std::vector<std::filesystem::path> files;       // the release itself
+  std::filesystem::path installer;                // the installer program to copy; empty: none
+  std::string packagePassword;
+  bool dryRun = false;  // build and check in a staging folder, then discard
 };
 
 // What the packer reports while it works.
 class PackProgress {
-public:
-    virtual ~PackProgress() = default;
-    virtual void Stage(const std::string& text) {}
-    // Bytes of the current archive's input done so far, of `total`.
-    virtual void Bytes(uint64_t done, uint64_t total) {}
+ public:
+  virtual ~PackProgress() = default;
+  virtual void Stage(const std::string& text) {}
+  // Bytes of the current archive's input done so far, of `total`.
+  virtual void Bytes(uint64_t done, uint64_t total) {}
 };
 
 struct WrittenFile {
-    std::filesystem::path path;  // in outDir (also for a dry run)
-    uint64_t size = 0;
+  std::filesystem::path path;  // in outDir (also for a dry run)
+  uint64_t size = 0;
 };
 
 struct PackResult {
-    bool ok = false;
-    std::string error;
-    std::vector<WrittenFile> written;  // every file put into outDir, the manifest last
-    int disks = 0;                     // volumes of the main archive
+  bool ok = false;
+  std::string error;
+  std::vector<WrittenFile> written;  // every file put into outDir, the manifest last
+  int disks = 0;                     // volumes of the main archive
 };
 
 // "rel", "rel.ace" and "rel.ACE" all name the archive rel.ace.

@@ -26,17 +26,17 @@ std::optional<int> ParseQuality(std::string_view text);
 std::optional<uint64_t> ParseByteSize(std::string_view text);
 
 struct WriterOptions {
-    int quality = kQualityNormal;
-    bool solid = false;
-    std::string password;      // empty: entries are not encrypted
-    uint64_t volumeSize = 0;   // 0: a single file; otherwise the largest size of a volume
-    std::string comment;       // archive comment, printable ASCII, empty for none
-    uint32_t time = 0;         // DOS date/time of the archive; 0 means now
-    int dictionaryBits = 0;    // 10..22; 0 takes the level's own
-    // Unix host: attributes carry st_mode in their upper half (ace/unix_mode.h).
-    bool unixModes = false;
-    // 20 when copied entries use the blocked method of newer archives.
-    uint8_t versionToExtract = 10;
+  int quality = kQualityNormal;
+  bool solid = false;
+  std::string password;     // empty: entries are not encrypted
+  uint64_t volumeSize = 0;  // 0: a single file; otherwise the largest size of a volume
+  std::string comment;      // archive comment, printable ASCII, empty for none
+  uint32_t time = 0;        // DOS date/time of the archive; 0 means now
+  int dictionaryBits = 0;   // 10..22; 0 takes the level's own
+  // Unix host: attributes carry st_mode in their upper half (ace/unix_mode.h).
+  bool unixModes = false;
+  // 20 when copied entries use the blocked method of newer archives.
+  uint8_t versionToExtract = 10;
 };
 
 // Smallest volume size accepted: room for the main header, a few entry headers
@@ -62,42 +62,42 @@ uint32_t DosTimeFromUnix(int64_t seconds);
 // Until then nothing of that name is touched, and an archive that was not
 // committed is removed from the disk.
 class ArchiveWriter {
-public:
-    ArchiveWriter();
-    ~ArchiveWriter();
-    ArchiveWriter(const ArchiveWriter&) = delete;
-    ArchiveWriter& operator=(const ArchiveWriter&) = delete;
+ public:
+  ArchiveWriter();
+  ~ArchiveWriter();
+  ArchiveWriter(const ArchiveWriter&) = delete;
+  ArchiveWriter& operator=(const ArchiveWriter&) = delete;
 
-    // `path` is the first volume; further volumes get .c00, .c01, ... names.
-    bool Create(const std::string& path, const WriterOptions& options);
+  // `path` is the first volume; further volumes get .c00, .c01, ... names.
+  bool Create(const std::string& path, const WriterOptions& options);
 
-    bool AddFolder(std::string_view name, uint32_t time, uint32_t attributes = kAttrDirectory);
-    bool BeginFile(std::string_view name, uint32_t time, uint32_t attributes = kAttrArchive);
-    // An entry copied from another archive as it is (packed, maybe encrypted):
-    // Write() then takes its packed bytes. `original` gives the name, sizes,
-    // CRC, method and flags; pieces and solid flags are the writer's.
-    bool BeginCopiedFile(const FileHeader& original);
-    bool Write(const void* data, size_t size);
-    bool EndFile();
+  bool AddFolder(std::string_view name, uint32_t time, uint32_t attributes = kAttrDirectory);
+  bool BeginFile(std::string_view name, uint32_t time, uint32_t attributes = kAttrArchive);
+  // An entry copied from another archive as it is (packed, maybe encrypted):
+  // Write() then takes its packed bytes. `original` gives the name, sizes,
+  // CRC, method and flags; pieces and solid flags are the writer's.
+  bool BeginCopiedFile(const FileHeader& original);
+  bool Write(const void* data, size_t size);
+  bool EndFile();
 
-    // Finishes the archive under its temporary names (to be read back, say).
-    bool Finish();
-    // Moves the finished archive's volumes to their final names (the first
-    // volume last, so that a complete set appears under the archive's name).
-    bool Commit();
-    // Finish() and Commit().
-    bool Close();
+  // Finishes the archive under its temporary names (to be read back, say).
+  bool Finish();
+  // Moves the finished archive's volumes to their final names (the first
+  // volume last, so that a complete set appears under the archive's name).
+  bool Commit();
+  // Finish() and Commit().
+  bool Close();
 
-    const std::string& Error() const;
-    // Paths of the volumes written so far, the first volume first: the
-    // temporary names until they were committed, the final ones after.
-    const std::vector<std::string>& Volumes() const;
-    // Original bytes taken in so far (for progress displays).
-    uint64_t BytesIn() const;
+  const std::string& Error() const;
+  // Paths of the volumes written so far, the first volume first: the
+  // temporary names until they were committed, the final ones after.
+  const std::vector<std::string>& Volumes() const;
+  // Original bytes taken in so far (for progress displays).
+  uint64_t BytesIn() const;
 
-private:
-    class Impl;
-    std::unique_ptr<Impl> impl_;
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace vesk::ace

@@ -20,35 +20,35 @@ namespace vesk::ace {
 
 // One file or folder to add.
 struct DiskEntry {
-    std::filesystem::path source;
-    std::string storedName;  // '\' separated, as MakeEntryName gives it
-    bool folder = false;
-    uint64_t size = 0;       // at the time of the walk
-    int64_t modified = 0;    // seconds since the epoch
-    mode_t mode = 0;         // st_mode
+  std::filesystem::path source;
+  std::string storedName;  // '\' separated, as MakeEntryName gives it
+  bool folder = false;
+  uint64_t size = 0;     // at the time of the walk
+  int64_t modified = 0;  // seconds since the epoch
+  mode_t mode = 0;       // st_mode
 };
 
 // Something in the inputs that is not added, with the reason.
 struct DiskProblem {
-    std::filesystem::path path;
-    std::string message;
+  std::filesystem::path path;
+  std::string message;
 };
 
 struct WalkOptions {
-    // Files that must never go into the archive (the archive itself and its
-    // volumes), by device and inode.
-    std::vector<std::pair<dev_t, ino_t>> exclude;
+  // Files that must never go into the archive (the archive itself and its
+  // volumes), by device and inode.
+  std::vector<std::pair<dev_t, ino_t>> exclude;
 };
 
 struct DiskWalk {
-    std::vector<DiskEntry> entries;
-    // Missing or unreadable inputs, symbolic links met inside folders (the
-    // format has no place for links), devices, FIFOs and sockets, names that
-    // cannot be stored, and names given twice (the first is kept).
-    std::vector<DiskProblem> problems;
-    // Files left out because they are the archive being written.
-    std::vector<std::filesystem::path> excluded;
-    uint64_t totalBytes = 0;
+  std::vector<DiskEntry> entries;
+  // Missing or unreadable inputs, symbolic links met inside folders (the
+  // format has no place for links), devices, FIFOs and sockets, names that
+  // cannot be stored, and names given twice (the first is kept).
+  std::vector<DiskProblem> problems;
+  // Files left out because they are the archive being written.
+  std::vector<std::filesystem::path> excluded;
+  uint64_t totalBytes = 0;
 };
 
 // Walks the inputs in the order given, each named relative to its parent
@@ -65,9 +65,9 @@ uint32_t EntryDosTime(int64_t modified, std::optional<int64_t> newest);
 std::optional<int64_t> SourceDateEpoch();
 
 enum class AddResult {
-    Added,
-    Skipped,  // could not be opened any more: a warning, the archive goes on
-    Failed,   // the archive cannot be finished (write or read error)
+  Added,
+  Skipped,  // could not be opened any more: a warning, the archive goes on
+  Failed,   // the archive cannot be finished (write or read error)
 };
 
 // Called after every chunk of file data, with the number of bytes just added.

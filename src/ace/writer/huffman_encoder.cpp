@@ -10,97 +10,93 @@ namespace {
 
 // Optimal (unlimited) code lengths for frequencies sorted ascending, using the
 // two-queue method: leaves and merged nodes are both consumed in weight order.
-std::vector<int> HuffmanLengthsOfSorted(const std::vector<uint32_t>& sortedFreqs)
-{
-    const size_t n = sortedFreqs.size();
-    std::vector<uint64_t> weight(2 * n - 1);
-    std::vector<size_t> parent(2 * n - 1, 0);
-    for (size_t i = 0; i < n; ++i) weight[i] = sortedFreqs[i];
+std::vector<int> HuffmanLengthsOfSorted(const std::vector<uint32_t>& sortedFreqs) {
+  const size_t n = sortedFreqs.size();
+  std::vector<uint64_t> weight(2 * n - 1);
+  std::vector<size_t> parent(2 * n - 1, 0);
+  for (size_t i = 0; i < n; ++i) weight[i] = sortedFreqs[i];
 
-    size_t nextLeaf = 0, nextNode = n, created = n;
-    auto takeSmallest = [&]() {
-        if (nextLeaf < n && (nextNode >= created || weight[nextLeaf] <= weight[nextNode])) return nextLeaf++;
-        return nextNode++;
-    };
-    for (; created < 2 * n - 1; ++created) {
-        const size_t a = takeSmallest();
-        const size_t b = takeSmallest();
-        weight[created] = weight[a] + weight[b];
-        parent[a] = parent[b] = created;
-    }
-    // Depth of every node, from the root (the last one created) downwards.
-    std::vector<int> depth(2 * n - 1, 0);
-    for (size_t i = 2 * n - 1; i-- > 0;) {
-        if (i != 2 * n - 2) depth[i] = depth[parent[i]] + 1;
-    }
-    return std::vector<int>(depth.begin(), depth.begin() + static_cast<std::ptrdiff_t>(n));
+  size_t nextLeaf = 0, nextNode = n, created = n;
+  auto takeSmallest = [&]() {
+    if (nextLeaf < n && (nextNode >= created || weight[nextLeaf] <= weight[nextNode])) return nextLeaf++;
+    return nextNode++;
+  };
+  for (; created < 2 * n - 1; ++created) {
+    const size_t a = takeSmallest();
+    const size_t b = takeSmallest();
+    weight[created] = weight[a] + weight[b];
+    parent[a] = parent[b] = created;
+  }
+  // Depth of every node, from the root (the last one created) downwards.
+  std::vector<int> depth(2 * n - 1, 0);
+  for (size_t i = 2 * n - 1; i-- > 0;) {
+    if (i != 2 * n - 2) depth[i] = depth[parent[i]] + 1;
+  }
+  return std::vector<int>(depth.begin(), depth.begin() + static_cast<std::ptrdiff_t>(n));
 }
 
 // Caps a list of per-length counts at `maxWidth` while keeping the Kraft sum:
 // two leaves too deep become one shallower leaf plus two leaves one level
 // below a leaf taken from higher up.
-void LimitLengthCounts(std::vector<int>& countOfLength, int maxWidth)
-{
-    for (int len = static_cast<int>(countOfLength.size()) - 1; len > maxWidth; --len) {
-        while (countOfLength[len] > 0) {
-            int j = len - 2;
-            while (countOfLength[j] == 0) --j;
-            countOfLength[len] -= 2;
-            countOfLength[len - 1] += 1;
-            countOfLength[j + 1] += 2;
-            countOfLength[j] -= 1;
-        }
+void LimitLengthCounts(std::vector<int>& countOfLength, int maxWidth) {
+  for (int len = static_cast<int>(countOfLength.size()) - 1; len > maxWidth; --len) {
+    while (countOfLength[len] > 0) {
+      int j = len - 2;
+      while (countOfLength[j] == 0) --j;
+      countOfLength[len] -= 2;
+      countOfLength[len - 1] += 1;
+      countOfLength[j + 1] += 2;
+      countOfLength[j] -= 1;
     }
+  }
 }
 
 // The decoder's sort: descending by key, with this exact partitioning so that
 // equal keys end up in the same order as on the reading side.
-void SortWidthsDescending(std::vector<int>& key, std::vector<int>& sym, int lo, int hi)
-{
-    const int pivot = key[hi];
-    int i = lo, j = hi;
-    do {
-        while (key[i] > pivot) ++i;
-        while (key[j] < pivot) --j;
-        if (i <= j) {
-            std::swap(key[i], key[j]);
-            std::swap(sym[i], sym[j]);
-            ++i;
-            --j;
-        }
-    } while (i < j);
-    if (lo < j) {
-        if (j - lo >= 2) {
-            SortWidthsDescending(key, sym, lo, j);
-        } else if (key[lo] < key[j]) {
-            std::swap(key[lo], key[j]);
-            std::swap(sym[lo], sym[j]);
-        }
+void SortWidthsDescending(std::vector<int>& key, std::vector<int>& sym, int lo, int hi) {
+  const int pivot = key[hi];
+  int i = lo, j = hi;
+  do {
+    while (key[i] > pivot) ++i;
+    while (key[j] < pivot) --j;
+    if (i <= j) {
+      std::swap(key[i], key[j]);
+      std::swap(sym[i], sym[j]);
+      ++i;
+      --j;
     }
-    if (i < hi) {
-        if (hi - i >= 2) {
-            SortWidthsDescending(key, sym, i, hi);
-        } else if (key[i] < key[hi]) {
-            std::swap(key[i], key[hi]);
-            std::swap(sym[i], sym[hi]);
-        }
+  } while (i < j);
+  if (lo < j) {
+    if (j - lo >= 2) {
+      SortWidthsDescending(key, sym, lo, j);
+    } else if (key[lo] < key[j]) {
+      std::swap(key[lo], key[j]);
+      std::swap(sym[lo], sym[j]);
     }
+  }
+  if (i < hi) {
+    if (hi - i >= 2) {
+      SortWidthsDescending(key, sym, i, hi);
+    } else if (key[i] < key[hi]) {
+      std::swap(key[i], key[hi]);
+      std::swap(sym[i], sym[hi]);
+    }
+  }
 }
 
 // Makes sure at least two symbols have a code: a table with a single code is
 // decoded specially, which the encoder avoids altogether.
-std::vector<uint32_t> WithAtLeastTwoSymbols(std::span<const uint32_t> freqs)
-{
-    std::vector<uint32_t> result(freqs.begin(), freqs.end());
-    int used = 0;
-    for (uint32_t f : result) used += f != 0;
-    for (size_t s = 0; used < 2 && s < result.size(); ++s) {
-        if (result[s] == 0) {
-            result[s] = 1;
-            ++used;
-        }
+std::vector<uint32_t> WithAtLeastTwoSymbols(std::span<const uint32_t> freqs) {
+  std::vector<uint32_t> result(freqs.begin(), freqs.end());
+  int used = 0;
+  for (uint32_t f : result) used += f != 0;
+  for (size_t s = 0; used < 2 && s < result.size(); ++s) {
+    if (result[s] == 0) {
+      result[s] = 1;
+      ++used;
     }
-    return result;
+  }
+  return result;
 }
 
 constexpr int kRunMin = 4;
@@ -108,131 +104,127 @@ constexpr int kRunMax = 19;
 
 }  // namespace
 
-std::vector<uint8_t> BuildLimitedWidths(std::span<const uint32_t> freqs, int maxWidth)
-{
-    std::vector<uint8_t> widths(freqs.size(), 0);
-    std::vector<int> used;
-    for (size_t s = 0; s < freqs.size(); ++s) {
-        if (freqs[s] != 0) used.push_back(static_cast<int>(s));
-    }
-    if (used.empty()) return widths;
-    if (used.size() == 1) {
-        widths[used[0]] = 1;
-        return widths;
-    }
-    // Ascending by frequency; ties by symbol so the result does not depend on
-    // the sort implementation.
-    std::sort(used.begin(), used.end(), [&](int a, int b) {
-        return freqs[a] != freqs[b] ? freqs[a] < freqs[b] : a < b;
-    });
-    std::vector<uint32_t> sortedFreqs(used.size());
-    for (size_t i = 0; i < used.size(); ++i) sortedFreqs[i] = freqs[used[i]];
-    const std::vector<int> lengths = HuffmanLengthsOfSorted(sortedFreqs);
-
-    std::vector<int> countOfLength(static_cast<size_t>(std::max(maxWidth, *std::max_element(lengths.begin(), lengths.end()))) + 1, 0);
-    for (int len : lengths) ++countOfLength[len];
-    LimitLengthCounts(countOfLength, maxWidth);
-
-    // Hand the lengths out again: the most frequent symbols get the shortest.
-    size_t next = used.size();
-    for (int len = 1; len <= maxWidth; ++len) {
-        for (int k = 0; k < countOfLength[len]; ++k) widths[used[--next]] = static_cast<uint8_t>(len);
-    }
+std::vector<uint8_t> BuildLimitedWidths(std::span<const uint32_t> freqs, int maxWidth) {
+  std::vector<uint8_t> widths(freqs.size(), 0);
+  std::vector<int> used;
+  for (size_t s = 0; s < freqs.size(); ++s) {
+    if (freqs[s] != 0) used.push_back(static_cast<int>(s));
+  }
+  if (used.empty()) return widths;
+  if (used.size() == 1) {
+    widths[used[0]] = 1;
     return widths;
+  }
+  // Ascending by frequency; ties by symbol so the result does not depend on
+  // the sort implementation.
+  std::sort(used.begin(), used.end(), [&](int a, int b) { return freqs[a] != freqs[b] ? freqs[a] < freqs[b] : a < b; });
+  std::vector<uint32_t> sortedFreqs(used.size());
+  for (size_t i = 0; i < used.size(); ++i) sortedFreqs[i] = freqs[used[i]];
+  const std::vector<int> lengths = HuffmanLengthsOfSorted(sortedFreqs);
+
+  std::vector<int> countOfLength(
+      static_cast<size_t>(std::max(maxWidth, *std::max_element(lengths.begin(), lengths.end()))) + 1, 0);
+  for (int len : lengths) ++countOfLength[len];
+  LimitLengthCounts(countOfLength, maxWidth);
+
+  // Hand the lengths out again: the most frequent symbols get the shortest.
+  size_t next = used.size();
+  for (int len = 1; len <= maxWidth; ++len) {
+    for (int k = 0; k < countOfLength[len]; ++k) widths[used[--next]] = static_cast<uint8_t>(len);
+  }
+  return widths;
 }
 
-std::vector<uint16_t> CodesFromWidths(std::span<const uint8_t> widths, int maxWidth)
-{
-    const int count = static_cast<int>(widths.size());
-    std::vector<uint16_t> codes(widths.size(), 0);
-    if (count == 0) return codes;
-    std::vector<int> key(widths.begin(), widths.end());
-    std::vector<int> sym(static_cast<size_t>(count));
-    std::iota(sym.begin(), sym.end(), 0);
-    if (count > 1) SortWidthsDescending(key, sym, 0, count - 1);
+std::vector<uint16_t> CodesFromWidths(std::span<const uint8_t> widths, int maxWidth) {
+  const int count = static_cast<int>(widths.size());
+  std::vector<uint16_t> codes(widths.size(), 0);
+  if (count == 0) return codes;
+  std::vector<int> key(widths.begin(), widths.end());
+  std::vector<int> sym(static_cast<size_t>(count));
+  std::iota(sym.begin(), sym.end(), 0);
+  if (count > 1) SortWidthsDescending(key, sym, 0, count - 1);
 
-    int usedCount = 0;
-    while (usedCount < count && key[usedCount] != 0) ++usedCount;
-    uint32_t slot = 0;
-    for (int pos = usedCount - 1; pos >= 0; --pos) {
-        const int width = key[pos];
-        codes[sym[pos]] = static_cast<uint16_t>(slot >> (maxWidth - width));
-        slot += uint32_t{1} << (maxWidth - width);
-    }
-    return codes;
+  int usedCount = 0;
+  while (usedCount < count && key[usedCount] != 0) ++usedCount;
+  uint32_t slot = 0;
+  for (int pos = usedCount - 1; pos >= 0; --pos) {
+    const int width = key[pos];
+    codes[sym[pos]] = static_cast<uint16_t>(slot >> (maxWidth - width));
+    slot += uint32_t{1} << (maxWidth - width);
+  }
+  return codes;
 }
 
-HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs)
-{
-    const std::vector<uint8_t> fullWidths = BuildLimitedWidths(WithAtLeastTwoSymbols(freqs), kMaxSymbolWidth);
+HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs) {
+  const std::vector<uint8_t> fullWidths = BuildLimitedWidths(WithAtLeastTwoSymbols(freqs), kMaxSymbolWidth);
 
-    size_t count = fullWidths.size();
-    while (count > 0 && fullWidths[count - 1] == 0) --count;
-    const std::span<const uint8_t> widths(fullWidths.data(), count);
+  size_t count = fullWidths.size();
+  while (count > 0 && fullWidths[count - 1] == 0) --count;
+  const std::span<const uint8_t> widths(fullWidths.data(), count);
 
-    int minWidth = kMaxSymbolWidth, maxWidth = 0;
-    for (uint8_t w : widths) {
-        if (w == 0) continue;
-        minWidth = std::min<int>(minWidth, w);
-        maxWidth = std::max<int>(maxWidth, w);
+  int minWidth = kMaxSymbolWidth, maxWidth = 0;
+  for (uint8_t w : widths) {
+    if (w == 0) continue;
+    minWidth = std::min<int>(minWidth, w);
+    maxWidth = std::max<int>(maxWidth, w);
+  }
+  const int base = minWidth - 1;
+  const int modulus = maxWidth - base + 1;
+
+  // Differences of successive values, modulo `modulus`, with runs of equal
+  // values folded into the run token.
+  struct Token {
+    int symbol;
+    int runExtra;
+  };
+  std::vector<Token> tokens;
+  int previous = 0;
+  for (size_t i = 0; i < count;) {
+    const int value = widths[i] == 0 ? 0 : widths[i] - base;
+    const int diff = ((value - previous) % modulus + modulus) % modulus;
+    previous = value;
+    if (diff != 0) {
+      tokens.push_back({diff, 0});
+      ++i;
+      continue;
     }
-    const int base = minWidth - 1;
-    const int modulus = maxWidth - base + 1;
-
-    // Differences of successive values, modulo `modulus`, with runs of equal
-    // values folded into the run token.
-    struct Token {
-        int symbol;
-        int runExtra;
-    };
-    std::vector<Token> tokens;
-    int previous = 0;
-    for (size_t i = 0; i < count;) {
-        const int value = widths[i] == 0 ? 0 : widths[i] - base;
-        const int diff = ((value - previous) % modulus + modulus) % modulus;
-        previous = value;
-        if (diff != 0) {
-            tokens.push_back({diff, 0});
-            ++i;
-            continue;
-        }
-        size_t run = 1;
-        while (i + run < count && (widths[i + run] == 0 ? 0 : widths[i + run] - base) == value) ++run;
-        i += run;
-        while (run > 0) {
-            if (run >= static_cast<size_t>(kRunMin)) {
-                // Leave a remainder that is either zero or itself a whole run.
-                size_t take = std::min<size_t>(run, kRunMax);
-                if (run - take > 0 && run - take < static_cast<size_t>(kRunMin)) take = run - kRunMin;
-                tokens.push_back({modulus, static_cast<int>(take) - kRunMin});
-                run -= take;
-            } else {
-                tokens.push_back({0, 0});
-                --run;
-            }
-        }
+    size_t run = 1;
+    while (i + run < count && (widths[i + run] == 0 ? 0 : widths[i + run] - base) == value) ++run;
+    i += run;
+    while (run > 0) {
+      if (run >= static_cast<size_t>(kRunMin)) {
+        // Leave a remainder that is either zero or itself a whole run.
+        size_t take = std::min<size_t>(run, kRunMax);
+        if (run - take > 0 && run - take < static_cast<size_t>(kRunMin)) take = run - kRunMin;
+        tokens.push_back({modulus, static_cast<int>(take) - kRunMin});
+        run -= take;
+      } else {
+        tokens.push_back({0, 0});
+        --run;
+      }
     }
+  }
 
-    std::vector<uint32_t> tokenFreqs(static_cast<size_t>(modulus) + 1, 0);
-    for (const Token& t : tokens) ++tokenFreqs[t.symbol];
-    const std::vector<uint8_t> tokenWidths = BuildLimitedWidths(WithAtLeastTwoSymbols(tokenFreqs), kMaxWidthTableWidth);
-    const std::vector<uint16_t> tokenCodes = CodesFromWidths(tokenWidths, kMaxWidthTableWidth);
+  std::vector<uint32_t> tokenFreqs(static_cast<size_t>(modulus) + 1, 0);
+  for (const Token& t : tokens) ++tokenFreqs[t.symbol];
+  const std::vector<uint8_t> tokenWidths = BuildLimitedWidths(WithAtLeastTwoSymbols(tokenFreqs), kMaxWidthTableWidth);
+  const std::vector<uint16_t> tokenCodes = CodesFromWidths(tokenWidths, kMaxWidthTableWidth);
 
-    out.PutBits(static_cast<uint32_t>(count - 1), 9);
-    out.PutBits(static_cast<uint32_t>(base), 4);
-    out.PutBits(static_cast<uint32_t>(modulus), 4);
-    for (uint8_t w : tokenWidths) out.PutBits(w, 3);
-    for (const Token& t : tokens) {
-        out.PutBits(tokenCodes[t.symbol], tokenWidths[t.symbol]);
-        if (t.symbol == modulus) out.PutBits(static_cast<uint32_t>(t.runExtra), 4);
-    }
+  out.PutBits(static_cast<uint32_t>(count - 1), 9);
+  out.PutBits(static_cast<uint32_t>(base), 4);
+  out.PutBits(static_cast<uint32_t>(modulus), 4);
+  for (uint8_t w : tokenWidths) out.PutBits(w, 3);
+  for (const Token& t : tokens) {
+    out.PutBits(tokenCodes[t.symbol], tokenWidths[t.symbol]);
+    if (t.symbol == modulus) out.PutBits(static_cast<uint32_t>(t.runExtra), 4);
+  }
 
-    HuffmanTable table;
-    table.codes = CodesFromWidths(widths, kMaxSymbolWidth);
-    table.widths.assign(widths.begin(), widths.end());
-    table.codes.resize(freqs.size(), 0);
-    table.widths.resize(freqs.size(), 0);
-    return table;
+  HuffmanTable table;
+  table.codes = CodesFromWidths(widths, kMaxSymbolWidth);
+  table.widths.assign(widths.begin(), widths.end());
+  table.codes.resize(freqs.size(), 0);
+  table.widths.resize(freqs.size(), 0);
+  return table;
 }
 
 }  // namespace vesk::ace

@@ -26,10 +26,10 @@ std::vector<uint16_t> CodesFromWidths(std::span<const uint8_t> widths, int maxWi
 
 // A table ready for coding symbols: widths and MSB-first codes per symbol.
 struct HuffmanTable {
-    std::vector<uint8_t> widths;
-    std::vector<uint16_t> codes;
+  std::vector<uint8_t> widths;
+  std::vector<uint16_t> codes;
 
-    void Put(BitWriter& out, unsigned symbol) const { out.PutBits(codes[symbol], widths[symbol]); }
+  void Put(BitWriter& out, unsigned symbol) const { out.PutBits(codes[symbol], widths[symbol]); }
 };
 
 // Builds a table for `freqs` (at least two symbols get a code, adding dummies

@@ -12,14 +12,14 @@ namespace vesk::ace {
 
 // How hard the LZ77 encoder works, from quality level 1 (fastest) to 5 (best).
 struct Lz77Settings {
-    int dictBits = 19;      // dictionary of 2^dictBits bytes (10..22)
-    int chainLimit = 32;    // hash-chain candidates examined per position
-    int goodLength = 32;    // after a match this long the chain walk is cut short
-    int niceLength = 64;    // a match this long is taken without looking further
-    int lazySteps = 1;      // later positions tried before a match is taken (0..2)
-    int lazyLength = 32;    // matches this long are taken without trying later positions
-    int blockSymbols = 16384;  // main symbols per block (1..32767)
-    int hashBytes = 4;      // prefix length the match finder hashes (3 or 4)
+  int dictBits = 19;         // dictionary of 2^dictBits bytes (10..22)
+  int chainLimit = 32;       // hash-chain candidates examined per position
+  int goodLength = 32;       // after a match this long the chain walk is cut short
+  int niceLength = 64;       // a match this long is taken without looking further
+  int lazySteps = 1;         // later positions tried before a match is taken (0..2)
+  int lazyLength = 32;       // matches this long are taken without trying later positions
+  int blockSymbols = 16384;  // main symbols per block (1..32767)
+  int hashBytes = 4;         // prefix length the match finder hashes (3 or 4)
 };
 
 Lz77Settings Lz77SettingsForQuality(int quality);
@@ -30,58 +30,58 @@ Lz77Settings Lz77SettingsForQuality(int quality);
 // 32-bit words while the input streams through; memory stays bounded by the
 // dictionary and one block of symbols.
 class Lz77Encoder {
-public:
-    explicit Lz77Encoder(const Lz77Settings& settings);
+ public:
+  explicit Lz77Encoder(const Lz77Settings& settings);
 
-    // Starts a file. With `keepHistory` copies may reach into earlier files.
-    void BeginFile(bool keepHistory);
-    void Write(const uint8_t* data, size_t size);
-    // Ends the file's stream: the last block and padding to a whole word.
-    void EndFile();
+  // Starts a file. With `keepHistory` copies may reach into earlier files.
+  void BeginFile(bool keepHistory);
+  void Write(const uint8_t* data, size_t size);
+  // Ends the file's stream: the last block and padding to a whole word.
+  void EndFile();
 
-    // Bytes that enter the dictionary without being coded (a stored file of a
-    // solid archive). Call between files.
-    void AddToHistory(const uint8_t* data, size_t size);
+  // Bytes that enter the dictionary without being coded (a stored file of a
+  // solid archive). Call between files.
+  void AddToHistory(const uint8_t* data, size_t size);
 
-    std::vector<uint8_t>& Output() { return bits_.Bytes(); }
-    const Lz77Settings& Settings() const { return settings_; }
+  std::vector<uint8_t>& Output() { return bits_.Bytes(); }
+  const Lz77Settings& Settings() const { return settings_; }
 
-private:
-    struct Token {
-        uint16_t mainSymbol;
-        uint16_t lengthCode;  // copies only
-        uint32_t extraBits;   // raw distance bits of a new-distance copy
-        uint8_t extraCount;
-    };
-    struct Choice {
-        int length = 0;      // 0: literal
-        int distance = 0;
-        int repSlot = -1;    // >= 0: coded through the recent-distance cache
-        int gain = 0;        // estimated bits saved over literals, in 1/16 bits
-    };
+ private:
+  struct Token {
+    uint16_t mainSymbol;
+    uint16_t lengthCode;  // copies only
+    uint32_t extraBits;   // raw distance bits of a new-distance copy
+    uint8_t extraCount;
+  };
+  struct Choice {
+    int length = 0;  // 0: literal
+    int distance = 0;
+    int repSlot = -1;  // >= 0: coded through the recent-distance cache
+    int gain = 0;      // estimated bits saved over literals, in 1/16 bits
+  };
 
-    void Feed(const uint8_t* data, size_t size, bool code);
-    void Encode(bool final);
-    void Skip(int count);
-    Choice BestChoiceAt(int pos, int maxLength);
-    int CopyCost(int distanceValue, int length, int repSlot) const;
-    void EmitLiteral(uint8_t byte);
-    void EmitCopy(const Choice& choice);
-    void FlushBlock();
-    void UpdatePrices(const std::vector<uint8_t>& mainWidths, const std::vector<uint8_t>& lengthWidths);
+  void Feed(const uint8_t* data, size_t size, bool code);
+  void Encode(bool final);
+  void Skip(int count);
+  Choice BestChoiceAt(int pos, int maxLength);
+  int CopyCost(int distanceValue, int length, int repSlot) const;
+  void EmitLiteral(uint8_t byte);
+  void EmitCopy(const Choice& choice);
+  void FlushBlock();
+  void UpdatePrices(const std::vector<uint8_t>& mainWidths, const std::vector<uint8_t>& lengthWidths);
 
-    Lz77Settings settings_;
-    MatchFinder finder_;
-    BitWriter bits_;
-    int pos_ = 0;        // next position to code
-    int inserted_ = 0;   // positions below this are in the hash chains
-    int floor_ = 0;      // first position copies may refer to
-    std::array<uint32_t, 4> recent_{};
-    std::vector<Token> tokens_;
-    // Estimated code widths from the previous block, in 1/16 bits.
-    std::array<int, 283> mainPrice_{};
-    std::array<int, 256> lengthPrice_{};
-    int literalPrice_ = 0;  // average literal width
+  Lz77Settings settings_;
+  MatchFinder finder_;
+  BitWriter bits_;
+  int pos_ = 0;       // next position to code
+  int inserted_ = 0;  // positions below this are in the hash chains
+  int floor_ = 0;     // first position copies may refer to
+  std::array<uint32_t, 4> recent_{};
+  std::vector<Token> tokens_;
+  // Estimated code widths from the previous block, in 1/16 bits.
+  std::array<int, 283> mainPrice_{};
+  std::array<int, 256> lengthPrice_{};
+  int literalPrice_ = 0;  // average literal width
 };
 
 }  // namespace vesk::ace

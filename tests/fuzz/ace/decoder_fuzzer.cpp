@@ -13,46 +13,42 @@
 
 using namespace vesk::ace;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
-    if (size < 3 || size > 64 * 1024)
-        return 0;
-    // Header bytes: original size (up to 64 KiB) and dictionary code.
-    const uint64_t originalSize = (uint64_t(data[0]) << 8 | data[1]) + 1;
-    const unsigned dictBits = 10 + data[2] % 13;
-    data += 3;
-    size -= 3;
-    std::vector<uint8_t> stream;
-    uint8_t method = 2;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 3 || size > 64 * 1024) return 0;
+  // Header bytes: original size (up to 64 KiB) and dictionary code.
+  const uint64_t originalSize = (uint64_t(data[0]) << 8 | data[1]) + 1;
+  const unsigned dictBits = 10 + data[2] % 13;
+  data += 3;
+  size -= 3;
+  std::vector<uint8_t> stream;
+  uint8_t method = 2;
 #if FUZZ_MODE < 0
-    method = 1;
-    stream.assign(data, data + size);
+  method = 1;
+  stream.assign(data, data + size);
 #elif FUZZ_MODE == 3
-    if (size < 1)
-        return 0;
-    stream = fuzz::ModeStream(3 + data[0] % 4, data + 1, size - 1);
+  if (size < 1) return 0;
+  stream = fuzz::ModeStream(3 + data[0] % 4, data + 1, size - 1);
 #else
-    stream = fuzz::ModeStream(FUZZ_MODE, data, size);
+  stream = fuzz::ModeStream(FUZZ_MODE, data, size);
 #endif
-    std::vector<uint8_t> outputs[2];
-    bool failed[2] = {};
-    for (int reference = 0; reference < 2; ++reference) {
-        MemorySource source(stream);
-        // One decoder per path for every run: its window is allocated once,
-        // as for the members of an archive; each file starts without history.
-        static Decoder decoders[2];
-        Decoder& decoder = decoders[reference];
-        decoder.SetReferencePath(reference == 1);
-        try {
-            decoder.StartFile(source, method, dictBits, originalSize, false);
-            uint8_t out[16384];
-            while (const size_t n = decoder.Read(out, sizeof out))
-                outputs[reference].insert(outputs[reference].end(), out, out + n);
-        } catch (const AceError&) {
-            failed[reference] = true;
-        }
+  std::vector<uint8_t> outputs[2];
+  bool failed[2] = {};
+  for (int reference = 0; reference < 2; ++reference) {
+    MemorySource source(stream);
+    // One decoder per path for every run: its window is allocated once,
+    // as for the members of an archive; each file starts without history.
+    static Decoder decoders[2];
+    Decoder& decoder = decoders[reference];
+    decoder.SetReferencePath(reference == 1);
+    try {
+      decoder.StartFile(source, method, dictBits, originalSize, false);
+      uint8_t out[16384];
+      while (const size_t n = decoder.Read(out, sizeof out))
+        outputs[reference].insert(outputs[reference].end(), out, out + n);
+    } catch (const AceError&) {
+      failed[reference] = true;
     }
-    if (failed[0] != failed[1] || (!failed[0] && outputs[0] != outputs[1]))
-        __builtin_trap();
-    return 0;
+  }
+  if (failed[0] != failed[1] || (!failed[0] && outputs[0] != outputs[1])) __builtin_trap();
+  return 0;
 }
