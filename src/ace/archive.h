@@ -3,6 +3,7 @@
 // Sequential reader of an archive and its volumes. Headers are read one at a
 // time and member data are streamed, so nothing grows with the archive size.
 
+#include "ace/byte_buffer.h"
 #include "ace/byte_source.h"
 #include "ace/cipher.h"
 #include "ace/error.h"
@@ -123,7 +124,7 @@ class ArchiveReader {
   std::unique_ptr<VolumeBytes> volume_;
   uint64_t volumeSize_ = 0;
   uint64_t pos_ = 0;  // next byte of the current volume to read
-  std::vector<uint8_t> buffer_;
+  ByteBuffer buffer_;
   uint64_t bufferStart_ = 0;
   size_t bufferLength_ = 0;
   unsigned volumeIndex_ = 0;
@@ -151,7 +152,7 @@ class DecryptingSource final : public ByteSource {
  private:
   ByteSource& inner_;
   CbcDecryptor cbc_;
-  std::vector<uint8_t> buffer_;
+  ByteBuffer buffer_;
   size_t begin_ = 0, end_ = 0;
   bool done_ = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ace/byte_buffer.h"
 #include "ace/byte_source.h"
 
 #include <cstdint>
@@ -109,7 +110,7 @@ class BitReader {
   }
 
   ByteSource* source_;
-  std::vector<uint8_t> input_;
+  ByteBuffer input_;
   const uint8_t* pos_ = nullptr;
   const uint8_t* end_ = nullptr;
   uint64_t bits_ = 0;

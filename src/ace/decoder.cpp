@@ -4,6 +4,7 @@
 #include "ace/decoder_modes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace vesk::ace {
@@ -13,11 +14,22 @@ using namespace decoding;
 Decoder::Decoder(unsigned maxDictionaryBits) : maxDictionaryBits_(std::min(maxDictionaryBits, kMaxDictionaryBits)) {}
 Decoder::~Decoder() = default;
 
-void Decoder::EnsureWindow(unsigned bits) {
-  const unsigned windowBits = std::max(bits, kMinWindowBits);
-  const size_t wanted = size_t(1) << windowBits;
+// The window's final size is that of the largest dictionary seen, but it is
+// grown to it only as the data needs: a member of a few kilobytes with a
+// 4 MiB dictionary never allocates 4 MiB.
+void Decoder::RaiseWindowLimit(unsigned bits) {
+  windowLimit_ = std::max(windowLimit_, size_t(1) << std::max(bits, kMinWindowBits));
+}
+
+// Makes room for `reach` more bytes: the window must then hold everything from
+// the start of the current history to the new end, or be at its limit (where
+// the dictionary size bounds every copy anyway).
+void Decoder::ReserveWindow(uint64_t reach) {
+  const uint64_t span = pos_ - historyStart_ + reach;
+  const size_t wanted =
+      span >= windowLimit_ ? windowLimit_ : std::max(std::bit_ceil(size_t(span)), size_t(1) << kMinWindowBits);
   if (window_.size() >= wanted) return;
-  std::vector<uint8_t> grown(wanted, 0);
+  ByteBuffer grown(wanted);
   const uint64_t newMask = wanted - 1;
   const uint64_t keep = std::min<uint64_t>(pos_, window_.size());
   for (uint64_t p = pos_ - keep; p < pos_; ++p) grown[p & newMask] = window_[p & mask_];
@@ -32,8 +44,9 @@ void Decoder::StartFile(ByteSource& packed, uint8_t method, unsigned dictionaryB
   if (method != uint8_t(Method::Stored) && (dictionaryBits > maxDictionaryBits_ || dictionaryBits < kMinDictionaryBits))
     throw AceError(ErrorKind::UnsupportedDictionary,
                    "dictionary of 2^" + std::to_string(dictionaryBits) + " bytes is beyond the limit");
-  EnsureWindow(method == uint8_t(Method::Stored) ? kMinWindowBits : dictionaryBits);
+  RaiseWindowLimit(method == uint8_t(Method::Stored) ? kMinWindowBits : dictionaryBits);
   if (!keepHistory) historyStart_ = pos_;
+  ReserveWindow(0);
   dictionarySize_ = uint64_t(1) << dictionaryBits;
   source_ = &packed;
   method_ = method;
@@ -118,6 +131,7 @@ void Decoder::Discard() {
 // ---- stored ---------------------------------------------------------------
 
 size_t Decoder::ProduceStored(uint8_t* out, size_t want) {
+  ReserveWindow(want);
   size_t got = 0;
   while (got < want) {
     const size_t k = source_->Read(out + got, want - got);

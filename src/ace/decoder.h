@@ -98,12 +98,14 @@ class Decoder {
   void DecodePicRow();
   uint32_t ReadGolombRice(int k);
 
-  void EnsureWindow(unsigned bits);
+  void RaiseWindowLimit(unsigned bits);
+  void ReserveWindow(uint64_t reach);
   void CheckOverrun() const;
 
   unsigned maxDictionaryBits_;
-  std::vector<uint8_t> window_;
+  ByteBuffer window_;  // unzeroed: see byte_buffer.h
   uint64_t mask_ = 0;
+  size_t windowLimit_ = 0;     // the size the window grows to at most
   uint64_t pos_ = 0;           // bytes entered into the window since the archive started
   uint64_t historyStart_ = 0;  // first position copies of this file may reach
   uint64_t dictionarySize_ = 0;

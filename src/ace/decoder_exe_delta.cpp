@@ -42,7 +42,7 @@ void Decoder::ScanExeStage() {
 }
 
 size_t Decoder::ProduceExe(size_t want) {
-  const size_t limit = std::min<size_t>({want, window_.size() / 2, size_t(rawLeft_)});
+  const size_t limit = std::min<size_t>({want, windowLimit_ / 2, size_t(rawLeft_)});
   const uint64_t start = pos_;
   const size_t n = limit ? DecodeLz(limit) : 0;
   const size_t old = stage_.size();

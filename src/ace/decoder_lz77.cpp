@@ -97,6 +97,7 @@ bool Decoder::HandleNonLiteral(int symbol, size_t produced, size_t limit) {
 }
 
 size_t Decoder::DecodeLz(size_t limit) {
+  ReserveWindow(limit);
   const uint64_t start = pos_;
   if (copyLeft_ > 0) CopyMatch(std::min<size_t>(copyLeft_, limit));
   if (reference_) DecodeLzSymbols(limit, start);
@@ -281,7 +282,7 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start) {
 }
 
 size_t Decoder::ProduceLz(uint8_t* out, size_t want) {
-  const size_t limit = std::min<size_t>(want, window_.size() / 2);
+  const size_t limit = std::min<size_t>(want, windowLimit_ / 2);
   const uint64_t start = pos_;
   const size_t n = DecodeLz(std::min<uint64_t>(limit, rawLeft_));
   CopyFromWindow(start, n, out);

@@ -106,6 +106,7 @@ void Decoder::DecodePicRow() {
 }
 
 size_t Decoder::ProducePic(uint8_t* out, size_t want) {
+  ReserveWindow(want);
   PicState& pic = *pic_;
   size_t n = 0;
   while (n < want) {

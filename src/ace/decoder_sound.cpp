@@ -103,6 +103,7 @@ uint8_t Decoder::SoundByte(int channel, int residual) {
 }
 
 size_t Decoder::ProduceSound(uint8_t* out, size_t want) {
+  ReserveWindow(want);
   // Channel of each byte in a group of four, per SOUND mode: 8-bit mono; 16-bit
   // (low bytes share a channel, high bytes one); two 32-bit layouts.
   static constexpr int kChannelOf[4][4] = {{0, 0, 0, 0}, {0, 1, 0, 1}, {0, 1, 0, 2}, {1, 0, 2, 0}};
