@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -37,8 +38,8 @@ class MatchFinder {
   // Adds the position to its hash chain; needs HashBytes() bytes at `pos`.
   void Insert(int pos) {
     const uint32_t h = Hash(pos);
-    prev_[static_cast<size_t>(pos) & dictMask_] = head_[h];
-    head_[h] = pos;
+    prev_[static_cast<size_t>(pos) & dictMask_] = head_[h] - 1;
+    head_[h] = pos + 1;
   }
 
   struct Candidate {
@@ -83,6 +84,8 @@ class MatchFinder {
 
  private:
   static constexpr int kHashBits = 16;
+  static constexpr size_t kFirstWindowSize = 64 * 1024;
+  static size_t PrevSize(size_t windowSize, int dictSize);
 
   uint32_t Hash(int pos) const {
     const uint8_t* p = window_.get() + pos;
@@ -96,11 +99,19 @@ class MatchFinder {
   int hashBytes_;
   size_t dictMask_;
   // The window and the chain links are left uninitialised: a link is only
-  // read after its position was inserted, and untouched pages of a large
-  // dictionary then cost nothing for small inputs.
+  // read after its position was inserted. Both start small and grow with the
+  // data up to their full sizes, so a small input never maps (or, under the
+  // address sanitizer, poisons) the tens of megabytes of a large dictionary.
+  void Grow(size_t needed);
+  size_t fullWindowSize_;
   size_t windowSize_;
   std::unique_ptr<uint8_t[]> window_;
-  std::vector<int32_t> head_;
+  // Chain heads hold position + 1, so that the zeroed pages calloc hands out
+  // mean "no position yet" without a pass that fills 256 KiB per encoder.
+  struct FreeHeads {
+    void operator()(int32_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<int32_t[], FreeHeads> head_;
   std::unique_ptr<int32_t[]> prev_;
   int end_ = 0;
   int lastShift_ = 0;
