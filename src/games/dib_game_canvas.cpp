@@ -4,18 +4,6 @@
 
 namespace games {
 
-namespace {
-
-void Outline(TFastDIB& Target, int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
-  Target.MoveTo(Left, Top);
-  Target.LineTo(Left, Bottom);
-  Target.LineTo(Right, Bottom);
-  Target.LineTo(Right, Top);
-  Target.LineTo(Left, Top);
-}
-
-}  // namespace
-
 TDibGameCanvas::TDibGameCanvas(TFastDIB& Picture, TFastDIB& Frame, const TFastDIB* GreenTile, const TFastDIB* BlueTile)
     : picture_(Picture), frame_(Frame), green_(GreenTile), blue_(BlueTile) {}
 
@@ -33,8 +21,8 @@ void TDibGameCanvas::PrintFrame(int32_t X, int32_t Y, const std::string& Text) {
 void TDibGameCanvas::DrawBoardFrame() {
   if (!picture_.Sized()) return;
   picture_.SetPen(gdi::PS_SOLID, 1, kBoardFrameColor);
-  Outline(picture_, 40, 72, 222, 314);
-  Outline(picture_, 39, 71, 223, 315);
+  picture_.OutlineRect(40, 72, 222, 314);
+  picture_.OutlineRect(39, 71, 223, 315);
 }
 
 void TDibGameCanvas::DrawProgressPanel() {

@@ -27,6 +27,14 @@ void TFastDIB::MoveTo(int32_t X, int32_t Y) {
   PenY = Y;
 }
 
+void TFastDIB::OutlineRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
+  MoveTo(Left, Top);
+  LineTo(Left, Bottom);
+  LineTo(Right, Bottom);
+  LineTo(Right, Top);
+  LineTo(Left, Top);
+}
+
 void TFastDIB::LineTo(int32_t X, int32_t Y) {
   if (Pen.Style != gdi::PS_NULL) {
     TPixelColor color = PixelFromColorRef(Pen.Color);

@@ -204,6 +204,9 @@ class TFastDIB {
   void FillRect(const TRect& Rect);
   void MoveTo(int32_t X, int32_t Y);
   void LineTo(int32_t X, int32_t Y);
+  // The four sides of a rectangle with the current pen, drawn as MoveTo and
+  // four LineTo calls: the corner where they start and end is not doubled.
+  void OutlineRect(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
   void TextOut(int32_t X, int32_t Y, const std::string& Text);
   // Width and height in pixels of Text in the current font.
   void TextExtent(const std::string& Text, int32_t& W, int32_t& H);

@@ -68,14 +68,6 @@ std::string FolderField(const std::string& Folder) {
   return Folder.substr(0, kFolderField);
 }
 
-void Outline(TFastDIB& Target, int32_t Left, int32_t Top, int32_t Right, int32_t Bottom) {
-  Target.MoveTo(Left, Top);
-  Target.LineTo(Left, Bottom);
-  Target.LineTo(Right, Bottom);
-  Target.LineTo(Right, Top);
-  Target.LineTo(Left, Top);
-}
-
 }  // namespace
 
 void InstallScreens(TBumpRenderer& Scene, TSetImageButtonDown SetImageButtonDown) {
@@ -157,8 +149,8 @@ void DrawGameChoice(TBumpRenderer& Scene) {
   // last, so the frame never takes the colour of a pressed button.
   TFastDIB& picture = Scene.ImageDib;
   picture.SetPen(gdi::PS_SOLID, 1, kDarkGrey);
-  Outline(picture, 40, 72, 222, 314);
-  Outline(picture, 39, 71, 223, 315);
+  picture.OutlineRect(40, 72, 222, 314);
+  picture.OutlineRect(39, 71, 223, 315);
   picture.MoveTo(39, 194);
   picture.LineTo(223, 194);
   TSceneText text(Scene);

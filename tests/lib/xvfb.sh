@@ -36,3 +36,26 @@ start_xvfb() {
   export DISPLAY=":$(head -n1 "$dir/display")"
   export GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 GDK_BACKEND=x11
 }
+
+# The start shared by the tests of one GTK program: OUT_DIR made, a scratch folder
+# in `work`, a private Xvfb display, and on exit the program (pid in `prog_pid`),
+# the server and the scratch folder cleaned up.
+#   start_private_display OUT_DIR
+start_private_display() {
+  mkdir -p "$1"
+  work=$(mktemp -d)
+  xvfb_pid=
+  prog_pid=
+  trap stop_private_display EXIT
+  start_xvfb "$work" || {
+    echo "FAIL: Xvfb did not start"
+    cat "$work/xvfb.log"
+    exit 1
+  }
+}
+
+stop_private_display() {
+  [[ -n $prog_pid ]] && kill "$prog_pid" 2>/dev/null
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}

@@ -8,17 +8,7 @@ out_dir=$2
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/xvfb.sh"
 require_x_tools
 
-mkdir -p "$out_dir"
-work=$(mktemp -d)
-xvfb_pid=
-prog_pid=
-cleanup() {
-  [[ -n $prog_pid ]] && kill "$prog_pid" 2>/dev/null
-  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-start_xvfb "$work" || { echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+start_private_display "$out_dir"
 
 SHOT_DIR="$work" "$prog" >"$work/log" 2>"$work/err" &
 prog_pid=$!
