@@ -129,6 +129,9 @@ void Lz77Encoder::Encode(bool final) {
     }
     EmitCopy(current);
     Skip(current.length);
+    // A copy moves the recent distances: a choice looked ahead before it may
+    // name a recent-distance slot that now holds another distance.
+    nextPos[0] = nextPos[1] = nextPos[2] = -1;
   }
 }
 

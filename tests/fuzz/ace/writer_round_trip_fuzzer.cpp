@@ -52,7 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriterOptions options;
   options.quality = data[0] % 6;
   options.solid = data[0] & 0x08;
-  if (data[0] & 0x10) options.password = "fuzz";
+  // One run in four encrypts: setting up the cipher's key costs more than the
+  // rest of a small round trip under the sanitizers.
+  if ((data[0] & 0x50) == 0x50) options.password = "fuzz";
   if (data[0] & 0x20) options.volumeSize = kMinVolumeSize + uint64_t(data[1]) * 64;
   options.time = 0x5A000000;
   const unsigned files = 1 + data[1] % 4;
