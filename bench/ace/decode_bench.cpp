@@ -1,17 +1,19 @@
 // Decoding speed per compression mode, in memory, on the fixture archives.
 // Every member of an archive is decoded in order (solid archives need it);
 // the time of each member is booked to the mode it uses. Rounds repeat until
-// the figures are stable; the median round is printed (CPU time) per mode as
+// the figures are stable; the median round is printed per mode as
 // `ace-decode <mode>: <MB/s>` (MB = 10^6 bytes of output). For scale, the
 // text of the LZ77 (method 1) members is also compressed with zlib (level 6)
 // and inflated in the same rounds: `ace-vs-zlib lz77: <ratio>` is our MB/s
-// over zlib's on the same text.
+// over zlib's on the same text, both timed as whole passes over the members
+// in this thread's CPU time.
 
 #include "ace/archive.h"
 #include "ace/decoder.h"
 
 #include <zlib.h>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -66,8 +68,17 @@ std::string Category(const Member& m, unsigned modes) {
   return "blocked-lz77";
 }
 
-// CPU time of this thread: the machine is shared, wall-clock time would
-// count the moments other processes run.
+// Per member: monotonic wall time, read through the vDSO. The thread's CPU
+// clock is a system call (a microsecond or two in a virtual machine), as long
+// as decoding a small member; read around every member it would be booked to
+// every member's time. The median round keeps the moments other processes
+// run out of the per-mode figures.
+double WallSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Per pass over many members: this thread's CPU time, which other processes
+// on a shared machine do not inflate.
 double CpuSeconds() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
@@ -82,11 +93,11 @@ struct Tally {
 void DecodeOnce(const Archive& a, Decoder& decoder, std::vector<uint8_t>& out, std::map<std::string, Tally>& tally) {
   for (const Member& m : a.members) {
     MemorySource source(m.packed);
-    const double start = CpuSeconds();
+    const double start = WallSeconds();
     decoder.StartFile(source, m.method, m.dictionaryBits, m.originalSize, a.solid);
     uint64_t total = 0;
     while (size_t n = decoder.Read(out.data(), out.size())) total += n;
-    const double s = CpuSeconds() - start;
+    const double s = WallSeconds() - start;
     if (m.method == 0) continue;
     Tally& t = tally[Category(m, decoder.modesSeen())];
     t.seconds += s;
@@ -118,16 +129,31 @@ std::vector<ZlibText> DeflateLz77Text(const std::vector<Archive>& archives) {
   return texts;
 }
 
-void InflateOnce(const std::vector<ZlibText>& texts, std::vector<uint8_t>& out, Tally& tally) {
+// One pass over the LZ77 (method 1) archives, all members in order as a
+// solid archive needs; only the LZ77 members' bytes count.
+void Lz77PassOnce(const std::vector<const Archive*>& lz77, Decoder& decoder, std::vector<uint8_t>& out, Tally& tally) {
+  const double start = CpuSeconds();
+  for (const Archive* a : lz77) {
+    for (const Member& m : a->members) {
+      MemorySource source(m.packed);
+      decoder.StartFile(source, m.method, m.dictionaryBits, m.originalSize, a->solid);
+      while (size_t n = decoder.Read(out.data(), out.size()))
+        if (m.method == 1) tally.bytes += n;
+    }
+  }
+  tally.seconds += CpuSeconds() - start;
+}
+
+void InflatePassOnce(const std::vector<ZlibText>& texts, std::vector<uint8_t>& out, Tally& tally) {
+  const double start = CpuSeconds();
   for (const ZlibText& z : texts) {
     if (out.size() < z.size) out.resize(z.size);
     uLongf size = z.size;
-    const double start = CpuSeconds();
     if (uncompress(out.data(), &size, z.deflated.data(), uLong(z.deflated.size())) != Z_OK || size != z.size)
       std::abort();
-    tally.seconds += CpuSeconds() - start;
     tally.bytes += size;
   }
+  tally.seconds += CpuSeconds() - start;
 }
 
 }  // namespace
@@ -145,18 +171,31 @@ int main(int argc, char** argv) {
   Decoder decoder;
   const std::vector<ZlibText> zlibTexts = DeflateLz77Text(archives);
   std::vector<uint8_t> inflated;
+  std::vector<const Archive*> lz77Archives;
+  for (const Archive& a : archives)
+    if (std::any_of(a.members.begin(), a.members.end(), [](const Member& m) { return m.method == 1; }))
+      lz77Archives.push_back(&a);
   for (int r = 0; r < rounds; ++r) {
     std::map<std::string, Tally> tally;
     for (const Archive& a : archives) {
-      const double start = CpuSeconds();
+      const double start = WallSeconds();
       do {
         DecodeOnce(a, decoder, out, tally);
-      } while (CpuSeconds() - start < minSeconds);
+      } while (WallSeconds() - start < minSeconds);
     }
-    const double start = CpuSeconds();
-    do {
-      InflateOnce(zlibTexts, inflated, tally["zlib-inflate"]);
-    } while (CpuSeconds() - start < minSeconds);
+    for (int pass = 0; pass < 3; ++pass) {
+      Tally ours, zlib;
+      double start = CpuSeconds();
+      do {
+        Lz77PassOnce(lz77Archives, decoder, out, ours);
+      } while (CpuSeconds() - start < minSeconds);
+      start = CpuSeconds();
+      do {
+        InflatePassOnce(zlibTexts, inflated, zlib);
+      } while (CpuSeconds() - start < minSeconds);
+      rates["pass lz77-v1"].push_back(double(ours.bytes) / ours.seconds / 1e6);
+      rates["pass zlib"].push_back(double(zlib.bytes) / zlib.seconds / 1e6);
+    }
     for (const auto& [mode, t] : tally) rates[mode].push_back(double(t.bytes) / t.seconds / 1e6);
   }
   for (auto& [mode, list] : rates) {
@@ -169,7 +208,8 @@ int main(int argc, char** argv) {
   };
   for (const char* mode : {"lz77-v1", "blocked-lz77", "exe", "sound"})
     if (rates.count(mode)) std::printf("ace-decode %s: %.1f\n", mode, median(mode));
-  std::printf("zlib-inflate lz77 text: %.1f\n", median("zlib-inflate"));
-  std::printf("ace-vs-zlib lz77: %.2f\n", median("lz77-v1") / median("zlib-inflate"));
+  std::printf("ace-decode lz77-v1 whole passes: %.1f\n", median("pass lz77-v1"));
+  std::printf("zlib-inflate lz77 text: %.1f\n", median("pass zlib"));
+  std::printf("ace-vs-zlib lz77: %.2f\n", median("pass lz77-v1") / median("pass zlib"));
   return 0;
 }
