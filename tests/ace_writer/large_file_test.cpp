@@ -99,6 +99,18 @@ class ExpectedContents {
   uint64_t position_ = 0;
 };
 
+// The CRC of the whole file without reading it: zero runs in O(log n).
+uint32_t ExpectedCrc(const std::vector<Stretch>& stretches) {
+  uint32_t crc = kCrcInit;
+  uint64_t position = 0;
+  for (const Stretch& s : stretches) {
+    crc = Crc32Shift(crc, s.offset - position);
+    crc = UpdateCrc32(crc, s.bytes.data(), s.bytes.size());
+    position = s.offset + s.bytes.size();
+  }
+  return Crc32Shift(crc, kFileSize - position);
+}
+
 long PeakMemoryMiB() {
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
@@ -143,14 +155,12 @@ TEST(LargeFile, FiveGibibytesRoundTripCompressedAcrossVolumes) {
   decoder.StartFile(reader.PackedData(), entry.method, entry.dictionaryBits, entry.originalSize, false);
   ExpectedContents expected(Stretches());
   std::vector<uint8_t> buffer(1 << 20);
-  uint32_t crc = kCrcInit;
   for (size_t n; (n = decoder.Read(buffer.data(), buffer.size())) > 0;) {
     ASSERT_TRUE(expected.Check(buffer.data(), n)) << "first difference near byte " << expected.position();
-    crc = UpdateCrc32(crc, buffer.data(), n);
   }
   reader.SkipData();
   EXPECT_EQ(expected.position(), kFileSize);
-  EXPECT_EQ(crc, reader.finalCrc());
+  EXPECT_EQ(reader.finalCrc(), ExpectedCrc(Stretches()));
   EXPECT_FALSE(reader.Next(entry));
 
   std::printf("peak memory: %ld MiB\n", PeakMemoryMiB());
