@@ -1,7 +1,8 @@
 // Compresses the contents of the real archives in the test data again and
 // prints, per file set, our archive size beside the original archiver's and
 // the speed (MB of original data per second of processor time, best of
-// REPEATS runs). Usage: ace_writer_bench [REPEATS]
+// REPEATS runs), then the wall time of a non-solid archive written on two
+// threads over one. Usage: ace_writer_bench [threads] [REPEATS]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -157,12 +158,22 @@ void PrintThreadScaling(int repeats, const std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // "threads [REPEATS]": only the thread scaling line.
+  const bool threadsOnly = argc > 1 && std::string(argv[1]) == "threads";
+  if (threadsOnly) {
+    --argc;
+    ++argv;
+  }
   const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::string dir = VESK_TESTDATA_DIR "/ace";
   const char* const archives[] = {"v1/onefile.ace", "v1/zdir.ace", "v1/multivolume.ace", "v2/dir2.ace"};
   const std::string out =
       (fs::temp_directory_path() / ("ace_writer_bench_" + std::to_string(::getpid()) + ".ace")).string();
 
+  if (threadsOnly) {
+    PrintThreadScaling(repeats, out);
+    return 0;
+  }
   static const char* const kNames[] = {"store", "fastest", "fast", "normal", "good", "best"};
   std::printf("%-18s %-8s %10s %10s %10s %8s %9s\n", "file set", "quality", "original", "real", "ours", "vs real",
               "MB/s");

@@ -490,6 +490,9 @@ bool ArchiveWriter::Impl::BeginFile(std::string_view name, uint32_t time, uint32
   incoming_.crc = kCrcInit;
   incoming_.size = 0;
   incoming_.held.clear();
+  if (!options_.solid && details.expectedSize.value_or(kWholeFileLimit + 1) <= kWholeFileLimit) {
+    incoming_.held.reserve(static_cast<size_t>(*details.expectedSize));
+  }
   inFile_ = true;
   storing_ = false;
   if (solidEncoder_) solidEncoder_->BeginFile(true);
@@ -543,7 +546,7 @@ bool ArchiveWriter::Impl::Write(const uint8_t* data, size_t size) {
   bytesIn_ += size;
   if (incoming_.intake == Intake::Copying) return EmitRaw(data, size);
   if (incoming_.size + size > kMaxNarrowSize && !IsWide(incoming_.header)) {
-    return Fail(incoming_.header.name + " reaches 4 GiB, but its size was not known in advance");
+    return Fail(incoming_.header.name + " reaches 4 GiB, but its header was begun for a smaller file");
   }
   incoming_.crc = UpdateCrc32(incoming_.crc, data, size);
   incoming_.size += size;
