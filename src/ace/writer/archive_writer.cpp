@@ -1,5 +1,6 @@
 #include "ace/writer/archive_writer.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -105,6 +106,15 @@ std::vector<uint8_t> SerializeMainHeader(uint16_t flags, uint8_t volume, const A
 }
 
 bool IsWide(const FileHeader& h) { return h.type == kFileHeader64Type; }
+
+// The cores this process may run on (a container or taskset may allow fewer
+// than the machine has).
+unsigned DefaultThreadCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 // Type 3 headers carry the sizes in 64 bits and must say so in their flags.
 std::vector<uint8_t> SerializeFileHeader(const FileHeader& h) {
@@ -383,7 +393,7 @@ bool ArchiveWriter::Impl::Create(const std::string& path, const WriterOptions& o
   if (options_.solid && lz77_) solidEncoder_ = std::make_unique<Lz77Encoder>(settings);
   // A solid archive's files each need the dictionary the ones before them
   // left, so they are compressed one after another on the caller's thread.
-  threads_ = options_.solid ? 1 : options_.threads ? options_.threads : std::max(1u, std::thread::hardware_concurrency());
+  threads_ = options_.solid ? 1 : options_.threads ? options_.threads : DefaultThreadCount();
   if (threads_ > 1) pool_ = std::make_unique<WorkerPool>(threads_);
   // The temporary name keeps an extension of its own, so that its volumes
   // (.c00, ...) stay beside it under temporary names too.
