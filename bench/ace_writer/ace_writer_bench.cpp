@@ -1,12 +1,15 @@
 // Compresses the contents of the real archives in the test data again and
 // prints, per file set, our archive size beside the original archiver's and
 // the speed (MB of original data per second of processor time, best of
-// REPEATS runs). Usage: ace_writer_bench [REPEATS]
+// REPEATS runs), then the wall time of a non-solid archive written on two
+// threads over one. Usage: ace_writer_bench [threads] [REPEATS]
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -97,15 +100,80 @@ uint64_t Write(const FileSet& set, int quality, const std::string& out) {
   return size;
 }
 
+// 200 files of text and table-like binary data, 16 to 256 KiB each, the
+// same on every run.
+std::vector<Member> ManyFiles() {
+  static const char* const kWords[] = {"install ", "the ", "release ", "volume ", "archive ", "folder ", "music\n",
+                                       "light ",   "of ",  "size ",    "a ",      "with ",    "0x1F ",   "program.\n"};
+  std::mt19937 rng(2024);
+  std::vector<Member> files;
+  for (int i = 0; i < 200; ++i) {
+    Member m{"set/file" + std::to_string(i), {}, false, 0x58B163C5, kAttrArchive};
+    const size_t size = 16384 + rng() % (240 * 1024);
+    while (m.data.size() < size) {
+      if (i % 3 == 2) {
+        const uint32_t v = rng() % 4096;
+        m.data.insert(m.data.end(), {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), 0, 0});
+      } else {
+        const char* w = kWords[rng() % std::size(kWords)];
+        m.data.insert(m.data.end(), w, w + std::char_traits<char>::length(w));
+      }
+    }
+    files.push_back(std::move(m));
+  }
+  return files;
+}
+
+// Wall time of writing the files as a non-solid archive at "normal".
+double WriteSeconds(const std::vector<Member>& files, unsigned threads, const std::string& out) {
+  WriterOptions options;
+  options.threads = threads;
+  const auto start = std::chrono::steady_clock::now();
+  ArchiveWriter writer;
+  bool ok = writer.Create(out, options);
+  for (const Member& m : files) {
+    ok = ok && writer.BeginFile(m.name, m.time, m.attributes) && writer.Write(m.data.data(), m.data.size()) &&
+         writer.EndFile();
+  }
+  if (!ok || !writer.Close()) {
+    std::fprintf(stderr, "writing the thread test set failed: %s\n", writer.Error().c_str());
+    std::exit(1);
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  fs::remove(out);
+  return seconds;
+}
+
+// writer-threads nonsolid: wall time with two threads over one thread.
+void PrintThreadScaling(int repeats, const std::string& out) {
+  const std::vector<Member> files = ManyFiles();
+  double one = 1e30, two = 1e30;
+  for (int r = 0; r < repeats; ++r) {
+    one = std::min(one, WriteSeconds(files, 1, out));
+    two = std::min(two, WriteSeconds(files, 2, out));
+  }
+  std::printf("writer-threads nonsolid: %.2f (%.3f s on one thread, %.3f s on two)\n", two / one, one, two);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  // "threads [REPEATS]": only the thread scaling line.
+  const bool threadsOnly = argc > 1 && std::string(argv[1]) == "threads";
+  if (threadsOnly) {
+    --argc;
+    ++argv;
+  }
   const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   const std::string dir = VESK_TESTDATA_DIR "/ace";
   const char* const archives[] = {"v1/onefile.ace", "v1/zdir.ace", "v1/multivolume.ace", "v2/dir2.ace"};
   const std::string out =
       (fs::temp_directory_path() / ("ace_writer_bench_" + std::to_string(::getpid()) + ".ace")).string();
 
+  if (threadsOnly) {
+    PrintThreadScaling(repeats, out);
+    return 0;
+  }
   static const char* const kNames[] = {"store", "fastest", "fast", "normal", "good", "best"};
   std::printf("%-18s %-8s %10s %10s %10s %8s %9s\n", "file set", "quality", "original", "real", "ours", "vs real",
               "MB/s");
@@ -137,5 +205,6 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("normal, all sets: %.1f MB/s\n", static_cast<double>(normalBytes) / normalSeconds / 1e6);
+  PrintThreadScaling(repeats, out);
   return 0;
 }

@@ -81,6 +81,9 @@ TEST(AddCommand, UsageErrorsNameTheSwitchAndWriteNothing) {
       {{"a", "-v10", archive, file}, "-v10"}, {{"a", "-v1X", archive, file}, "-v1X"},
       {{"a", "-d3K", archive, file}, "-d3K"}, {{"a", "--frobnicate", archive, file}, "--frobnicate"},
       {{"x", "-s", archive}, "-s"},           {{"z", archive}, "'z'"},
+      {{"a", "-mt0", archive, file}, "-mt0"}, {{"a", "-mtx", archive, file}, "-mtx"},
+      {{"x", "-mt2", archive}, "-mt"},        {{"a", "-c\xe9t\xe9", archive, file}, "ASCII"},
+      {{"a", "-c", archive, file}, "-c"},  // nobody to ask: input is not a terminal
   };
   for (const Case& c : cases) {
     const ProcessResult r = Ace(c.args);
@@ -88,6 +91,50 @@ TEST(AddCommand, UsageErrorsNameTheSwitchAndWriteNothing) {
     EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(archive)) << c.named;
   }
+}
+
+TEST(AddCommand, FileCommentsAreStoredListedAndKept) {
+  const test::ScratchDir dir;
+  WriteFile(dir.path() / "docs/a.txt", test::TextData(5000, 64));
+  WriteFile(dir.path() / "docs/b.txt", test::TextData(7000, 65));
+  const std::string archive = dir / "c.ace";
+  ASSERT_EQ(Ace({"a", "-cRelease 2.4, final", archive, dir / "docs"}).status, 0);
+  EXPECT_EQ(ListByName(archive)["docs\\a.txt"].comment, "Release 2.4, final");
+  EXPECT_EQ(ListByName(archive)["docs"].comment, "");  // folders get none
+  EXPECT_NE(Ace({"l", archive}).out.find("Release 2.4, final"), std::string::npos);
+
+  // Entries carried over into the updated archive keep theirs.
+  WriteFile(dir.path() / "c.txt", test::TextData(100, 66));
+  ASSERT_EQ(Ace({"a", archive, dir / "c.txt"}).status, 0);
+  auto entries = ListByName(archive);
+  EXPECT_EQ(entries["docs\\b.txt"].comment, "Release 2.4, final");
+  EXPECT_EQ(entries["c.txt"].comment, "");
+  ASSERT_EQ(Ace({"t", archive}).status, 0);
+
+  // -c alone asks for each file; Enter gives none.
+  const std::string asked = dir / "asked.ace";
+  test::PtyProcess p = test::StartInPty({kExe, "a", "-c", asked, dir / "docs/a.txt", dir / "docs/b.txt"});
+  ASSERT_TRUE(p.ReadUntil("Comment for a.txt (Enter for none): ")) << p.seen;
+  ASSERT_EQ(::write(p.master, "the first\n", 10), 10);
+  ASSERT_TRUE(p.ReadUntil("Comment for b.txt (Enter for none): ")) << p.seen;
+  ASSERT_EQ(::write(p.master, "\n", 1), 1);
+  const ProcessResult r = test::WaitProcess(p.pid);
+  close(p.master);
+  ASSERT_EQ(r.status, 0) << p.seen;
+  entries = ListByName(asked);
+  EXPECT_EQ(entries["a.txt"].comment, "the first");
+  EXPECT_EQ(entries["b.txt"].comment, "");
+}
+
+TEST(AddCommand, TheThreadCountDoesNotChangeTheArchive) {
+  const test::ScratchDir dir;
+  for (uint32_t i = 0; i < 12; ++i) {
+    WriteFile(dir.path() / ("in/f" + std::to_string(i)), test::TextData(20000 + i * 5000, 67 + i));
+  }
+  const std::vector<std::string> epoch = {"SOURCE_DATE_EPOCH=1700000000", "TZ=UTC"};
+  ASSERT_EQ(test::RunProcess({kExe, "a", "-mt1", dir / "one.ace", dir / "in"}, epoch).status, 0);
+  ASSERT_EQ(test::RunProcess({kExe, "a", "-mt3", dir / "three.ace", dir / "in"}, epoch).status, 0);
+  EXPECT_TRUE(ReadFile(dir.path() / "one.ace") == ReadFile(dir.path() / "three.ace"));
 }
 
 // An archive with "keep.txt" (best compression) and the folder "game".

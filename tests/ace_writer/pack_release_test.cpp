@@ -246,7 +246,7 @@ TEST(PackCommand, ParsesTheDocumentedCommandLine) {
   const std::string s = src.root.string();
   EXPECT_EQ(RunCommand(exe + " --out '" + out + "' --name 'Vesk Demo' --archive rel --folder 'Vesk Games' --nfo '" + s +
                        "/vesk.nfo.txt' --music '" + s + "/tune.mod' --volume-size 100K --crack '" + s +
-                       "/crack/game.exe' --quality fast --no-installer '" + s + "/game'"),
+                       "/crack/game.exe' --quality fast --threads 2 --no-installer '" + s + "/game'"),
             0);
   EXPECT_TRUE(fs::exists(out + "/rel.c00"));
   EXPECT_TRUE(fs::exists(out + "/crack.ace"));
@@ -266,6 +266,10 @@ TEST(PackCommand, ParsesTheDocumentedCommandLine) {
       ace::test::RunProcess({exe, "--out", out, "--archive", "rel", "--quality", "ultra", s + "/game"});
   EXPECT_EQ(quality.status, 2);
   EXPECT_NE(quality.err.find("--quality"), std::string::npos) << quality.err;
+  const ace::test::ProcessResult threads =
+      ace::test::RunProcess({exe, "--out", out, "--archive", "rel", "--threads", "0", s + "/game"});
+  EXPECT_EQ(threads.status, 2);
+  EXPECT_NE(threads.err.find("--threads"), std::string::npos) << threads.err;
   EXPECT_EQ(RunCommand(exe + " --out '" + out + "' --archive rel --no-installer '" + s + "/missing'"), 1);
 }
 

@@ -75,7 +75,9 @@ std::string WriteArchive(const std::string& path, const WriterOptions& options, 
       if (!writer.AddFolder(e.name, kTime)) return writer.Error();
       continue;
     }
-    if (!writer.BeginFile(e.name, kTime)) return writer.Error();
+    FileDetails details;
+    details.comment = e.comment;
+    if (!writer.BeginFile(e.name, kTime, kAttrArchive, details)) return writer.Error();
     for (size_t off = 0; off < e.data.size(); off += chunk) {
       if (!writer.Write(e.data.data() + off, std::min(chunk, e.data.size() - off))) return writer.Error();
     }
@@ -83,6 +85,11 @@ std::string WriteArchive(const std::string& path, const WriterOptions& options, 
   }
   if (!writer.Close()) return writer.Error();
   return {};
+}
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 ExtractSummary ExtractArchive(const std::string& path, const std::string& destination,
@@ -136,7 +143,13 @@ std::vector<RawHeader> ReadRawHeaders(const std::string& volumePath) {
     RawHeader h;
     h.type = bytes[pos + 4];
     h.flags = LoadLe16(&bytes[pos + 5]);
-    if (h.flags & kFlagAddSize) h.dataSize = LoadLe32(&bytes[pos + 7]);
+    // Sizes are 64-bit in type 3 headers, 32-bit otherwise.
+    const bool wide = h.flags & kFlag64Bit;
+    const uint8_t* sizes = &bytes[pos + 7];
+    if (h.flags & kFlagAddSize) h.dataSize = wide ? LoadLe64(sizes) : LoadLe32(sizes);
+    if (h.type == kFileHeaderType || h.type == kFileHeader64Type) {
+      h.originalSize = wide ? LoadLe64(sizes + 8) : LoadLe32(sizes + 4);
+    }
     headers.push_back(h);
     pos += 4 + bodySize + h.dataSize;
   }

@@ -19,6 +19,7 @@ struct MemoryEntry {
   std::string name;  // '/' separated
   std::vector<uint8_t> data;
   bool folder = false;
+  std::string comment = {};  // file comment
 };
 
 // A scratch folder removed at the end of the test.
@@ -38,10 +39,13 @@ std::vector<uint8_t> TextData(size_t size, uint32_t seed);
 std::vector<uint8_t> BinaryData(size_t size, uint32_t seed);  // records, runs and noise
 std::vector<uint8_t> RandomData(size_t size, uint32_t seed);  // incompressible
 
-// Writes the entries (file data fed in pieces of `chunk` bytes); returns the
-// writer's error, empty on success.
+// Writes the entries (file data fed in pieces of `chunk` bytes, sizes not
+// given in advance); returns the writer's error, empty on success.
 std::string WriteArchive(const std::string& path, const WriterOptions& options, const std::vector<MemoryEntry>& entries,
                          size_t chunk = 7777);
+
+// The bytes of a file.
+std::vector<uint8_t> ReadFile(const std::string& path);
 
 // Extracts with the engine into `destination` and returns the summary.
 ExtractSummary ExtractArchive(const std::string& path, const std::string& destination,
@@ -57,6 +61,7 @@ struct RawHeader {
   uint8_t type = 0;
   uint16_t flags = 0;
   uint64_t dataSize = 0;
+  uint64_t originalSize = 0;  // file headers
 };
 std::vector<RawHeader> ReadRawHeaders(const std::string& volumePath);
 

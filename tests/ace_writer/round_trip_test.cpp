@@ -153,6 +153,34 @@ TEST(WriterRoundTrip, ArchiveCommentIsReadBack) {
   EXPECT_NE(writer.Error().find("ASCII"), std::string::npos);
 }
 
+TEST(WriterRoundTrip, FileCommentsAreReadBackAlsoFromSplitFiles) {
+  const test::ScratchDir dir;
+  WriterOptions options;
+  options.volumeSize = 20000;  // the commented file is split
+  const std::vector<MemoryEntry> entries = {
+      {"a.txt", test::TextData(100, 12), false, "first file"},
+      {"b.bin", test::RandomData(50000, 13), false, std::string(2000, 'x') + "\r\nand more"},
+      {"c.txt", test::TextData(100, 14)},
+  };
+  const std::string archive = dir / "f.ace";
+  ASSERT_EQ(test::WriteArchive(archive, options, entries), "");
+  ExtractCallbacks callbacks;
+  const ArchiveListing listing = ListArchive(archive, callbacks);
+  ASSERT_EQ(listing.entries.size(), entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(listing.entries[i].comment, entries[i].comment);
+  ASSERT_TRUE(test::ExtractArchive(archive, dir / "x").ok());
+  EXPECT_TRUE(test::ReadTree(dir.path() / "x") == test::Expected(entries));
+
+  for (const std::string& bad : {std::string("caf\xe9"), std::string(40000, 'y')}) {
+    ArchiveWriter writer;
+    ASSERT_TRUE(writer.Create(dir / "bad.ace", WriterOptions{}));
+    FileDetails details;
+    details.comment = bad;
+    EXPECT_FALSE(writer.BeginFile("a.txt", 0, kAttrArchive, details));
+    EXPECT_NE(writer.Error().find("comment of a.txt"), std::string::npos) << writer.Error();
+  }
+}
+
 TEST(WriterRoundTrip, RefusedNamesLeaveNoArchiveBehind) {
   const test::ScratchDir dir;
   const std::string archive = dir / "n.ace";

@@ -2,7 +2,10 @@
 
 #include <fnmatch.h>
 
+#include <charconv>
+
 #include "ace/writer/archive_writer.h"
+#include "ace/writer/comment_encoder.h"
 
 namespace vesk::ace_tool {
 namespace {
@@ -45,6 +48,17 @@ bool ApplySwitch(const std::string& arg, CommandLine& cl, Next next, std::string
     cl.askPassword = true;
   } else if (arg.starts_with("-p")) {
     cl.password = arg.substr(2);
+  } else if (arg == "-c") {
+    cl.askComments = true;
+  } else if (arg.starts_with("-c")) {
+    std::vector<uint8_t> encoded;
+    std::string why;
+    if (!ace::EncodeComment(arg.substr(2), encoded, &why)) return bad("comment " + why);
+    cl.comment = arg.substr(2);
+  } else if (arg.starts_with("-mt")) {
+    const auto threads = ParseThreadCount(arg.substr(3));
+    if (!threads) return bad("the thread count is a number from 1 to " + std::to_string(kMaxThreads) + ", e.g. -mt4");
+    cl.threads = *threads;
   } else if (arg.size() == 3 && arg.starts_with("-m") && arg[2] >= '0' && arg[2] <= '5') {
     cl.level = arg[2] - '0';
   } else if (arg.starts_with("-m")) {
@@ -64,6 +78,13 @@ bool ApplySwitch(const std::string& arg, CommandLine& cl, Next next, std::string
 }
 
 }  // namespace
+
+std::optional<unsigned> ParseThreadCount(std::string_view text) {
+  unsigned value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < 1 || value > kMaxThreads) return std::nullopt;
+  return value;
+}
 
 std::optional<int> ParseDictionaryBits(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -134,6 +155,8 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
                                 : cl.dictionaryBits ? "-d"
                                 : cl.solid          ? "-s"
                                 : cl.volumeSize     ? "-v"
+                                : cl.threads        ? "-mt"
+                                : cl.comment || cl.askComments ? "-c"
                                                     : nullptr;
     if (onlyForAdding) {
       error = std::string("switch '") + onlyForAdding + "' is only for the a command";
@@ -186,6 +209,10 @@ const char* UsageText() {
          "  -d<size>   dictionary, a power of two from 1K to 4M (-d1M; a bare number is KiB)\n"
          "  -s         solid archive (one dictionary across files)\n"
          "  -v<size>   split into volumes of <size> bytes (K, M, G), ARCHIVE, .c00, .c01, ...\n"
+         "  -mt<n>     compress on <n> threads (default: one per core; the archive is the\n"
+         "             same; solid archives use one)\n"
+         "  -c<text>   give every file added this comment (printable ASCII); -c alone\n"
+         "             asks for each file's comment on the terminal (Enter: none)\n"
          "  --help     this text          --version  the program's version\n"
          "  --         ends the switches\n"
          "\n"

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vesk::ace_tool {
@@ -29,11 +30,18 @@ struct CommandLine {
   int dictionaryBits = 0;
   bool solid = false;
   uint64_t volumeSize = 0;
+  unsigned threads = 0;                // -mt<n>; 0: one per core
+  std::optional<std::string> comment;  // -c<text>: every file added gets it
+  bool askComments = false;            // -c alone: ask for each file's comment
 };
 
 // Parses argv; on a usage error returns nullopt with `error` naming the
 // offending argument.
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string& error);
+
+// "-mt" counts: 1 to kMaxThreads.
+inline constexpr unsigned kMaxThreads = 256;
+std::optional<unsigned> ParseThreadCount(std::string_view text);
 
 // "-d" sizes: a power of two from 1K to 4M; a bare number counts KiB.
 std::optional<int> ParseDictionaryBits(const std::string& text);

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 #include <ctime>
+#include <iostream>
 #include <set>
 
 #include "ace/extract.h"
 #include "ace/writer/archive_writer.h"
+#include "ace/writer/comment_encoder.h"
 #include "ace/writer/disk_source.h"
 #include "console_prompt.h"
 #include "exit_status.h"
@@ -79,6 +81,7 @@ WriterOptions OptionsFor(const CommandLine& cl, const std::optional<OldArchive>&
   o.volumeSize = cl.volumeSize;
   o.password = password.value_or("");
   o.unixModes = true;
+  o.threads = cl.threads;
   o.time = DosTimeFromUnix(epoch.value_or(std::time(nullptr)));
   if (old) {
     o.comment = old->listing.comment;
@@ -90,6 +93,21 @@ WriterOptions OptionsFor(const CommandLine& cl, const std::optional<OldArchive>&
   return o;
 }
 
+// The comment a file gets: the one given with -c<text>, or with -c alone
+// what the user types for it (asked again until the text can be stored).
+std::string CommentFor(const CommandLine& cl, const DiskEntry& entry) {
+  if (entry.folder) return {};
+  if (!cl.askComments) return cl.comment.value_or("");
+  for (;;) {
+    const std::string text = AskLine("Comment for " + DisplayName(entry.storedName) + " (Enter for none): ");
+    if (!std::cin) return {};  // end of input: no comments from here on
+    std::vector<uint8_t> encoded;
+    std::string why;
+    if (EncodeComment(text, encoded, &why)) return text;
+    Warn("the comment " + why);
+  }
+}
+
 // Adds the walked entries; false on an error that spoils the archive.
 bool AddNewEntries(const CommandLine& cl, const DiskWalk& walk, ArchiveWriter& writer, std::optional<int64_t> epoch,
                    bool& warned, std::string& error) {
@@ -97,8 +115,10 @@ bool AddNewEntries(const CommandLine& cl, const DiskWalk& walk, ArchiveWriter& w
   if (cl.quiet) meter.Disable();
   meter.Start(walk.totalBytes);
   uint64_t done = 0;
-  for (const DiskEntry& entry : walk.entries) {
+  for (DiskEntry entry : walk.entries) {
     const std::string name = DisplayName(entry.storedName);
+    meter.Clear();
+    entry.comment = CommentFor(cl, entry);
     std::string message;
     const AddResult r = AddDiskEntry(writer, entry, epoch, &message, [&](uint64_t bytes) {
       done += bytes;
@@ -123,6 +143,9 @@ bool AddNewEntries(const CommandLine& cl, const DiskWalk& walk, ArchiveWriter& w
 
 int RunCreateCommand(const CommandLine& cl) {
   std::string error;
+  if (cl.askComments && !isatty(STDIN_FILENO)) {
+    return Fatal("-c without a comment needs a terminal to ask on; give the text with -c<comment>");
+  }
   const std::optional<std::string> password = PasswordFor(cl, error);
   if (!error.empty()) return Fatal(error);
   const std::optional<OldArchive> old = LoadOldArchive(cl.archive, error);

@@ -70,7 +70,10 @@ bool Recompress(ArchiveReader& reader, Decoder& decoder, const Entry& e, const F
     source = decrypt.get();
   }
   decoder.StartFile(*source, e.method, e.dictionaryBits, e.originalSize, true);
-  if (keep && !writer.BeginFile(header.name, header.time, header.attributes)) return false;
+  FileDetails details;
+  details.expectedSize = e.originalSize;
+  details.comment = e.comment;
+  if (keep && !writer.BeginFile(header.name, header.time, header.attributes, details)) return false;
   std::vector<uint8_t> buffer(kChunk);
   uint32_t crc = kCrcInit;
   for (size_t n; (n = decoder.Read(buffer.data(), buffer.size())) > 0;) {

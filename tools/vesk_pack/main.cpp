@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -42,6 +43,8 @@ const char* kUsage =
     "  --crack FILE         put FILE (or a folder) into crack.ace (repeat for more)\n"
     "  --quality LEVEL      store, fastest, fast, normal (default), good, best, or 0..5\n"
     "  --solid              solid main archive\n"
+    "  --threads N          compress on N threads (default: one per core; the\n"
+    "                       archives are the same whatever N is)\n"
     "  --installer FILE     installer program to copy (default: the one built beside vesk-pack)\n"
     "  --no-installer       do not copy the installer program\n"
     "  --dry-run            build and check everything, print what would be written,\n"
@@ -144,7 +147,7 @@ int main(int argc, char** argv) {
     } else {
       static const char* const kWithValue[] = {"--out",       "--archive",     "--name",   "--folder",
                                                "--intro",     "--nfo",         "--music",  "--crack",
-                                               "--installer", "--volume-size", "--quality"};
+                                               "--installer", "--volume-size", "--quality", "--threads"};
       if (std::find_if(std::begin(kWithValue), std::end(kWithValue), [&](const char* s) { return arg == s; }) ==
           std::end(kWithValue)) {
         return UsageError("unknown switch '" + arg + "'");
@@ -166,6 +169,13 @@ int main(int argc, char** argv) {
           return UsageError("switch '--volume-size': bad size '" + std::string(v) + "' (at least 1024 bytes)");
         }
         options.volumeSize = *size;
+      } else if (arg == "--threads") {
+        char* end = nullptr;
+        const unsigned long n = std::strtoul(v, &end, 10);
+        if (*v < '0' || *v > '9' || *end != '\0' || n < 1 || n > 256) {
+          return UsageError("switch '--threads': bad count '" + std::string(v) + "' (1 to 256)");
+        }
+        options.threads = static_cast<unsigned>(n);
       } else {
         const auto quality = vesk::ace::ParseQuality(v);
         if (!quality) return UsageError("switch '--quality': unknown level '" + std::string(v) + "'");

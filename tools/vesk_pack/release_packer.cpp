@@ -205,6 +205,7 @@ void WritePackage(StagingFolder& staging, const PackOptions& o, const Plan& plan
   options.password = o.packagePassword;
   options.time = plan.time;
   options.unixModes = true;
+  options.threads = o.threads;
   ArchiveWriter writer;
   const std::string ini = MakeInstallIni(plan.archiveBase + ".ace", o.introText, o.releaseName, o.defaultFolder, disks);
   bool ok = writer.Create((staging.path() / kPackage).string(), options) && writer.BeginFile(kIniName, plan.time) &&
@@ -253,6 +254,7 @@ void PackInto(const PackOptions& o, PackProgress& progress, PackResult& result) 
   mainOptions.volumeSize = o.volumeSize;
   mainOptions.time = plan.time;
   mainOptions.unixModes = true;
+  mainOptions.threads = o.threads;
   std::vector<std::string> names;
   for (const std::string& v :
        WriteArchive(staging, plan.archiveBase + ".ace", mainOptions, plan.main, plan, progress)) {

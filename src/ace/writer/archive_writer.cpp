@@ -1,5 +1,6 @@
 #include "ace/writer/archive_writer.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
@@ -8,8 +9,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <filesystem>
+#include <future>
 #include <limits>
+#include <thread>
 
 #include "ace/cipher.h"
 #include "ace/crc.h"
@@ -17,6 +21,8 @@
 #include "ace/unix_mode.h"
 #include "ace/writer/comment_encoder.h"
 #include "ace/writer/lz77_encoder.h"
+#include "ace/writer/whole_file_packer.h"
+#include "ace/writer/worker_pool.h"
 
 namespace vesk::ace {
 namespace {
@@ -25,9 +31,20 @@ constexpr uint8_t kVersionCreated = 20;
 constexpr uint8_t kHostWin32 = 2;  // matches '\' names and DOS attributes
 constexpr size_t kMaxNameBytes = 300;
 constexpr size_t kMaxVolumes = 256;  // the volume number is one byte
+// Other readers refuse headers much above 32 KiB; a long comment could get there.
+constexpr size_t kMaxHeaderBytes = 32000;
+constexpr uint64_t kMaxNarrowSize = 0xFFFFFFFFu;
 // Files up to this size are compressed in memory first so that data that does
-// not shrink can be stored instead; larger files stream straight through.
+// not shrink can be stored instead; larger files stream straight through, and
+// the fastest level's result on this much decides whether they are stored.
 constexpr size_t kTrialLimit = 1 << 20;
+// Files of a non-solid archive up to this size are packed whole, on a worker
+// thread; larger ones stream through on the caller's thread.
+constexpr size_t kWholeFileLimit = 8 << 20;
+// Packed files waiting to be written, at most: per thread two files, and
+// this much input in all (a slow file at the head holds up the ones behind).
+constexpr size_t kPendingFilesPerThread = 2;
+constexpr uint64_t kPendingBytesLimit = 64 << 20;
 
 void PutLe16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
@@ -36,6 +53,10 @@ void PutLe16(std::vector<uint8_t>& out, uint32_t v) {
 void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
   PutLe16(out, v & 0xFFFF);
   PutLe16(out, v >> 16);
+}
+void PutLe64(std::vector<uint8_t>& out, uint64_t v) {
+  PutLe32(out, static_cast<uint32_t>(v));
+  PutLe32(out, static_cast<uint32_t>(v >> 32));
 }
 
 // Prepends HEAD_CRC and HEAD_SIZE to a header body.
@@ -84,12 +105,31 @@ std::vector<uint8_t> SerializeMainHeader(uint16_t flags, uint8_t volume, const A
   return WithPrefix(body);
 }
 
+bool IsWide(const FileHeader& h) { return h.type == kFileHeader64Type; }
+
+// The cores this process may run on (a container or taskset may allow fewer
+// than the machine has).
+unsigned DefaultThreadCount() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Type 3 headers carry the sizes in 64 bits and must say so in their flags.
 std::vector<uint8_t> SerializeFileHeader(const FileHeader& h) {
   std::vector<uint8_t> body;
-  body.push_back(kFileHeaderType);
-  PutLe16(body, h.comment.empty() ? h.flags : h.flags | kFlagComment);
-  PutLe32(body, static_cast<uint32_t>(h.packedSize));
-  PutLe32(body, static_cast<uint32_t>(h.originalSize));
+  body.push_back(IsWide(h) ? kFileHeader64Type : kFileHeaderType);
+  uint16_t flags = h.comment.empty() ? h.flags : h.flags | kFlagComment;
+  flags = static_cast<uint16_t>(IsWide(h) ? flags | kFlag64Bit : flags & ~kFlag64Bit);
+  PutLe16(body, flags);
+  if (IsWide(h)) {
+    PutLe64(body, h.packedSize);
+    PutLe64(body, h.originalSize);
+  } else {
+    PutLe32(body, static_cast<uint32_t>(h.packedSize));
+    PutLe32(body, static_cast<uint32_t>(h.originalSize));
+  }
   PutLe32(body, h.time);
   PutLe32(body, h.attributes);
   PutLe32(body, h.crc32);
@@ -188,6 +228,7 @@ uint32_t DosTimeFromUnix(int64_t seconds) {
 class ArchiveWriter::Impl {
  public:
   ~Impl() {
+    pool_.reset();  // no task may still run when the rest goes
     if (file_) std::fclose(file_);
     file_ = nullptr;
     if (!committed_) RemoveVolumes();
@@ -195,7 +236,7 @@ class ArchiveWriter::Impl {
 
   bool Create(const std::string& path, const WriterOptions& options);
   bool AddFolder(std::string_view name, uint32_t time, uint32_t attributes);
-  bool BeginFile(std::string_view name, uint32_t time, uint32_t attributes);
+  bool BeginFile(std::string_view name, uint32_t time, uint32_t attributes, const FileDetails& details);
   bool Write(const uint8_t* data, size_t size);
   bool BeginCopiedFile(const FileHeader& original);
   bool EndFile();
@@ -214,6 +255,31 @@ class ArchiveWriter::Impl {
     FileHeader header;
   };
 
+  // How the data of the file being added are taken in.
+  enum class Intake {
+    Whole,      // held until the end, then packed on a worker (non-solid)
+    Trial,      // held and compressed alongside until it is clear whether it shrinks (solid)
+    Streaming,  // the header is written; data are compressed or stored as they come
+    Copying,    // packed bytes of an entry from another archive
+  };
+
+  // The file being added: what the caller has handed over so far.
+  struct Incoming {
+    Intake intake = Intake::Whole;
+    FileHeader header;
+    uint32_t crc = kCrcInit;
+    uint64_t size = 0;
+    std::vector<uint8_t> held;
+  };
+
+  // An entry added but not yet written: entries go out in the order they
+  // were added, whichever worker finishes first.
+  struct PendingEntry {
+    FileHeader header;  // sizes and CRC final, method from the packing
+    bool hasData = false;
+    std::future<PackedFile> packed;
+  };
+
   bool Fail(std::string message) {
     if (error_.empty()) error_ = std::move(message);
     return false;
@@ -230,10 +296,22 @@ class ArchiveWriter::Impl {
   bool EmitRaw(const uint8_t* data, size_t size);
   bool StartNextPiece();
   bool FinishEntryData();
+  void RemoveVolumes();
+
+  bool AddHeaderOnly(const FileHeader& header);
+  bool SubmitWholeFile();
+  bool WritePending(bool all);
+  bool WritePendingEntry(PendingEntry& entry);
+  bool PendingOverLimit() const;
+
+  bool StreamFromWholeFile();
+  bool EndTrial();
+  bool EndTrialFile();
+  bool StreamData(const uint8_t* data, size_t size);
+  bool EndStreamedFile();
   bool DrainEncoder();
   bool SwitchToStoring();
-  bool FirstPartShrinks() const;
-  void RemoveVolumes();
+  static bool FirstPartShrinks(const std::vector<uint8_t>& data);
 
   WriterOptions options_;
   uint64_t limit_ = std::numeric_limits<uint64_t>::max();
@@ -242,7 +320,8 @@ class ArchiveWriter::Impl {
   std::string finalPath_;
   std::vector<uint8_t> comment_;
   uint8_t dictParams_ = 0;
-  std::unique_ptr<Lz77Encoder> encoder_;
+  std::optional<Lz77Settings> lz77_;        // nullopt: everything is stored
+  std::unique_ptr<Lz77Encoder> solidEncoder_;  // one dictionary for the whole archive
   std::optional<CipherKey> key_;
 
   std::FILE* file_ = nullptr;
@@ -256,15 +335,20 @@ class ArchiveWriter::Impl {
   std::vector<std::vector<uint8_t>> queued_;
   uint64_t queuedBytes_ = 0;
 
-  // The entry being written.
   bool inFile_ = false;
-  bool trial_ = false;    // still deciding between compressing and storing
-  bool storing_ = false;  // a streamed file found incompressible: raw from here
-  bool copying_ = false;  // packed bytes of an entry from another archive
+  Incoming incoming_;
+  std::unique_ptr<Lz77Encoder> fileEncoder_;  // a streamed file of a non-solid archive
+  Lz77Encoder* streamEncoder_ = nullptr;      // the encoder a streamed file goes through
+  bool storing_ = false;                      // a streamed file found incompressible: raw from here
+
+  unsigned threads_ = 1;
+  std::deque<PendingEntry> pending_;
+  size_t pendingFiles_ = 0;
+  uint64_t pendingBytes_ = 0;
+  std::unique_ptr<WorkerPool> pool_;
+
+  // The entry whose data are being written.
   FileHeader entry_;
-  uint32_t crc_ = kCrcInit;
-  uint64_t originalSize_ = 0;
-  std::vector<uint8_t> trialInput_;
   std::vector<Piece> pieces_;
   std::optional<CbcEncryptor> encryptor_;
   std::vector<uint8_t> cipherBuffer_;
@@ -305,7 +389,12 @@ bool ArchiveWriter::Impl::Create(const std::string& path, const WriterOptions& o
     settings.dictBits = options_.dictionaryBits;
   }
   dictParams_ = static_cast<uint8_t>(settings.dictBits - static_cast<int>(kMinDictionaryBits));
-  if (options_.quality > kQualityStore) encoder_ = std::make_unique<Lz77Encoder>(settings);
+  if (options_.quality > kQualityStore) lz77_ = settings;
+  if (options_.solid && lz77_) solidEncoder_ = std::make_unique<Lz77Encoder>(settings);
+  // A solid archive's files each need the dictionary the ones before them
+  // left, so they are compressed one after another on the caller's thread.
+  threads_ = options_.solid ? 1 : options_.threads ? options_.threads : DefaultThreadCount();
+  if (threads_ > 1) pool_ = std::make_unique<WorkerPool>(threads_);
   // The temporary name keeps an extension of its own, so that its volumes
   // (.c00, ...) stay beside it under temporary names too.
   const size_t slash = path.find_last_of('/');
@@ -313,7 +402,6 @@ bool ArchiveWriter::Impl::Create(const std::string& path, const WriterOptions& o
   volumes_.push_back(folder + "." + path.substr(folder.size()) + "-XXXXXX.part");
   return OpenVolume();
 }
-
 bool ArchiveWriter::Impl::OpenVolume() {
   const size_t index = volumes_.size() - 1;
   if (index >= kMaxVolumes) return Fail("more than 256 volumes needed; choose a larger volume size");
@@ -381,37 +469,43 @@ bool ArchiveWriter::Impl::AddFolder(std::string_view name, uint32_t time, uint32
   h.time = time;
   h.attributes = (options_.unixModes ? attributes : attributes & 0xFFFFu) | kAttrDirectory;
   h.crc32 = kCrcInit;
-  h.method = static_cast<uint8_t>(encoder_ ? Method::Lz77 : Method::Stored);
+  h.method = static_cast<uint8_t>(lz77_ ? Method::Lz77 : Method::Stored);
   h.quality = static_cast<uint8_t>(options_.quality);
   h.params = dictParams_;
   h.name = *stored;
-  queued_.push_back(SerializeFileHeader(h));
-  queuedBytes_ += queued_.back().size();
-  return true;
+  return AddHeaderOnly(h);
 }
 
-bool ArchiveWriter::Impl::BeginFile(std::string_view name, uint32_t time, uint32_t attributes) {
+bool ArchiveWriter::Impl::BeginFile(std::string_view name, uint32_t time, uint32_t attributes,
+                                    const FileDetails& details) {
   if (!Ok()) return false;
   if (inFile_) return Fail("BeginFile inside a file");
   std::string why;
   const auto stored = MakeEntryName(name, &why);
   if (!stored) return Fail("bad entry name '" + std::string(name) + "': " + why);
-  entry_ = FileHeader{};
-  entry_.flags = kFlagAddSize;
-  entry_.time = time;
-  entry_.attributes = (options_.unixModes ? attributes : attributes & 0xFFFFu) & ~kAttrDirectory;
-  entry_.quality = static_cast<uint8_t>(options_.quality);
-  entry_.params = dictParams_;
-  entry_.name = *stored;
+  FileHeader& h = incoming_.header;
+  h = FileHeader{};
+  if (details.expectedSize.value_or(0) >= kWideHeaderFileSize) h.type = kFileHeader64Type;
+  h.flags = kFlagAddSize;
+  h.time = time;
+  h.attributes = (options_.unixModes ? attributes : attributes & 0xFFFFu) & ~kAttrDirectory;
+  h.quality = static_cast<uint8_t>(options_.quality);
+  h.params = dictParams_;
+  h.name = *stored;
+  if (!details.comment.empty() && !EncodeComment(details.comment, h.comment, &why)) {
+    return Fail("comment of " + *stored + ": " + why);
+  }
+  if (SerializeFileHeader(h).size() > kMaxHeaderBytes) return Fail("comment of " + *stored + ": too long");
+  incoming_.intake = options_.solid ? Intake::Trial : Intake::Whole;
+  incoming_.crc = kCrcInit;
+  incoming_.size = 0;
+  incoming_.held.clear();
+  if (!options_.solid && details.expectedSize.value_or(kWholeFileLimit + 1) <= kWholeFileLimit) {
+    incoming_.held.reserve(static_cast<size_t>(*details.expectedSize));
+  }
   inFile_ = true;
-  trial_ = true;
   storing_ = false;
-  copying_ = false;
-  crc_ = kCrcInit;
-  originalSize_ = 0;
-  trialInput_.clear();
-  pieces_.clear();
-  if (encoder_) encoder_->BeginFile(options_.solid);
+  if (solidEncoder_) solidEncoder_->BeginFile(true);
   return true;
 }
 
@@ -419,31 +513,32 @@ bool ArchiveWriter::Impl::BeginCopiedFile(const FileHeader& original) {
   if (!Ok()) return false;
   if (inFile_) return Fail("BeginCopiedFile inside a file");
   if (original.name.empty() || original.name.size() > kMaxNameBytes) return Fail("bad copied entry name");
-  entry_ = FileHeader{};
-  entry_.flags = static_cast<uint16_t>(kFlagAddSize | (original.flags & kFileFlagPassword));
-  entry_.time = original.time;
-  entry_.attributes = original.attributes;
-  entry_.method = original.method;
-  entry_.quality = original.quality;
-  entry_.params = original.params;
-  entry_.name = original.name;
-  entry_.comment = original.comment;
-  entry_.crc32 = original.crc32;
-  entry_.originalSize = original.originalSize;
+  FileHeader h;
+  const bool wide = original.type == kFileHeader64Type || original.packedSize > kMaxNarrowSize ||
+                    original.originalSize > kMaxNarrowSize;
+  h.type = wide ? kFileHeader64Type : kFileHeaderType;
+  h.flags = static_cast<uint16_t>(kFlagAddSize | (original.flags & kFileFlagPassword));
+  h.time = original.time;
+  h.attributes = original.attributes;
+  h.method = original.method;
+  h.quality = original.quality;
+  h.params = original.params;
+  h.name = original.name;
+  h.comment = original.comment;
+  h.crc32 = original.crc32;
+  h.originalSize = original.originalSize;
   if (original.packedSize == 0 || original.IsDirectory()) {
-    if (original.IsDirectory()) entry_.flags = kFlagAddSize;
-    queued_.push_back(SerializeFileHeader(entry_));
-    queuedBytes_ += queued_.back().size();
-    return true;
+    if (original.IsDirectory()) h.flags = kFlagAddSize;
+    return AddHeaderOnly(h);
   }
   // A solid archive's entries depend on each other's dictionary.
   if (options_.solid) return Fail("entries with data cannot be copied into a solid archive");
+  // The copied bytes go straight into the archive: everything before them first.
+  if (!WritePending(true)) return false;
   inFile_ = true;
-  copying_ = true;
-  trial_ = false;
-  storing_ = false;
-  crc_ = original.crc32;
-  originalSize_ = original.originalSize;
+  incoming_.intake = Intake::Copying;
+  incoming_.header = h;
+  entry_ = h;
   pieces_.clear();
   encryptor_.reset();
   const std::vector<uint8_t> header = SerializeFileHeader(entry_);
@@ -455,14 +550,172 @@ bool ArchiveWriter::Impl::BeginCopiedFile(const FileHeader& original) {
   return WriteBytes(header.data(), header.size());
 }
 
+bool ArchiveWriter::Impl::Write(const uint8_t* data, size_t size) {
+  if (!Ok()) return false;
+  if (!inFile_) return Fail("Write outside a file");
+  bytesIn_ += size;
+  if (incoming_.intake == Intake::Copying) return EmitRaw(data, size);
+  if (incoming_.size + size > kMaxNarrowSize && !IsWide(incoming_.header)) {
+    return Fail(incoming_.header.name + " reaches 4 GiB, but its header was begun for a smaller file");
+  }
+  incoming_.crc = UpdateCrc32(incoming_.crc, data, size);
+  incoming_.size += size;
+  switch (incoming_.intake) {
+    case Intake::Whole:
+      if (incoming_.held.size() + size <= kWholeFileLimit) {
+        incoming_.held.insert(incoming_.held.end(), data, data + size);
+        return true;
+      }
+      if (!StreamFromWholeFile()) return false;
+      break;
+    case Intake::Trial:
+      if (incoming_.held.size() + size <= kTrialLimit) {
+        incoming_.held.insert(incoming_.held.end(), data, data + size);
+        if (solidEncoder_) solidEncoder_->Write(data, size);
+        return true;
+      }
+      if (!EndTrial()) return false;
+      break;
+    default: break;
+  }
+  return StreamData(data, size);
+}
+
+bool ArchiveWriter::Impl::EndFile() {
+  if (!Ok()) return false;
+  if (!inFile_) return Fail("EndFile outside a file");
+  inFile_ = false;
+  switch (incoming_.intake) {
+    case Intake::Copying: return FinishEntryData();
+    case Intake::Streaming: return EndStreamedFile();
+    case Intake::Trial: return EndTrialFile();
+    case Intake::Whole: break;
+  }
+  if (incoming_.size == 0) {
+    // Empty files are stored with no data at all, never encrypted.
+    incoming_.header.method = static_cast<uint8_t>(Method::Stored);
+    incoming_.header.crc32 = kCrcInit;
+    return AddHeaderOnly(incoming_.header);
+  }
+  return SubmitWholeFile() && WritePending(false);
+}
+
+// An entry without data joins the queue behind the packed files still
+// waiting, or, with none waiting, the headers that wait for the next data.
+bool ArchiveWriter::Impl::AddHeaderOnly(const FileHeader& header) {
+  if (!pending_.empty()) {
+    pending_.push_back(PendingEntry{header, false, {}});
+    return true;
+  }
+  queued_.push_back(SerializeFileHeader(header));
+  queuedBytes_ += queued_.back().size();
+  return true;
+}
+
+bool ArchiveWriter::Impl::SubmitWholeFile() {
+  WholeFileSettings settings;
+  settings.lz77 = lz77_;
+  settings.codeSingleByte = options_.volumeSize != 0 && !key_;
+  auto task = std::make_shared<std::packaged_task<PackedFile()>>(
+      [input = std::move(incoming_.held), settings]() mutable { return PackWholeFile(std::move(input), settings); });
+  incoming_.held = {};
+  PendingEntry entry{incoming_.header, true, task->get_future()};
+  entry.header.crc32 = incoming_.crc;
+  entry.header.originalSize = incoming_.size;
+  if (pool_) {
+    pool_->Submit([task] { (*task)(); });
+  } else {
+    (*task)();  // the one-thread run: the same packing, here and now
+  }
+  pending_.push_back(std::move(entry));
+  ++pendingFiles_;
+  pendingBytes_ += incoming_.size;
+  return true;
+}
+
+bool ArchiveWriter::Impl::PendingOverLimit() const {
+  return pendingFiles_ > kPendingFilesPerThread * threads_ || (pendingFiles_ > 1 && pendingBytes_ > kPendingBytesLimit);
+}
+
+// Writes the waiting entries from the front: those already packed, then,
+// while too many wait (or with `all`), the next ones as they are done.
+bool ArchiveWriter::Impl::WritePending(bool all) {
+  while (!pending_.empty() && Ok()) {
+    PendingEntry& front = pending_.front();
+    const bool ready = !front.hasData || front.packed.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    if (!ready && !all && !PendingOverLimit()) break;
+    PendingEntry entry = std::move(front);
+    pending_.pop_front();
+    if (!WritePendingEntry(entry)) return false;
+  }
+  return Ok();
+}
+
+bool ArchiveWriter::Impl::WritePendingEntry(PendingEntry& pending) {
+  if (!pending.hasData) {
+    queued_.push_back(SerializeFileHeader(pending.header));
+    queuedBytes_ += queued_.back().size();
+    return true;
+  }
+  --pendingFiles_;
+  pendingBytes_ -= pending.header.originalSize;
+  PackedFile packed;
+  try {
+    packed = pending.packed.get();
+  } catch (const std::exception& e) {
+    return Fail("packing " + pending.header.name + ": " + e.what());
+  }
+  entry_ = pending.header;
+  entry_.method = static_cast<uint8_t>(packed.method);
+  return PlaceDataHeader() && EmitPacked(packed.bytes.data(), packed.bytes.size()) && FinishEntryData();
+}
+
+// A file too large to hold: everything added before it is written, then its
+// header, then its data as they come. The fastest level's result on its first
+// part decides between compressing and storing.
+bool ArchiveWriter::Impl::StreamFromWholeFile() {
+  if (!WritePending(true)) return false;
+  incoming_.intake = Intake::Streaming;
+  std::vector<uint8_t> held = std::move(incoming_.held);
+  incoming_.held = {};
+  const std::vector<uint8_t> firstPart(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(
+                                                                         std::min(held.size(), kTrialLimit)));
+  storing_ = !lz77_ || !FirstPartShrinks(firstPart);
+  if (!storing_) {
+    fileEncoder_ = std::make_unique<Lz77Encoder>(*lz77_);
+    fileEncoder_->BeginFile(false);
+  }
+  streamEncoder_ = fileEncoder_.get();
+  entry_ = incoming_.header;
+  entry_.method = static_cast<uint8_t>(storing_ ? Method::Stored : Method::Lz77);
+  return PlaceDataHeader() && StreamData(held.data(), held.size());
+}
+
+// The trial part of a solid archive's file is exceeded: the method is chosen
+// from its result and the rest streams.
+bool ArchiveWriter::Impl::EndTrial() {
+  incoming_.intake = Intake::Streaming;
+  streamEncoder_ = solidEncoder_.get();
+  entry_ = incoming_.header;
+  bool ok;
+  if (solidEncoder_ && FirstPartShrinks(incoming_.held)) {
+    entry_.method = static_cast<uint8_t>(Method::Lz77);
+    ok = PlaceDataHeader() && DrainEncoder();
+  } else {
+    ok = SwitchToStoring();
+  }
+  incoming_.held = {};
+  return ok;
+}
+
 // The encoder's output lags behind its input by up to a block, so the first
 // part of a large file is tried on its own with the fastest settings.
-bool ArchiveWriter::Impl::FirstPartShrinks() const {
+bool ArchiveWriter::Impl::FirstPartShrinks(const std::vector<uint8_t>& data) {
   Lz77Encoder probe(Lz77SettingsForQuality(kQualityFastest));
   probe.BeginFile(false);
-  probe.Write(trialInput_.data(), trialInput_.size());
+  probe.Write(data.data(), data.size());
   probe.EndFile();
-  return probe.Output().size() < trialInput_.size();
+  return probe.Output().size() < data.size();
 }
 
 // The first part of a large file did not shrink: the rest is stored as it
@@ -472,118 +725,88 @@ bool ArchiveWriter::Impl::SwitchToStoring() {
   storing_ = true;
   entry_.method = static_cast<uint8_t>(Method::Stored);
   if (!PlaceDataHeader()) return false;
-  if (encoder_) {
-    encoder_->EndFile();
-    encoder_->Output().clear();
+  if (streamEncoder_) {
+    streamEncoder_->EndFile();
+    streamEncoder_->Output().clear();
   }
-  return EmitPacked(trialInput_.data(), trialInput_.size());
+  return EmitPacked(incoming_.held.data(), incoming_.held.size());
 }
 
-bool ArchiveWriter::Impl::Write(const uint8_t* data, size_t size) {
-  if (!Ok()) return false;
-  if (!inFile_) return Fail("Write outside a file");
-  if (copying_) {
-    bytesIn_ += size;
-    return EmitRaw(data, size);
-  }
-  if (originalSize_ + size > 0xFFFFFFFFu) return Fail("files of 4 GiB or more are not supported");
-  crc_ = UpdateCrc32(crc_, data, size);
-  originalSize_ += size;
-  bytesIn_ += size;
-  if (trial_) {
-    if (trialInput_.size() + size <= kTrialLimit) {
-      trialInput_.insert(trialInput_.end(), data, data + size);
-      if (encoder_) encoder_->Write(data, size);
-      return true;
-    }
-    // Too large to hold: commit to a method from the first part's result
-    // and stream from here.
-    trial_ = false;
-    bool ok;
-    if (encoder_ && FirstPartShrinks()) {
-      entry_.method = static_cast<uint8_t>(Method::Lz77);
-      ok = PlaceDataHeader() && DrainEncoder();
-    } else {
-      ok = SwitchToStoring();
-    }
-    trialInput_.clear();
-    trialInput_.shrink_to_fit();
-    if (!ok) return false;
-  }
+bool ArchiveWriter::Impl::StreamData(const uint8_t* data, size_t size) {
   // Bounded pieces keep the compressed output waiting in memory small,
   // however large the caller's buffer is.
   constexpr size_t kPiece = 256 * 1024;
   for (size_t off = 0; off < size; off += kPiece) {
     const size_t n = std::min(kPiece, size - off);
-    if (storing_ || !encoder_) {
-      if (storing_ && encoder_ && options_.solid) encoder_->AddToHistory(data + off, n);
+    if (storing_ || !streamEncoder_) {
+      if (storing_ && streamEncoder_ && options_.solid) streamEncoder_->AddToHistory(data + off, n);
       if (!EmitPacked(data + off, n)) return false;
       continue;
     }
-    encoder_->Write(data + off, n);
+    streamEncoder_->Write(data + off, n);
     if (!DrainEncoder()) return false;
   }
   return true;
 }
 
 bool ArchiveWriter::Impl::DrainEncoder() {
-  std::vector<uint8_t>& out = encoder_->Output();
+  std::vector<uint8_t>& out = streamEncoder_->Output();
   const bool ok = EmitPacked(out.data(), out.size());
   out.clear();
   return ok;
 }
 
-bool ArchiveWriter::Impl::EndFile() {
-  if (!Ok()) return false;
-  if (!inFile_) return Fail("EndFile outside a file");
-  inFile_ = false;
-  entry_.crc32 = crc_;
-  entry_.originalSize = originalSize_;
-  if (copying_ || storing_) {
-    copying_ = storing_ = false;
-    return FinishEntryData();
+bool ArchiveWriter::Impl::EndStreamedFile() {
+  bool ok = true;
+  if (!storing_ && streamEncoder_) {
+    streamEncoder_->EndFile();
+    ok = DrainEncoder();
   }
-  if (encoder_) encoder_->EndFile();
-  if (!trial_) {
-    if (encoder_ && !DrainEncoder()) return false;
-    return FinishEntryData();
-  }
-  trial_ = false;
-  if (originalSize_ == 0) {
+  fileEncoder_.reset();
+  streamEncoder_ = nullptr;
+  storing_ = false;
+  entry_.crc32 = incoming_.crc;
+  entry_.originalSize = incoming_.size;
+  return ok && FinishEntryData();
+}
+
+// A solid archive's file that stayed within the trial part: whichever of its
+// compressed and stored forms is smaller.
+bool ArchiveWriter::Impl::EndTrialFile() {
+  if (solidEncoder_) solidEncoder_->EndFile();
+  entry_ = incoming_.header;
+  entry_.crc32 = incoming_.crc;
+  entry_.originalSize = incoming_.size;
+  const std::vector<uint8_t>& held = incoming_.held;
+  if (held.empty()) {
     // Empty files are stored with no data at all, never encrypted.
     entry_.method = static_cast<uint8_t>(Method::Stored);
-    if (encoder_) encoder_->Output().clear();
-    queued_.push_back(SerializeFileHeader(entry_));
-    queuedBytes_ += queued_.back().size();
-    return true;
+    if (solidEncoder_) solidEncoder_->Output().clear();
+    return AddHeaderOnly(entry_);
   }
-  bool compress = encoder_ && encoder_->Output().size() < trialInput_.size();
+  bool compress = solidEncoder_ && solidEncoder_->Output().size() < held.size();
   // A volume that must end inside a file takes the last byte of the data
   // before it along; data of a single byte have none to spare. In volumes,
   // one-byte files are therefore coded (a few bytes) rather than stored.
   std::vector<uint8_t> tinyStream;
-  if (!compress && options_.volumeSize != 0 && !key_ && originalSize_ == 1) {
-    if (encoder_) {
-      compress = true;
-    } else {
-      Lz77Encoder tiny(Lz77SettingsForQuality(kQualityFastest));
-      tiny.BeginFile(false);
-      tiny.Write(trialInput_.data(), trialInput_.size());
-      tiny.EndFile();
-      tinyStream = std::move(tiny.Output());
-      compress = true;
-    }
+  if (!compress && options_.volumeSize != 0 && !key_ && held.size() == 1) {
+    if (!solidEncoder_) tinyStream = PackWholeFile(held, {Lz77SettingsForQuality(kQualityFastest), true}).bytes;
+    compress = true;
   }
   entry_.method = static_cast<uint8_t>(compress ? Method::Lz77 : Method::Stored);
   if (!PlaceDataHeader()) return false;
   bool ok;
-  if (compress) {
-    ok = tinyStream.empty() ? DrainEncoder() : EmitPacked(tinyStream.data(), tinyStream.size());
+  if (compress && tinyStream.empty()) {
+    streamEncoder_ = solidEncoder_.get();
+    ok = DrainEncoder();
+    streamEncoder_ = nullptr;
+  } else if (compress) {
+    ok = EmitPacked(tinyStream.data(), tinyStream.size());
   } else {
-    if (encoder_) encoder_->Output().clear();
-    ok = EmitPacked(trialInput_.data(), trialInput_.size());
+    if (solidEncoder_) solidEncoder_->Output().clear();
+    ok = EmitPacked(held.data(), held.size());
   }
-  trialInput_.clear();
+  incoming_.held.clear();
   return ok && FinishEntryData();
 }
 
@@ -672,7 +895,9 @@ bool ArchiveWriter::Impl::EmitRaw(const uint8_t* data, size_t size) {
     const size_t n = static_cast<size_t>(std::min<uint64_t>(size, limit_ - volumePos_));
     if (!WriteBytes(data, n)) return false;
     pieces_.back().header.packedSize += n;
-    if (pieces_.back().header.packedSize > 0xFFFFFFFFu) return Fail("packed data of 4 GiB or more");
+    if (pieces_.back().header.packedSize > kMaxNarrowSize && !IsWide(entry_)) {
+      return Fail("packed data of " + entry_.name + " reach 4 GiB, more than its header was begun for");
+    }
     data += n;
     size -= n;
   }
@@ -707,8 +932,8 @@ bool ArchiveWriter::Impl::FinishEntryData() {
   }
   // Every piece carries the sizes and CRC of the whole file.
   for (Piece& piece : pieces_) {
-    piece.header.crc32 = crc_;
-    piece.header.originalSize = originalSize_;
+    piece.header.crc32 = entry_.crc32;
+    piece.header.originalSize = entry_.originalSize;
     piece.header.method = entry_.method;
     if (!RewriteHeader(piece)) return false;
   }
@@ -720,6 +945,7 @@ bool ArchiveWriter::Impl::FinishEntryData() {
 bool ArchiveWriter::Impl::Close() {
   if (closed_) return Ok();
   if (Ok() && inFile_) EndFile();
+  if (Ok()) WritePending(true);
   if (Ok() && !queued_.empty()) FlushQueuedHeaders(0);
   if (Ok() && volumes_.size() == 1 && (mainFlags_ & kMainFlagMultiVolume)) {
     // Everything fitted into the first volume: it is a plain archive.
@@ -784,8 +1010,9 @@ bool ArchiveWriter::Create(const std::string& path, const WriterOptions& options
 bool ArchiveWriter::AddFolder(std::string_view name, uint32_t time, uint32_t attributes) {
   return impl_->AddFolder(name, time, attributes);
 }
-bool ArchiveWriter::BeginFile(std::string_view name, uint32_t time, uint32_t attributes) {
-  return impl_->BeginFile(name, time, attributes);
+bool ArchiveWriter::BeginFile(std::string_view name, uint32_t time, uint32_t attributes,
+                              const FileDetails& details) {
+  return impl_->BeginFile(name, time, attributes, details);
 }
 bool ArchiveWriter::Write(const void* data, size_t size) {
   return impl_->Write(static_cast<const uint8_t*>(data), size);

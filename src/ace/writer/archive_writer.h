@@ -37,7 +37,25 @@ struct WriterOptions {
   bool unixModes = false;
   // 20 when copied entries use the blocked method of newer archives.
   uint8_t versionToExtract = 10;
+  // Threads compressing the files of a non-solid archive; 0 takes one per
+  // core. The archive's bytes do not depend on it. Solid archives are
+  // compressed on the calling thread.
+  unsigned threads = 0;
 };
+
+// What a file entry may carry besides its name, time and attributes.
+struct FileDetails {
+  // The file's size, when known before its data: a file that may reach 4 GiB
+  // needs the header with 64-bit sizes, and the header is chosen before the
+  // data arrive. Without it a file that reaches 4 GiB fails.
+  std::optional<uint64_t> expectedSize;
+  std::string comment;  // file comment: printable ASCII, empty for none
+};
+
+// Files expected at this size or larger get 64-bit size fields: the margin
+// below 4 GiB covers packed data that come out larger than the original
+// (an incompressible stream, cipher padding).
+inline constexpr uint64_t kWideHeaderFileSize = uint64_t{7} << 29;  // 3.5 GiB
 
 // Smallest volume size accepted: room for the main header, a few entry headers
 // and their data.
@@ -55,6 +73,9 @@ uint32_t DosTimeFromUnix(int64_t seconds);
 
 // Writes an archive, streaming: entries are added one at a time and file data
 // may arrive in any number of pieces; memory does not grow with the data.
+// In a non-solid archive, files up to a few MiB are compressed on worker
+// threads while the caller goes on; their entries are written in the order
+// they were added, so the bytes are those of a one-thread run.
 // Every call returns false once something failed; Error() says what.
 // The volumes are written under temporary names beside the final ones and
 // registered in ace/partial_files.h; Commit() (or Close()) gives them their
@@ -72,7 +93,8 @@ class ArchiveWriter {
   bool Create(const std::string& path, const WriterOptions& options);
 
   bool AddFolder(std::string_view name, uint32_t time, uint32_t attributes = kAttrDirectory);
-  bool BeginFile(std::string_view name, uint32_t time, uint32_t attributes = kAttrArchive);
+  bool BeginFile(std::string_view name, uint32_t time, uint32_t attributes = kAttrArchive,
+                 const FileDetails& details = {});
   // An entry copied from another archive as it is (packed, maybe encrypted):
   // Write() then takes its packed bytes. `original` gives the name, sizes,
   // CRC, method and flags; pieces and solid flags are the writer's.

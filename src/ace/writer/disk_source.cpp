@@ -183,7 +183,12 @@ AddResult AddDiskEntry(ArchiveWriter& writer, const DiskEntry& entry, std::optio
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     return result(AddResult::Skipped, entry.source.string() + ": no longer a regular file");
   }
-  if (!writer.BeginFile(entry.storedName, time, DosAttributes(entry))) return result(AddResult::Failed, writer.Error());
+  FileDetails details;
+  details.expectedSize = static_cast<uint64_t>(info.st_size);
+  details.comment = entry.comment;
+  if (!writer.BeginFile(entry.storedName, time, DosAttributes(entry), details)) {
+    return result(AddResult::Failed, writer.Error());
+  }
   std::vector<char> buffer(256 * 1024);
   for (;;) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());

@@ -26,6 +26,7 @@ struct DiskEntry {
   uint64_t size = 0;     // at the time of the walk
   int64_t modified = 0;  // seconds since the epoch
   mode_t mode = 0;       // st_mode
+  std::string comment;   // file comment to store, empty for none
 };
 
 // Something in the inputs that is not added, with the reason.
