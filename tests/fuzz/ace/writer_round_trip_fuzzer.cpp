@@ -57,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if ((data[0] & 0x50) == 0x50) options.password = "fuzz";
   if (data[0] & 0x20) options.volumeSize = kMinVolumeSize + uint64_t(data[1]) * 64;
   options.time = 0x5A000000;
+  // Two workers where the input asks for them: the threaded path writes the
+  // same archive, and starting threads on every run would slow the search.
+  options.threads = data[1] & 0x80 ? 2 : 1;
   const unsigned files = 1 + data[1] % 4;
   data += 2;
   size -= 2;
