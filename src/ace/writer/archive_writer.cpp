@@ -16,7 +16,7 @@
 #include "ace/partial_files.h"
 #include "ace/unix_mode.h"
 #include "ace/writer/comment_encoder.h"
-#include "ace/writer/lz77_encoder.h"
+#include "ace/writer/blocked_encoder.h"
 
 namespace vesk::ace {
 namespace {
@@ -111,6 +111,11 @@ bool IsDriveLetter(std::string_view part) {
 }
 
 }  // namespace
+
+bool UsesBlockedMethod(const WriterOptions& options) {
+  if (options.quality == kQualityStore) return false;
+  return options.blockedMethod.value_or(options.quality >= kQualityGood);
+}
 
 std::optional<int> ParseQuality(std::string_view text) {
   static constexpr std::string_view kNames[] = {"store", "fastest", "fast", "normal", "good", "best"};
@@ -242,7 +247,7 @@ class ArchiveWriter::Impl {
   std::string finalPath_;
   std::vector<uint8_t> comment_;
   uint8_t dictParams_ = 0;
-  std::unique_ptr<Lz77Encoder> encoder_;
+  std::unique_ptr<BlockedEncoder> encoder_;
   std::optional<CipherKey> key_;
 
   std::FILE* file_ = nullptr;
@@ -296,6 +301,8 @@ bool ArchiveWriter::Impl::Create(const std::string& path, const WriterOptions& o
   identity_.time = options_.time ? options_.time : DosTimeFromUnix(std::time(nullptr));
   identity_.host = options_.unixModes ? kHostUnix : kHostWin32;
   identity_.versionToExtract = options_.versionToExtract;
+  // Readers older than 2.0 would refuse the blocked method's entries.
+  if (UsesBlockedMethod(options_)) identity_.versionToExtract = std::max<uint8_t>(identity_.versionToExtract, 20);
   finalPath_ = path;
   Lz77Settings settings = Lz77SettingsForQuality(std::max(options_.quality, 1));
   if (options_.dictionaryBits != 0) {
@@ -305,7 +312,9 @@ bool ArchiveWriter::Impl::Create(const std::string& path, const WriterOptions& o
     settings.dictBits = options_.dictionaryBits;
   }
   dictParams_ = static_cast<uint8_t>(settings.dictBits - static_cast<int>(kMinDictionaryBits));
-  if (options_.quality > kQualityStore) encoder_ = std::make_unique<Lz77Encoder>(settings);
+  if (options_.quality > kQualityStore) {
+    encoder_ = std::make_unique<BlockedEncoder>(settings, UsesBlockedMethod(options_));
+  }
   // The temporary name keeps an extension of its own, so that its volumes
   // (.c00, ...) stay beside it under temporary names too.
   const size_t slash = path.find_last_of('/');
@@ -381,7 +390,7 @@ bool ArchiveWriter::Impl::AddFolder(std::string_view name, uint32_t time, uint32
   h.time = time;
   h.attributes = (options_.unixModes ? attributes : attributes & 0xFFFFu) | kAttrDirectory;
   h.crc32 = kCrcInit;
-  h.method = static_cast<uint8_t>(encoder_ ? Method::Lz77 : Method::Stored);
+  h.method = static_cast<uint8_t>(encoder_ ? encoder_->StreamMethod() : Method::Stored);
   h.quality = static_cast<uint8_t>(options_.quality);
   h.params = dictParams_;
   h.name = *stored;
@@ -501,7 +510,7 @@ bool ArchiveWriter::Impl::Write(const uint8_t* data, size_t size) {
     trial_ = false;
     bool ok;
     if (encoder_ && FirstPartShrinks()) {
-      entry_.method = static_cast<uint8_t>(Method::Lz77);
+      entry_.method = static_cast<uint8_t>(encoder_->StreamMethod());
       ok = PlaceDataHeader() && DrainEncoder();
     } else {
       ok = SwitchToStoring();
@@ -574,7 +583,9 @@ bool ArchiveWriter::Impl::EndFile() {
       compress = true;
     }
   }
-  entry_.method = static_cast<uint8_t>(compress ? Method::Lz77 : Method::Stored);
+  entry_.method = static_cast<uint8_t>(!compress                ? Method::Stored
+                                       : tinyStream.empty() && encoder_ ? encoder_->StreamMethod()
+                                                                        : Method::Lz77);
   if (!PlaceDataHeader()) return false;
   bool ok;
   if (compress) {

@@ -37,7 +37,13 @@ struct WriterOptions {
   bool unixModes = false;
   // 20 when copied entries use the blocked method of newer archives.
   uint8_t versionToExtract = 10;
+  // Method 2 (LZ77 with the EXE and DELTA filters, needs a reader of
+  // version 2.0) instead of plain LZ77; unset, it is used at "good" and "best".
+  std::optional<bool> blockedMethod;
 };
+
+// Whether files are compressed with the blocked method under these options.
+bool UsesBlockedMethod(const WriterOptions& options);
 
 // Smallest volume size accepted: room for the main header, a few entry headers
 // and their data.

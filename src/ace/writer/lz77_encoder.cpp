@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 #include "ace/writer/huffman_encoder.h"
 
 namespace vesk::ace {
 namespace {
 
-constexpr int kMainAlphabet = 283;  // literals, 4 recent-distance and 23 new-distance symbols
+// Literals, 4 recent-distance and 23 new-distance symbols, and the blocked
+// method's mode switch.
+constexpr int kMainAlphabet = 284;
+constexpr int kSwitchSymbol = 283;
 constexpr int kLengthAlphabet = 256;
 constexpr int kFirstRepSymbol = 256;
 constexpr int kFirstDistanceSymbol = 260;
@@ -17,6 +21,8 @@ constexpr int kMaxCopyLength = 259;
 // lazy look at the following positions and the hash all see full data.
 constexpr int kLookahead = kMaxCopyLength + 8;
 constexpr int kPriceScale = 16;
+// Positions the optimal parser prices in one go; copies are cut at its end.
+constexpr int kOptimalSpan = 4096;
 constexpr int kUnusedWidth = 12;
 
 int BitLength(uint32_t value) { return value == 0 ? 0 : std::bit_width(value); }
@@ -45,6 +51,7 @@ Lz77Encoder::Lz77Encoder(const Lz77Settings& settings)
   settings_.lazySteps = std::clamp(settings_.lazySteps, 0, 2);
   tokens_.reserve(static_cast<size_t>(settings_.blockSymbols));
   mainPrice_.fill(7 * kPriceScale);
+  std::fill(mainPrice_.begin(), mainPrice_.begin() + 256, 8 * kPriceScale);
   lengthPrice_.fill(5 * kPriceScale);
   literalPrice_ = 8 * kPriceScale;
 }
@@ -92,6 +99,30 @@ void Lz77Encoder::Skip(int count) {
 }
 
 void Lz77Encoder::Encode(bool final) {
+  if (settings_.optimal) {
+    EncodeOptimal(final);
+  } else {
+    EncodeLazy(final);
+  }
+}
+
+void Lz77Encoder::EmitSwitch(uint8_t mode, uint32_t params, int paramBits) {
+  tokens_.push_back({static_cast<uint16_t>(kSwitchSymbol), mode, params, static_cast<uint8_t>(paramBits)});
+  if (tokens_.size() >= static_cast<size_t>(settings_.blockSymbols)) FlushBlock();
+}
+
+void Lz77Encoder::EndBlock() {
+  if (!tokens_.empty()) FlushBlock();
+}
+
+std::vector<uint8_t> Lz77Encoder::RecentHistory(size_t limit) const {
+  const int from = std::max({floor_, finder_.End() - finder_.DictSize(), finder_.End() - static_cast<int>(limit)});
+  return std::vector<uint8_t>(finder_.Data() + from, finder_.Data() + finder_.End());
+}
+
+// Greedy matching with a look at the next one or two positions: a copy is
+// put off by a literal when a later one promises to save more.
+void Lz77Encoder::EncodeLazy(bool final) {
   const int end = finder_.End();
   Choice next[3];
   int nextPos[3] = {-1, -1, -1};
@@ -129,6 +160,130 @@ void Lz77Encoder::Encode(bool final) {
     }
     EmitCopy(current);
     Skip(current.length);
+  }
+}
+
+void Lz77Encoder::EncodeOptimal(bool final) {
+  const int end = finder_.End();
+  while (pos_ < end) {
+    if (!final && end - pos_ < kOptimalSpan + kLookahead) break;
+    ParseSpan(std::min(end, pos_ + kOptimalSpan), end);
+  }
+}
+
+// A shortest-path search over the positions of the span: every position is
+// reached by a literal or by any length of every match candidate (recent
+// distances first), priced with the code widths of the previous block. Each
+// position keeps the recent-distance cache of its cheapest path, so copies
+// through the cache are priced as the decoder will see them. A match of the
+// nice length ends the span early and is taken as it is.
+void Lz77Encoder::ParseSpan(int spanEnd, int dataEnd) {
+  struct Node {
+    int cost = std::numeric_limits<int>::max();
+    int from = -1;
+    int length = 0;
+    int distance = 0;  // 0: a literal
+    int repSlot = -1;
+    std::array<uint32_t, 4> recent{};
+  };
+  const int start = pos_;
+  int span = spanEnd - start;
+  std::vector<Node> nodes(static_cast<size_t>(span) + 1);
+  nodes[0].cost = 0;
+  nodes[0].recent = recent_;
+  Choice longMatch;
+  const uint8_t* data = finder_.Data();
+
+  auto relax = [&](int from, int length, int distance, int repSlot, int price) {
+    Node& to = nodes[static_cast<size_t>(from + length)];
+    const int cost = nodes[static_cast<size_t>(from)].cost + price;
+    if (cost >= to.cost) return;
+    to.cost = cost;
+    to.from = from;
+    to.length = length;
+    to.distance = distance;
+    to.repSlot = repSlot;
+  };
+
+  for (int i = 0; i < span; ++i) {
+    const int pos = start + i;
+    Node& here = nodes[static_cast<size_t>(i)];
+    // The cache of the cheapest path to here is final now.
+    if (i > 0) {
+      const Node& prev = nodes[static_cast<size_t>(here.from)];
+      here.recent = prev.recent;
+      if (here.distance > 0) {
+        if (here.repSlot >= 0) {
+          const uint32_t value = here.recent[static_cast<size_t>(here.repSlot)];
+          for (int k = here.repSlot; k > 0; --k) here.recent[static_cast<size_t>(k)] = here.recent[static_cast<size_t>(k - 1)];
+          here.recent[0] = value;
+        } else {
+          here.recent = {static_cast<uint32_t>(here.distance - 1), here.recent[0], here.recent[1], here.recent[2]};
+        }
+      }
+    }
+    relax(i, 1, 0, -1, LiteralPrice(data[pos]));
+
+    const int room = span - i;
+    const int maxLength = std::min(kMaxCopyLength, dataEnd - pos);
+    const int insertLimit = std::min(pos + 1, finder_.End() - (finder_.HashBytes() - 1));
+    for (; inserted_ < insertLimit; ++inserted_) finder_.Insert(inserted_);
+
+    const int lowest = std::max(floor_, pos - finder_.DictSize());
+    for (int slot = 0; slot < 4; ++slot) {
+      const int distance = static_cast<int>(here.recent[static_cast<size_t>(slot)]) + 1;
+      if (pos - distance < lowest) continue;
+      const int offset = RepLengthOffset(slot);
+      const int length = finder_.MatchLength(pos - distance, pos, std::min({maxLength, offset + 255, room}));
+      for (int l = offset; l <= length; ++l) relax(i, l, distance, slot, CopyCost(distance - 1, l, slot));
+    }
+
+    if (maxLength < finder_.HashBytes() || pos >= finder_.End() - (finder_.HashBytes() - 1)) continue;
+    int covered = 1;  // lengths up to this are priced with a nearer candidate
+    int longest = 0, longestDistance = 0;
+    finder_.Search(pos, floor_, maxLength, settings_.chainLimit, settings_.goodLength, settings_.niceLength,
+                   [&](int length, int distance) {
+                     longest = length;
+                     longestDistance = distance;
+                     const uint32_t value = static_cast<uint32_t>(distance - 1);
+                     const int offset = LengthOffsetFor(value);
+                     const int top = std::min({length, offset + 255, room});
+                     for (int l = std::max(covered + 1, offset); l <= top; ++l) {
+                       relax(i, l, distance, -1, CopyCost(distance - 1, l, -1));
+                     }
+                     covered = std::max(covered, top);
+                   });
+    if (longest >= settings_.niceLength && longest > room) {
+      // Too long for the span: the span ends here and the match follows it.
+      span = i;
+      longMatch = {std::min(longest, LengthOffsetFor(static_cast<uint32_t>(longestDistance - 1)) + 255),
+                   longestDistance, -1, 0};
+      break;
+    }
+  }
+
+  std::vector<int> path;
+  for (int at = span; at > 0; at = nodes[static_cast<size_t>(at)].from) path.push_back(at);
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    const Node& step = nodes[static_cast<size_t>(*it)];
+    if (step.distance == 0) {
+      EmitLiteral(data[pos_]);
+      Skip(1);
+    } else {
+      EmitCopy({step.length, step.distance, step.repSlot, 0});
+      Skip(step.length);
+    }
+  }
+  if (longMatch.length > 0) {
+    for (int slot = 0; slot < 4; ++slot) {
+      if (recent_[static_cast<size_t>(slot)] == static_cast<uint32_t>(longMatch.distance - 1) &&
+          longMatch.length <= RepLengthOffset(slot) + 255) {
+        longMatch.repSlot = slot;
+        break;
+      }
+    }
+    EmitCopy(longMatch);
+    Skip(longMatch.length);
   }
 }
 
@@ -214,7 +369,7 @@ void Lz77Encoder::FlushBlock() {
   std::vector<uint32_t> mainFreqs(kMainAlphabet, 0), lengthFreqs(kLengthAlphabet, 0);
   for (const Token& t : tokens_) {
     ++mainFreqs[t.mainSymbol];
-    if (t.mainSymbol >= kFirstRepSymbol) ++lengthFreqs[t.lengthCode];
+    if (t.mainSymbol >= kFirstRepSymbol && t.mainSymbol != kSwitchSymbol) ++lengthFreqs[t.lengthCode];
   }
   const HuffmanTable mainTable = WriteHuffmanTable(bits_, mainFreqs);
   const HuffmanTable lengthTable = WriteHuffmanTable(bits_, lengthFreqs);
@@ -222,6 +377,11 @@ void Lz77Encoder::FlushBlock() {
   for (const Token& t : tokens_) {
     mainTable.Put(bits_, t.mainSymbol);
     if (t.mainSymbol < kFirstRepSymbol) continue;
+    if (t.mainSymbol == kSwitchSymbol) {
+      bits_.PutBits(t.lengthCode, 8);
+      bits_.PutBits(t.extraBits, t.extraCount);
+      continue;
+    }
     bits_.PutBits(t.extraBits, t.extraCount);
     lengthTable.Put(bits_, t.lengthCode);
   }

@@ -20,6 +20,7 @@ struct Lz77Settings {
   int lazyLength = 32;       // matches this long are taken without trying later positions
   int blockSymbols = 16384;  // main symbols per block (1..32767)
   int hashBytes = 4;         // prefix length the match finder hashes (3 or 4)
+  bool optimal = false;      // price-based parsing over all match candidates instead of lazy matching
 };
 
 Lz77Settings Lz77SettingsForQuality(int quality);
@@ -46,11 +47,26 @@ class Lz77Encoder {
   std::vector<uint8_t>& Output() { return bits_.Bytes(); }
   const Lz77Settings& Settings() const { return settings_; }
 
+  // For the blocked method, which cuts a file into segments of different
+  // modes. EndSegment() codes everything written so far, with no copy
+  // reaching past its end; EmitSwitch() then appends the mode switch symbol
+  // with its mode byte and `paramBits` bits of parameters (up to 25).
+  void EndSegment() { Encode(true); }
+  void EmitSwitch(uint8_t mode, uint32_t params, int paramBits);
+  // Writes the symbols collected so far as a block of their own (a switch
+  // into a mode with a coder of its own must end its block).
+  void EndBlock();
+  // The stream, for coders that write between LZ77 blocks.
+  BitWriter& Bits() { return bits_; }
+  // The last bytes of the dictionary (at most `limit`) that copies of the
+  // current file may reach.
+  std::vector<uint8_t> RecentHistory(size_t limit) const;
+
  private:
   struct Token {
     uint16_t mainSymbol;
-    uint16_t lengthCode;  // copies only
-    uint32_t extraBits;   // raw distance bits of a new-distance copy
+    uint16_t lengthCode;  // copies only; the mode byte of a switch
+    uint32_t extraBits;   // raw distance bits of a new-distance copy, or a switch's parameters
     uint8_t extraCount;
   };
   struct Choice {
@@ -62,12 +78,18 @@ class Lz77Encoder {
 
   void Feed(const uint8_t* data, size_t size, bool code);
   void Encode(bool final);
+  void EncodeLazy(bool final);
+  void EncodeOptimal(bool final);
+  int LiteralPrice(uint8_t byte) const { return mainPrice_[byte]; }
   void Skip(int count);
   Choice BestChoiceAt(int pos, int maxLength);
   int CopyCost(int distanceValue, int length, int repSlot) const;
   void EmitLiteral(uint8_t byte);
   void EmitCopy(const Choice& choice);
   void FlushBlock();
+  // One stretch of the optimal parse: the cheapest way to code the bytes
+  // from pos_ up to `spanEnd` by the current prices, emitted.
+  void ParseSpan(int spanEnd, int dataEnd);
   void UpdatePrices(const std::vector<uint8_t>& mainWidths, const std::vector<uint8_t>& lengthWidths);
 
   Lz77Settings settings_;
@@ -79,7 +101,7 @@ class Lz77Encoder {
   std::array<uint32_t, 4> recent_{};
   std::vector<Token> tokens_;
   // Estimated code widths from the previous block, in 1/16 bits.
-  std::array<int, 283> mainPrice_{};
+  std::array<int, 284> mainPrice_{};
   std::array<int, 256> lengthPrice_{};
   int literalPrice_ = 0;  // average literal width
 };
