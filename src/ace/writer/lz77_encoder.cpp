@@ -41,7 +41,7 @@ Lz77Settings Lz77SettingsForQuality(int quality) {
     case 2: return {18, 8, 12, 32, 1, 16, 16384, 4};
     case 3: return {20, 16, 16, 64, 1, 32, 16384, 4};
     case 4: return {20, 64, 32, 128, 2, 64, 16384, 3};
-    default: return {22, 256, 64, kMaxCopyLength, 2, kMaxCopyLength, 16384, 3};
+    default: return {22, 256, 64, kMaxCopyLength, 2, kMaxCopyLength, 16384, 3, true};
   }
 }
 
@@ -160,6 +160,9 @@ void Lz77Encoder::EncodeLazy(bool final) {
     }
     EmitCopy(current);
     Skip(current.length);
+    // A copy changes the recent distances: a choice found for a later
+    // position may name a cache slot that now holds another distance.
+    nextPos[0] = nextPos[1] = nextPos[2] = -1;
   }
 }
 

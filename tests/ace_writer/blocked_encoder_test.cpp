@@ -1,0 +1,177 @@
+// The blocked method's encoder on its own: streams decoded by the engine's
+// decoder, through its fast and its plain paths.
+#include "ace/writer/blocked_encoder.h"
+
+#include <gtest/gtest.h>
+
+#include "ace/byte_source.h"
+#include "ace/decoder.h"
+#include "round_trip_support.h"
+
+namespace vesk::ace {
+namespace {
+
+constexpr unsigned kLz77Bit = 1u << static_cast<unsigned>(BlockMode::Lz77);
+constexpr unsigned kDeltaBit = 1u << static_cast<unsigned>(BlockMode::Delta);
+constexpr unsigned kExeBit = 1u << static_cast<unsigned>(BlockMode::Exe);
+
+std::vector<uint8_t> Encode(BlockedEncoder& encoder, const std::vector<uint8_t>& data, size_t piece = 9999,
+                            bool keepHistory = false) {
+  encoder.BeginFile(keepHistory);
+  for (size_t off = 0; off < data.size(); off += piece) {
+    encoder.Write(data.data() + off, std::min(piece, data.size() - off));
+  }
+  encoder.EndFile();
+  std::vector<uint8_t> packed = std::move(encoder.Output());
+  encoder.Output().clear();
+  return packed;
+}
+
+struct Decoded {
+  std::vector<uint8_t> data;
+  unsigned modes = 0;
+};
+
+Decoded Decode(Decoder& decoder, const std::vector<uint8_t>& packed, Method method, int dictBits, size_t size,
+               bool keepHistory = false) {
+  MemorySource source(packed);
+  decoder.StartFile(source, static_cast<uint8_t>(method), static_cast<unsigned>(dictBits), size, keepHistory);
+  Decoded out;
+  out.data.resize(size);
+  size_t got = 0;
+  while (got < size) {
+    const size_t n = decoder.Read(out.data.data() + got, size - got);
+    if (n == 0) break;
+    got += n;
+  }
+  out.data.resize(got);
+  out.modes = decoder.modesSeen();
+  return out;
+}
+
+// Both decoder paths must give the data back.
+void ExpectDecodes(const std::vector<uint8_t>& packed, const BlockedEncoder& encoder, const std::vector<uint8_t>& data,
+                   const std::string& label, unsigned* modes = nullptr) {
+  for (bool reference : {false, true}) {
+    Decoder decoder;
+    decoder.SetReferencePath(reference);
+    const Decoded d = Decode(decoder, packed, encoder.StreamMethod(), encoder.Settings().dictBits, data.size());
+    EXPECT_TRUE(d.data == data) << label << (reference ? " (plain decoder path)" : "");
+
+    if (modes) *modes = d.modes;
+  }
+}
+
+std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+// Records of four little-endian counters that grow slowly: the DELTA case.
+std::vector<uint8_t> TableData(size_t size) {
+  std::vector<uint8_t> out(size);
+  for (size_t i = 0; i < size; ++i) {
+    const uint32_t record = static_cast<uint32_t>(i / 4);
+    const uint32_t value = record * 7 + (record * record) % 13;
+    out[i] = static_cast<uint8_t>(value >> (8 * (i % 4)));
+  }
+  return out;
+}
+
+TEST(BlockedEncoder, EachKindOfContentGetsItsModeAndIsNeverLargerThanPlainLz77) {
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> data;
+    unsigned modes;  // the modes the stream must use
+  };
+  const std::vector<Case> cases = {
+      {"text", test::TextData(150000, 1), kLz77Bit},
+      {"x86", test::X86Data(150000, 2), kLz77Bit | kExeBit},
+      {"table", TableData(100000), kLz77Bit | kDeltaBit},
+      {"picture", test::BmpPicture(300, 200, 3), kLz77Bit | kDeltaBit},
+      {"16-bit sound", test::Sound16Data(140000, 4), kLz77Bit | kDeltaBit},
+      {"mixed", Concat({test::TextData(30000, 5), test::X86Data(100000, 6), test::BmpPicture(200, 150, 7),
+                        test::TextData(20000, 8), test::X86Data(70000, 9)}),
+       kLz77Bit | kExeBit | kDeltaBit},
+  };
+  for (const Case& c : cases) {
+    for (int quality : {kQualityFast, kQualityBest}) {
+      const std::string label = c.name + " at quality " + std::to_string(quality);
+      BlockedEncoder blocked(Lz77SettingsForQuality(quality), true);
+      BlockedEncoder plain(Lz77SettingsForQuality(quality), false);
+      const std::vector<uint8_t> packed = Encode(blocked, c.data);
+      unsigned modes = 0;
+      ExpectDecodes(packed, blocked, c.data, label, &modes);
+      EXPECT_EQ(modes, c.modes) << label;
+      EXPECT_LE(packed.size(), Encode(plain, c.data).size()) << label;
+    }
+  }
+}
+
+// Where segments meet: an opcode whose operand crosses a chunk boundary, a
+// file ending in CALL bytes, DELTA chunks that do not divide into records,
+// EXE next to DELTA in both orders, a last chunk too small for a mode.
+TEST(BlockedEncoder, SegmentEdgesDecode) {
+  constexpr size_t kChunk = BlockedEncoder::kChunk;
+  std::vector<uint8_t> callAcross = test::X86Data(2 * kChunk + 500, 10);
+  callAcross[kChunk - 2] = 0xE8;
+  callAcross[2 * kChunk - 1] = 0xE9;
+  std::vector<uint8_t> endsInCalls = test::X86Data(kChunk + 4000, 11);
+  for (size_t i = endsInCalls.size() - 6; i < endsInCalls.size(); ++i) endsInCalls[i] = 0xE8;
+  struct Case {
+    std::string name;
+    std::vector<uint8_t> data;
+  };
+  const std::vector<Case> cases = {
+      {"call across chunks", callAcross},
+      {"ends in calls", endsInCalls},
+      {"x86 then a small last chunk", test::X86Data(kChunk + 3, 12)},
+      {"table with a partial record", TableData(2 * kChunk + 4001)},
+      {"x86 then picture", Concat({test::X86Data(kChunk, 13), test::BmpPicture(250, 250, 14)})},
+      {"picture then x86", Concat({test::BmpPicture(250, 100, 15), test::X86Data(kChunk + 9000, 16)})},
+      {"x86, text, x86", Concat({test::X86Data(kChunk, 17), test::TextData(kChunk, 18), test::X86Data(9000, 19)})},
+      {"one byte", {0xE8}},
+  };
+  for (const Case& c : cases) {
+    for (size_t piece : {size_t{1000}, c.data.size()}) {
+      BlockedEncoder encoder(Lz77SettingsForQuality(kQualityGood), true);
+      ExpectDecodes(Encode(encoder, c.data, piece), encoder, c.data, c.name + " in pieces of " + std::to_string(piece));
+    }
+  }
+}
+
+TEST(BlockedEncoder, SolidFilesReachIntoEarlierFilesAcrossModes) {
+  // The second file repeats the first one: in a solid stream it costs little.
+  const std::vector<uint8_t> first = Concat({test::X86Data(80000, 20), test::BmpPicture(200, 100, 21)});
+  BlockedEncoder encoder(Lz77SettingsForQuality(kQualityGood), true);
+  const std::vector<uint8_t> a = Encode(encoder, first, 4096, true);
+  const std::vector<uint8_t> b = Encode(encoder, first, 4096, true);
+  EXPECT_LT(b.size() * 4, a.size());
+  Decoder decoder;
+  const int dictBits = encoder.Settings().dictBits;
+  EXPECT_TRUE(Decode(decoder, a, Method::Blocked, dictBits, first.size(), true).data == first);
+  EXPECT_TRUE(Decode(decoder, b, Method::Blocked, dictBits, first.size(), true).data == first);
+}
+
+// The price-based parser against the lazy one it replaces at "best": the same
+// data back, and never a larger stream on ordinary content.
+TEST(Lz77Parsers, OptimalParsingDecodesAndBeatsLazyMatching) {
+  for (const auto& [name, data] : {std::pair{"text", test::TextData(200000, 22)},
+                                   std::pair{"binary", test::BinaryData(200000, 23)},
+                                   std::pair{"x86", test::X86Data(100000, 24)}}) {
+    Lz77Settings lazy = Lz77SettingsForQuality(kQualityBest);
+    lazy.optimal = false;
+    Lz77Settings optimal = lazy;
+    optimal.optimal = true;
+    BlockedEncoder lazyEncoder(lazy, false), optimalEncoder(optimal, false);
+    const std::vector<uint8_t> lazyPacked = Encode(lazyEncoder, data);
+    const std::vector<uint8_t> optimalPacked = Encode(optimalEncoder, data);
+    ExpectDecodes(lazyPacked, lazyEncoder, data, std::string(name) + " lazy");
+    ExpectDecodes(optimalPacked, optimalEncoder, data, std::string(name) + " optimal");
+    EXPECT_LT(optimalPacked.size(), lazyPacked.size()) << name;
+  }
+}
+
+}  // namespace
+}  // namespace vesk::ace
