@@ -14,6 +14,8 @@ namespace {
 constexpr unsigned kLz77Bit = 1u << static_cast<unsigned>(BlockMode::Lz77);
 constexpr unsigned kDeltaBit = 1u << static_cast<unsigned>(BlockMode::Delta);
 constexpr unsigned kExeBit = 1u << static_cast<unsigned>(BlockMode::Exe);
+constexpr unsigned kSoundBits = 0xFu << static_cast<unsigned>(BlockMode::Sound8);
+constexpr unsigned kFilterBits = kDeltaBit | kSoundBits;  // modes for smooth data
 
 std::vector<uint8_t> Encode(BlockedEncoder& encoder, const std::vector<uint8_t>& data, size_t piece = 9999,
                             bool keepHistory = false) {
@@ -83,17 +85,21 @@ TEST(BlockedEncoder, EachKindOfContentGetsItsModeAndIsNeverLargerThanPlainLz77) 
   struct Case {
     std::string name;
     std::vector<uint8_t> data;
-    unsigned modes;  // the modes the stream must use
+    unsigned used;     // modes the stream must use, all of them
+    unsigned oneOf;    // and at least one of these (0: none)
+    unsigned allowed;  // no modes besides these
   };
+  constexpr unsigned kAny = 0xFF;
   const std::vector<Case> cases = {
-      {"text", test::TextData(150000, 1), kLz77Bit},
-      {"x86", test::X86Data(150000, 2), kLz77Bit | kExeBit},
-      {"table", TableData(100000), kLz77Bit | kDeltaBit},
-      {"picture", test::BmpPicture(300, 200, 3), kLz77Bit | kDeltaBit},
-      {"16-bit sound", test::Sound16Data(140000, 4), kLz77Bit | kDeltaBit},
-      {"mixed", Concat({test::TextData(30000, 5), test::X86Data(100000, 6), test::BmpPicture(200, 150, 7),
-                        test::TextData(20000, 8), test::X86Data(70000, 9)}),
-       kLz77Bit | kExeBit | kDeltaBit},
+      {"text", test::TextData(150000, 1), kLz77Bit, 0, kLz77Bit},
+      {"x86", test::X86Data(150000, 2), kExeBit, 0, kLz77Bit | kExeBit},
+      {"table", TableData(100000), 0, kFilterBits, kLz77Bit | kFilterBits},
+      {"picture", test::BmpPicture(300, 200, 3), 0, kFilterBits, kLz77Bit | kFilterBits},
+      {"16-bit sound", test::Sound16Data(140000, 4), 0, kSoundBits, kLz77Bit | kFilterBits},
+      {"8-bit sound", test::Sound8Data(90000, 5), 0, kSoundBits, kLz77Bit | kFilterBits},
+      {"mixed", Concat({test::TextData(30000, 6), test::X86Data(100000, 7), test::BmpPicture(200, 150, 8),
+                        test::TextData(20000, 9), test::X86Data(70000, 10), test::Sound16Data(70000, 11)}),
+       kExeBit, kFilterBits, kAny},
   };
   for (const Case& c : cases) {
     for (int quality : {kQualityFast, kQualityBest}) {
@@ -103,7 +109,11 @@ TEST(BlockedEncoder, EachKindOfContentGetsItsModeAndIsNeverLargerThanPlainLz77) 
       const std::vector<uint8_t> packed = Encode(blocked, c.data);
       unsigned modes = 0;
       ExpectDecodes(packed, blocked, c.data, label, &modes);
-      EXPECT_EQ(modes, c.modes) << label;
+      EXPECT_EQ(modes & c.used, c.used) << label << ": modes " << modes;
+      if (c.oneOf) {
+        EXPECT_NE(modes & c.oneOf, 0u) << label << ": modes " << modes;
+      }
+      EXPECT_EQ(modes & ~c.allowed, 0u) << label << ": modes " << modes;
       EXPECT_LE(packed.size(), Encode(plain, c.data).size()) << label;
     }
   }
@@ -131,6 +141,11 @@ TEST(BlockedEncoder, SegmentEdgesDecode) {
       {"x86 then picture", Concat({test::X86Data(kChunk, 13), test::BmpPicture(250, 250, 14)})},
       {"picture then x86", Concat({test::BmpPicture(250, 100, 15), test::X86Data(kChunk + 9000, 16)})},
       {"x86, text, x86", Concat({test::X86Data(kChunk, 17), test::TextData(kChunk, 18), test::X86Data(9000, 19)})},
+      {"x86 then sound", Concat({test::X86Data(kChunk + 100, 22), test::Sound16Data(kChunk, 23)})},
+      {"sound, x86, sound", Concat({test::Sound16Data(2 * kChunk + 1, 24), test::X86Data(kChunk, 25),
+                                    test::Sound16Data(3000, 26)})},
+      {"sound then picture and text", Concat({test::Sound8Data(kChunk + 7, 27), test::BmpPicture(300, 250, 28),
+                                              test::TextData(kChunk, 29)})},
       {"one byte", {0xE8}},
   };
   for (const Case& c : cases) {

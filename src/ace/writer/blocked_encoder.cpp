@@ -87,6 +87,7 @@ void BlockedEncoder::Write(const uint8_t* data, size_t size) {
 
 void BlockedEncoder::EndFile() {
   if (blocked_) CodeReadyChunks(true);
+  if (IsSound(active_)) sound_.Finish(false, lz_.Bits());
   lz_.EndFile();
 }
 
@@ -157,13 +158,38 @@ BlockedEncoder::Plan BlockedEncoder::ChoosePlan(const uint8_t* data, size_t size
       bestSize = trial;
       best = {Mode::Delta, deltaDistance};
     }
+    // Smooth data may be sound: each SOUND layout is tried as it would be
+    // coded.
+    for (int mode = SoundEncoder::kFirstMode; mode <= SoundEncoder::kLastMode; ++mode) {
+      BitWriter bits;
+      SoundEncoder sound;
+      sound.Begin(mode);
+      sound.Push(data, size, bits);
+      sound.Finish(true, bits);
+      bits.PadToWord();
+      const size_t soundSize = bits.Bytes().size() + kSwitchBytes;
+      if (soundSize < bestSize) {
+        bestSize = soundSize;
+        best = {static_cast<Mode>(mode), 0};
+      }
+    }
   }
   return best;
 }
 
+// Out of SOUND the switch is SOUND's own symbol with the mode byte right
+// after it. Into SOUND the switch must be the last symbol of its LZ77 block.
 void BlockedEncoder::SwitchTo(Mode mode, uint32_t params, int paramBits) {
-  lz_.EndSegment();
-  lz_.EmitSwitch(static_cast<uint8_t>(mode), params, paramBits);
+  if (IsSound(active_)) {
+    sound_.Finish(true, lz_.Bits());
+    lz_.Bits().PutBits(static_cast<uint8_t>(mode), 8);
+    lz_.Bits().PutBits(params, paramBits);
+  } else {
+    lz_.EndSegment();
+    lz_.EmitSwitch(static_cast<uint8_t>(mode), params, paramBits);
+    if (IsSound(mode)) lz_.EndBlock();
+  }
+  if (IsSound(mode)) sound_.Begin(static_cast<int>(mode));
   active_ = mode;
   switchDue_ = false;
 }
@@ -172,9 +198,16 @@ void BlockedEncoder::CodeChunk(const uint8_t* data, size_t size, const Plan& pla
   switch (plan.mode) {
     case Mode::Exe: CodeExe(data, size, next); break;
     case Mode::Delta: CodeDelta(data, size, plan.deltaDistance); break;
-    default:
+    case Mode::Lz77:
+    case Mode::End:
       if (active_ != Mode::Lz77 || switchDue_) SwitchTo(Mode::Lz77);
       lz_.Write(data, size);
+      break;
+    default:
+      // Chunks of one SOUND layout in a row are one run.
+      if (active_ != plan.mode) SwitchTo(plan.mode);
+      sound_.Push(data, size, lz_.Bits());
+      lz_.AddToHistory(data, size);
       break;
   }
 }

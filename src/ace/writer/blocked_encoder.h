@@ -7,13 +7,14 @@
 #include "ace/format.h"
 #include "ace/writer/block_filters.h"
 #include "ace/writer/lz77_encoder.h"
+#include "ace/writer/sound_encoder.h"
 
 namespace vesk::ace {
 
 // Compresses an archive's files into streams of one method: plain LZ77
 // (method 1), or the blocked method 2, which cuts each file into chunks and
 // codes every chunk in the mode that makes it smallest: LZ77, EXE (x86 code)
-// or DELTA (tables, pictures, 16-bit samples). The mode is found by coding the
+// DELTA (tables, pictures) or SOUND (samples). The mode is found by coding the
 // chunk's candidates with a quick trial coder and keeping the smallest.
 // Memory stays bounded by the dictionary and two chunks.
 class BlockedEncoder {
@@ -37,7 +38,9 @@ class BlockedEncoder {
   static constexpr size_t kChunk = 65520;
 
  private:
-  enum class Mode : uint8_t { Lz77 = 0, Delta = 1, Exe = 2, End = 255 };
+  // The format's mode bytes; SOUND has four (3..6). End: no more chunks.
+  enum class Mode : uint8_t { Lz77 = 0, Delta = 1, Exe = 2, Sound8 = 3, Sound32B = 6, End = 255 };
+  static bool IsSound(Mode m) { return m >= Mode::Sound8 && m <= Mode::Sound32B; }
   struct Plan {
     Mode mode = Mode::Lz77;
     int deltaDistance = 0;
@@ -60,6 +63,7 @@ class BlockedEncoder {
   Mode active_ = Mode::Lz77;  // the reader's mode at this point of the stream
   bool switchDue_ = false;    // a DELTA block ended: only a switch may follow
   ExeFilter exe_;
+  SoundEncoder sound_;
   uint8_t deltaLast_ = 0;
   std::vector<uint8_t> filtered_;
 };

@@ -155,14 +155,14 @@ std::vector<uint16_t> CodesFromWidths(std::span<const uint8_t> widths, int maxWi
   return codes;
 }
 
-HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs) {
-  const std::vector<uint8_t> fullWidths = BuildLimitedWidths(WithAtLeastTwoSymbols(freqs), kMaxSymbolWidth);
+HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs, int maxSymbolWidth) {
+  const std::vector<uint8_t> fullWidths = BuildLimitedWidths(WithAtLeastTwoSymbols(freqs), maxSymbolWidth);
 
   size_t count = fullWidths.size();
   while (count > 0 && fullWidths[count - 1] == 0) --count;
   const std::span<const uint8_t> widths(fullWidths.data(), count);
 
-  int minWidth = kMaxSymbolWidth, maxWidth = 0;
+  int minWidth = maxSymbolWidth, maxWidth = 0;
   for (uint8_t w : widths) {
     if (w == 0) continue;
     minWidth = std::min<int>(minWidth, w);
@@ -220,7 +220,7 @@ HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs) 
   }
 
   HuffmanTable table;
-  table.codes = CodesFromWidths(widths, kMaxSymbolWidth);
+  table.codes = CodesFromWidths(widths, maxSymbolWidth);
   table.widths.assign(widths.begin(), widths.end());
   table.codes.resize(freqs.size(), 0);
   table.widths.resize(freqs.size(), 0);
