@@ -36,7 +36,10 @@ struct HuffmanTable {
 // Builds a table for `freqs` (at least two symbols get a code, adding dummies
 // when fewer are used), transmits its widths in the archive's delta/run form and
 // returns it. `freqs.size()` is the alphabet size; symbols above the last used
-// one are not transmitted. No code is wider than `maxSymbolWidth`.
-HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs, int maxSymbolWidth = kMaxSymbolWidth);
+// one are not transmitted. No code is wider than `maxSymbolWidth`. With
+// `tuneWidths` rarely used symbols may trade widths where that makes the
+// transmitted table smaller by more than the data grows.
+HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs, int maxSymbolWidth = kMaxSymbolWidth,
+                               bool tuneWidths = false);
 
 }  // namespace vesk::ace

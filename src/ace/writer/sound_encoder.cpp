@@ -12,6 +12,9 @@ namespace {
 
 constexpr int kModelsPerChannel = 3;
 constexpr int kRunSymbols = 32;  // symbols 0..31 start a run of 1..32 zero residuals
+// A single zero residual is cheaper as a value than as a run: a run sends
+// the residual after it through the third model.
+constexpr int kMinRun = 2;
 constexpr int kSwitchSymbol = 288;
 constexpr int kAlphabet = 289;
 constexpr size_t kMaxBlockSymbols = 32767;
@@ -107,6 +110,16 @@ void SoundEncoder::Push(const uint8_t* data, size_t size, BitWriter& out) {
     residuals_[i] = c.Residual(data[i]);
     c.Adapt(data[i]);
   }
+  auto RunLengthAt = [&](size_t i) {
+    const int channel = ChannelAt(runIndex_ + i);
+    int zeros = 0;
+    for (size_t k = i; k < size && zeros < kRunSymbols; ++k) {
+      if (ChannelAt(runIndex_ + k) != channel) continue;
+      if (residuals_[k] != 0) break;
+      ++zeros;
+    }
+    return zeros;
+  };
   for (size_t i = 0; i < size; ++i) {
     const int channel = ChannelAt(runIndex_ + i);
     Channel& c = channels_[channel];
@@ -125,13 +138,8 @@ void SoundEncoder::Push(const uint8_t* data, size_t size, BitWriter& out) {
       c.state = 0;
       continue;
     }
-    if (v == 0) {
-      int zeros = 0;
-      for (size_t k = i; k < size && zeros < kRunSymbols; ++k) {
-        if (ChannelAt(runIndex_ + k) != channel) continue;
-        if (residuals_[k] != 0) break;
-        ++zeros;
-      }
+    if (v == 0 && RunLengthAt(i) >= kMinRun) {
+      const int zeros = RunLengthAt(i);
       Emit(firstModel + c.amu, zeros - 1, out);
       c.run = zeros - 1;
       c.state = 2;
@@ -163,7 +171,7 @@ void SoundEncoder::WriteBlock(BitWriter& out) {
   std::vector<std::vector<uint32_t>> freqs(static_cast<size_t>(models), std::vector<uint32_t>(kAlphabet, 0));
   for (const Symbol& s : block_) ++freqs[s.model][s.value];
   std::vector<HuffmanTable> tables;
-  for (const auto& f : freqs) tables.push_back(WriteHuffmanTable(out, f, kMaxSoundSymbolWidth));
+  for (const auto& f : freqs) tables.push_back(WriteHuffmanTable(out, f, kMaxSoundSymbolWidth, true));
   out.PutBits(static_cast<uint32_t>(block_.size()), 15);
   for (const Symbol& s : block_) tables[s.model].Put(out, s.value);
   block_.clear();
