@@ -91,14 +91,14 @@ TEST(BlockedEncoder, EachKindOfContentGetsItsModeAndIsNeverLargerThanPlainLz77) 
   };
   constexpr unsigned kAny = 0xFF;
   const std::vector<Case> cases = {
-      {"text", test::TextData(150000, 1), kLz77Bit, 0, kLz77Bit},
-      {"x86", test::X86Data(150000, 2), kExeBit, 0, kLz77Bit | kExeBit},
-      {"table", TableData(100000), 0, kFilterBits, kLz77Bit | kFilterBits},
-      {"picture", test::BmpPicture(300, 200, 3), 0, kFilterBits, kLz77Bit | kFilterBits},
-      {"16-bit sound", test::Sound16Data(140000, 4), 0, kSoundBits, kLz77Bit | kFilterBits},
-      {"8-bit sound", test::Sound8Data(90000, 5), 0, kSoundBits, kLz77Bit | kFilterBits},
-      {"mixed", Concat({test::TextData(30000, 6), test::X86Data(100000, 7), test::BmpPicture(200, 150, 8),
-                        test::TextData(20000, 9), test::X86Data(70000, 10), test::Sound16Data(70000, 11)}),
+      {"text", test::TextData(80000, 1), kLz77Bit, 0, kLz77Bit},
+      {"x86", test::X86Data(80000, 2), kExeBit, 0, kLz77Bit | kExeBit},
+      {"table", TableData(70000), 0, kFilterBits, kLz77Bit | kFilterBits},
+      {"picture", test::BmpPicture(200, 120, 3), 0, kFilterBits, kLz77Bit | kFilterBits},
+      {"16-bit sound", test::Sound16Data(70000, 4), 0, kSoundBits, kLz77Bit | kFilterBits},
+      {"8-bit sound", test::Sound8Data(40000, 5), 0, kSoundBits, kLz77Bit | kFilterBits},
+      {"mixed", Concat({test::TextData(20000, 6), test::X86Data(70000, 7), test::BmpPicture(150, 100, 8),
+                        test::TextData(10000, 9), test::X86Data(30000, 10), test::Sound16Data(30000, 11)}),
        kExeBit, kFilterBits, kAny},
   };
   for (const Case& c : cases) {

@@ -56,16 +56,16 @@ TEST(WriterRoundTrip, EveryQualitySolidAndNot) {
 
 // Content for every mode of the blocked method, and files too small for one.
 std::vector<MemoryEntry> BlockedModeEntries() {
-  std::vector<uint8_t> mixed = test::X86Data(70000, 40);
-  for (const auto& part : {test::BmpPicture(120, 120, 41), test::TextData(30000, 42), test::Sound16Data(70000, 43)}) {
+  std::vector<uint8_t> mixed = test::X86Data(40000, 40);
+  for (const auto& part : {test::BmpPicture(100, 100, 41), test::TextData(10000, 42), test::Sound16Data(30000, 43)}) {
     mixed.insert(mixed.end(), part.begin(), part.end());
   }
   return {
-      {"readme.txt", test::TextData(90000, 44)},
-      {"bin/setup.exe", test::X86Data(150000, 45)},
-      {"sfx/ding.wav", test::Sound16Data(80000, 46)},
+      {"readme.txt", test::TextData(40000, 44)},
+      {"bin/setup.exe", test::X86Data(80000, 45)},
+      {"sfx/ding.wav", test::Sound16Data(70000, 46)},
       {"sfx/click.raw", test::Sound8Data(30000, 47)},
-      {"gfx/title.bmp", test::BmpPicture(320, 240, 48)},
+      {"gfx/title.bmp", test::BmpPicture(200, 120, 48)},
       {"mixed.dat", mixed},
       {"tiny.exe", {0xE8, 0x00}},
       {"noise.bin", test::RandomData(20000, 49)},
