@@ -97,8 +97,9 @@ TEST(BlockedEncoder, EachKindOfContentGetsItsModeAndIsNeverLargerThanPlainLz77) 
       {"picture", test::BmpPicture(200, 120, 3), 0, kFilterBits, kLz77Bit | kFilterBits},
       {"16-bit sound", test::Sound16Data(70000, 4), 0, kSoundBits, kLz77Bit | kFilterBits},
       {"8-bit sound", test::Sound8Data(40000, 5), 0, kSoundBits, kLz77Bit | kFilterBits},
-      {"mixed", Concat({test::TextData(20000, 6), test::X86Data(70000, 7), test::BmpPicture(150, 100, 8),
-                        test::TextData(10000, 9), test::X86Data(30000, 10), test::Sound16Data(30000, 11)}),
+      {"mixed",
+       Concat({test::TextData(20000, 6), test::X86Data(70000, 7), test::BmpPicture(150, 100, 8),
+               test::TextData(10000, 9), test::X86Data(30000, 10), test::Sound16Data(30000, 11)}),
        kExeBit, kFilterBits, kAny},
   };
   for (const Case& c : cases) {
@@ -142,10 +143,10 @@ TEST(BlockedEncoder, SegmentEdgesDecode) {
       {"picture then x86", Concat({test::BmpPicture(250, 100, 15), test::X86Data(kChunk + 9000, 16)})},
       {"x86, text, x86", Concat({test::X86Data(kChunk, 17), test::TextData(kChunk, 18), test::X86Data(9000, 19)})},
       {"x86 then sound", Concat({test::X86Data(kChunk + 100, 22), test::Sound16Data(kChunk, 23)})},
-      {"sound, x86, sound", Concat({test::Sound16Data(2 * kChunk + 1, 24), test::X86Data(kChunk, 25),
-                                    test::Sound16Data(3000, 26)})},
-      {"sound then picture and text", Concat({test::Sound8Data(kChunk + 7, 27), test::BmpPicture(300, 250, 28),
-                                              test::TextData(kChunk, 29)})},
+      {"sound, x86, sound",
+       Concat({test::Sound16Data(2 * kChunk + 1, 24), test::X86Data(kChunk, 25), test::Sound16Data(3000, 26)})},
+      {"sound then picture and text",
+       Concat({test::Sound8Data(kChunk + 7, 27), test::BmpPicture(300, 250, 28), test::TextData(kChunk, 29)})},
       {"one byte", {0xE8}},
   };
   for (const Case& c : cases) {
@@ -172,9 +173,9 @@ TEST(BlockedEncoder, SolidFilesReachIntoEarlierFilesAcrossModes) {
 // The price-based parser against the lazy one it replaces at "best": the same
 // data back, and never a larger stream on ordinary content.
 TEST(Lz77Parsers, OptimalParsingDecodesAndBeatsLazyMatching) {
-  for (const auto& [name, data] : {std::pair{"text", test::TextData(200000, 22)},
-                                   std::pair{"binary", test::BinaryData(200000, 23)},
-                                   std::pair{"x86", test::X86Data(100000, 24)}}) {
+  for (const auto& [name, data] :
+       {std::pair{"text", test::TextData(200000, 22)}, std::pair{"binary", test::BinaryData(200000, 23)},
+        std::pair{"x86", test::X86Data(100000, 24)}}) {
     Lz77Settings lazy = Lz77SettingsForQuality(kQualityBest);
     lazy.optimal = false;
     Lz77Settings optimal = lazy;

@@ -1,8 +1,8 @@
 #include "round_trip_support.h"
 
 #include <unistd.h>
-#include <fstream>
 #include <cmath>
+#include <fstream>
 #include <iterator>
 #include <random>
 
@@ -116,7 +116,8 @@ std::vector<int> Tones(size_t count, uint32_t seed, int scale, int channels) {
 std::vector<uint8_t> Sound16Data(size_t size, uint32_t seed) {
   const std::vector<int> samples = Tones(size / 2 + 1, seed, 20000, 2);
   std::vector<uint8_t> out(size);
-  for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(static_cast<uint16_t>(samples[i / 2]) >> (8 * (i % 2)));
+  for (size_t i = 0; i < size; ++i)
+    out[i] = static_cast<uint8_t>(static_cast<uint16_t>(samples[i / 2]) >> (8 * (i % 2)));
   return out;
 }
 

@@ -97,11 +97,10 @@ TEST(WriterRoundTrip, BlockedMethodAndItsVersionFollowTheLevel) {
     Method method;
     uint8_t version;
   };
-  for (const Case c : {Case{kQualityNormal, std::nullopt, Method::Lz77, 10},
-                       Case{kQualityGood, std::nullopt, Method::Blocked, 20},
-                       Case{kQualityBest, std::nullopt, Method::Blocked, 20},
-                       Case{kQualityBest, false, Method::Lz77, 10},
-                       Case{kQualityFastest, true, Method::Blocked, 20}}) {
+  for (const Case c :
+       {Case{kQualityNormal, std::nullopt, Method::Lz77, 10}, Case{kQualityGood, std::nullopt, Method::Blocked, 20},
+        Case{kQualityBest, std::nullopt, Method::Blocked, 20}, Case{kQualityBest, false, Method::Lz77, 10},
+        Case{kQualityFastest, true, Method::Blocked, 20}}) {
     WriterOptions options;
     options.quality = c.quality;
     options.blockedMethod = c.blocked;

@@ -15,8 +15,8 @@
 #include "ace/crc.h"
 #include "ace/partial_files.h"
 #include "ace/unix_mode.h"
-#include "ace/writer/comment_encoder.h"
 #include "ace/writer/blocked_encoder.h"
+#include "ace/writer/comment_encoder.h"
 
 namespace vesk::ace {
 namespace {
@@ -583,7 +583,7 @@ bool ArchiveWriter::Impl::EndFile() {
       compress = true;
     }
   }
-  entry_.method = static_cast<uint8_t>(!compress                ? Method::Stored
+  entry_.method = static_cast<uint8_t>(!compress                        ? Method::Stored
                                        : tinyStream.empty() && encoder_ ? encoder_->StreamMethod()
                                                                         : Method::Lz77);
   if (!PlaceDataHeader()) return false;

@@ -163,7 +163,7 @@ BlockedEncoder::Plan BlockedEncoder::ChoosePlan(const uint8_t* data, size_t size
     for (int mode = SoundEncoder::kFirstMode; mode <= SoundEncoder::kLastMode; ++mode) {
       BitWriter bits;
       SoundEncoder sound;
-      sound.Begin(mode);
+      sound.Begin(mode, false);
       sound.Push(data, size, bits);
       sound.Finish(true, bits);
       bits.PadToWord();

@@ -59,7 +59,7 @@ class BlockedEncoder {
   std::vector<uint8_t> pending_;  // bytes of the file not coded yet
   bool nextPlanKnown_ = false;    // the plan of pending_'s first chunk was chosen already
   Plan nextPlan_;
-  uint64_t fileOffset_ = 0;  // file offset of pending_[0]
+  uint64_t fileOffset_ = 0;   // file offset of pending_[0]
   Mode active_ = Mode::Lz77;  // the reader's mode at this point of the stream
   bool switchDue_ = false;    // a DELTA block ended: only a switch may follow
   ExeFilter exe_;

@@ -170,6 +170,7 @@ WidthListCode CodeWidthList(std::span<const uint8_t> widths, int base, int modul
 void SmoothWidths(std::span<const uint32_t> freqs, std::vector<uint8_t>& widths) {
   constexpr uint32_t kRareFrequency = 12;
   constexpr int64_t kMaxDataCost = 48;
+  constexpr size_t kMaxRareSymbols = 96;
   std::vector<size_t> rare;
   int minWidth = kMaxSymbolWidth + 1, maxWidth = 0;
   for (size_t s = 0; s < widths.size(); ++s) {
@@ -179,6 +180,12 @@ void SmoothWidths(std::span<const uint32_t> freqs, std::vector<uint8_t>& widths)
     if (s < freqs.size() && freqs[s] <= kRareFrequency) rare.push_back(s);
   }
   if (rare.size() < 2 || maxWidth == minWidth) return;
+  if (rare.size() > kMaxRareSymbols) {
+    // The rarest ones, in symbol order.
+    std::stable_sort(rare.begin(), rare.end(), [&](size_t a, size_t b) { return freqs[a] < freqs[b]; });
+    rare.resize(kMaxRareSymbols);
+    std::sort(rare.begin(), rare.end());
+  }
   auto tableBits = [&] {
     size_t count = widths.size();
     while (count > 0 && widths[count - 1] == 0) --count;
@@ -272,9 +279,9 @@ HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs, 
     maxWidth = std::max<int>(maxWidth, w);
   }
   // Any base below the narrowest width and any modulus that keeps the
-  // widest one apart from "unused" will do; the cheapest is sent.
+  // widest one apart from "unused" will do; when tuning, the cheapest is sent.
   WidthListCode best = CodeWidthList(widths, minWidth - 1, maxWidth - minWidth + 2);
-  for (int base = 0; base < minWidth; ++base) {
+  for (int base = 0; tuneWidths && base < minWidth; ++base) {
     for (int modulus = maxWidth - base + 1; modulus <= kMaxModulus; ++modulus) {
       WidthListCode candidate = CodeWidthList(widths, base, modulus);
       if (candidate.bits < best.bits) best = std::move(candidate);

@@ -38,7 +38,8 @@ struct HuffmanTable {
 // returns it. `freqs.size()` is the alphabet size; symbols above the last used
 // one are not transmitted. No code is wider than `maxSymbolWidth`. With
 // `tuneWidths` rarely used symbols may trade widths where that makes the
-// transmitted table smaller by more than the data grows.
+// transmitted table smaller by more than the data grows, and the width list
+// is sent in its cheapest form.
 HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs, int maxSymbolWidth = kMaxSymbolWidth,
                                bool tuneWidths = false);
 

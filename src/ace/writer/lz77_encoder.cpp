@@ -300,7 +300,8 @@ ParsePrices PricesOfPath(const std::vector<ParseNode>& nodes, int span, const ui
   ParsePrices prices;
   const std::vector<uint8_t> mainWidths = BuildLimitedWidths(mainFreqs, kMaxSymbolWidth);
   const std::vector<uint8_t> lengthWidths = BuildLimitedWidths(lengthFreqs, kMaxSymbolWidth);
-  for (size_t s = 0; s < prices.main.size(); ++s) prices.main[s] = (mainWidths[s] ? mainWidths[s] : kUnusedWidth) * kPriceScale;
+  for (size_t s = 0; s < prices.main.size(); ++s)
+    prices.main[s] = (mainWidths[s] ? mainWidths[s] : kUnusedWidth) * kPriceScale;
   for (size_t s = 0; s < prices.length.size(); ++s) {
     prices.length[s] = (lengthWidths[s] ? lengthWidths[s] : kUnusedWidth) * kPriceScale;
   }
@@ -331,7 +332,9 @@ void Lz77Encoder::ParseSpan(int spanEnd, int dataEnd) {
     if (maxLength < finder_.HashBytes() || pos >= finder_.End() - (finder_.HashBytes() - 1)) continue;
     const MatchFinder::Candidate longest =
         finder_.Search(pos, floor_, maxLength, settings_.chainLimit, settings_.goodLength, settings_.niceLength,
-                       [&](int length, int distance) { candidates.push_back({length, distance}); });
+                       [&](int length, int distance) {
+                         candidates.push_back({length, distance});
+                       });
     if (longest.length >= settings_.niceLength && longest.length > span - i) {
       span = i;
       candidates.resize(static_cast<size_t>(candidateStart.back()));

@@ -85,7 +85,8 @@ void SoundEncoder::Channel::Adapt(uint8_t b) {
   dc[0] = delta;
 }
 
-void SoundEncoder::Begin(int mode) {
+void SoundEncoder::Begin(int mode, bool tuneTables) {
+  tuneTables_ = tuneTables;
   mode_ = std::clamp(mode, kFirstMode, kLastMode);
   channelCount_ = mode_ == kFirstMode ? 1 : mode_ == kFirstMode + 1 ? 2 : 3;
   for (Channel& c : channels_) c = Channel{};
@@ -171,7 +172,7 @@ void SoundEncoder::WriteBlock(BitWriter& out) {
   std::vector<std::vector<uint32_t>> freqs(static_cast<size_t>(models), std::vector<uint32_t>(kAlphabet, 0));
   for (const Symbol& s : block_) ++freqs[s.model][s.value];
   std::vector<HuffmanTable> tables;
-  for (const auto& f : freqs) tables.push_back(WriteHuffmanTable(out, f, kMaxSoundSymbolWidth, true));
+  for (const auto& f : freqs) tables.push_back(WriteHuffmanTable(out, f, kMaxSoundSymbolWidth, tuneTables_));
   out.PutBits(static_cast<uint32_t>(block_.size()), 15);
   for (const Symbol& s : block_) tables[s.model].Put(out, s.value);
   block_.clear();

@@ -20,8 +20,9 @@ class SoundEncoder {
   static constexpr int kFirstMode = 3;
   static constexpr int kLastMode = 6;
 
-  // Starts a SOUND run with a fresh predictor and fresh tables.
-  void Begin(int mode);
+  // Starts a SOUND run with a fresh predictor and fresh tables. Tuned
+  // tables are a little smaller and take longer to make.
+  void Begin(int mode, bool tuneTables = true);
   // Codes the run's next bytes. Blocks are written as they fill.
   void Push(const uint8_t* data, size_t size, BitWriter& out);
   // Ends the run. With `switchFollows` its last symbol is the switch symbol;
@@ -46,6 +47,7 @@ class SoundEncoder {
   void WriteBlock(BitWriter& out);
 
   int mode_ = kFirstMode;
+  bool tuneTables_ = true;
   int channelCount_ = 1;
   Channel channels_[3];
   uint64_t runIndex_ = 0;  // bytes since the start of the run
