@@ -98,12 +98,12 @@ void BlockedEncoder::CodeReadyChunks(bool final) {
   while (pending_.size() - done > (final ? 0 : kChunk)) {
     const uint8_t* chunk = pending_.data() + done;
     const size_t size = std::min(kChunk, pending_.size() - done);
-    const Plan plan = nextPlanKnown_ ? nextPlan_ : ChoosePlan(chunk, size);
+    const Plan plan = nextPlanKnown_ ? nextPlan_ : ChoosePlan(chunk, size, fileOffset_);
     const size_t rest = pending_.size() - done - size;
     Mode next = Mode::End;
     nextPlanKnown_ = false;
     if (rest > 0) {
-      nextPlan_ = ChoosePlan(chunk + size, std::min(kChunk, rest));
+      nextPlan_ = ChoosePlan(chunk + size, std::min(kChunk, rest), fileOffset_ + size);
       nextPlanKnown_ = true;
       next = nextPlan_.mode;
     }
@@ -125,7 +125,7 @@ size_t BlockedEncoder::TrialSize(const std::vector<uint8_t>& history, const std:
   return trial.Output().size();
 }
 
-BlockedEncoder::Plan BlockedEncoder::ChoosePlan(const uint8_t* data, size_t size) {
+BlockedEncoder::Plan BlockedEncoder::ChoosePlan(const uint8_t* data, size_t size, uint64_t fileOffset) {
   Plan best;
   if (size < kMinFilteredChunk) return best;
   const bool tryExe = LooksLikeX86(data, size);
@@ -138,7 +138,7 @@ BlockedEncoder::Plan BlockedEncoder::ChoosePlan(const uint8_t* data, size_t size
   std::vector<uint8_t> filtered;
   if (tryExe) {
     ExeFilter exe;
-    exe.Begin(fileOffset_);
+    exe.Begin(fileOffset);
     exe.Push(data, size, filtered);
     exe.Finish(filtered);
     const size_t trial = TrialSize(history, filtered) + kSwitchBytes;

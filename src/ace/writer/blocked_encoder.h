@@ -47,7 +47,8 @@ class BlockedEncoder {
   };
 
   void CodeReadyChunks(bool final);
-  Plan ChoosePlan(const uint8_t* data, size_t size);
+  // `fileOffset`: where the chunk starts in the file.
+  Plan ChoosePlan(const uint8_t* data, size_t size, uint64_t fileOffset);
   size_t TrialSize(const std::vector<uint8_t>& history, const std::vector<uint8_t>& filtered) const;
   void CodeChunk(const uint8_t* data, size_t size, const Plan& plan, Mode next);
   void CodeExe(const uint8_t* data, size_t size, Mode next);
@@ -59,7 +60,7 @@ class BlockedEncoder {
   std::vector<uint8_t> pending_;  // bytes of the file not coded yet
   bool nextPlanKnown_ = false;    // the plan of pending_'s first chunk was chosen already
   Plan nextPlan_;
-  uint64_t fileOffset_ = 0;   // file offset of pending_[0]
+  uint64_t fileOffset_ = 0;   // file offset of pending_[0] (between calls)
   Mode active_ = Mode::Lz77;  // the reader's mode at this point of the stream
   bool switchDue_ = false;    // a DELTA block ended: only a switch may follow
   ExeFilter exe_;
