@@ -20,12 +20,15 @@ struct Lz77Settings {
   int lazyLength = 32;       // matches this long are taken without trying later positions
   int blockSymbols = 16384;  // main symbols per block (1..32767)
   int hashBytes = 4;         // prefix length the match finder hashes (3 or 4)
-  bool optimal = false;      // price-based parsing over all match candidates instead of lazy matching
+  // Price-based parsing over all match candidates (best level) instead of
+  // lazy matching, which stays the plain path it is tested against.
+  bool optimal = false;
 };
 
 Lz77Settings Lz77SettingsForQuality(int quality);
 
-// Compresses a sequence of files into the archive's LZ77 (method 1) streams.
+// Compresses a sequence of files into the archive's LZ77 (method 1) streams,
+// and is the LZ77 backbone of the blocked method's streams.
 // One encoder serves a whole archive: in a solid archive the dictionary runs on
 // from one file to the next. Compressed bytes collect in Output() as whole
 // 32-bit words while the input streams through; memory stays bounded by the
@@ -80,7 +83,6 @@ class Lz77Encoder {
   void Encode(bool final);
   void EncodeLazy(bool final);
   void EncodeOptimal(bool final);
-  int LiteralPrice(uint8_t byte) const { return mainPrice_[byte]; }
   void Skip(int count);
   Choice BestChoiceAt(int pos, int maxLength);
   int CopyCost(int distanceValue, int length, int repSlot) const;
