@@ -3,6 +3,10 @@
 // the speed (MB of original data per second of processor time, best of
 // REPEATS runs), then the wall time of a non-solid archive written on two
 // threads over one. Usage: ace_writer_bench [threads] [REPEATS]
+// The summary lines at the end: `writer-size <set> <level>: <ratio>` (ours over
+// the original archive, at the level the original was made with),
+// `writer-speed normal: <MB/s>` over the sets that hold only text, and
+// `writer-threads nonsolid: <ratio>`.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -177,8 +181,9 @@ int main(int argc, char** argv) {
   static const char* const kNames[] = {"store", "fastest", "fast", "normal", "good", "best"};
   std::printf("%-18s %-8s %10s %10s %10s %8s %9s\n", "file set", "quality", "original", "real", "ours", "vs real",
               "MB/s");
-  uint64_t normalBytes = 0;
-  double normalSeconds = 0;
+  uint64_t normalBytes = 0, textBytes = 0;
+  double normalSeconds = 0, textSeconds = 0;
+  std::vector<std::string> sizeLines;
   for (const char* name : archives) {
     const FileSet set = Load(dir + "/" + name);
     for (int quality = 1; quality <= 5; ++quality) {
@@ -194,6 +199,16 @@ int main(int argc, char** argv) {
       if (quality == kQualityNormal) {
         normalBytes += set.originalBytes;
         normalSeconds += best;
+        if (fs::path(name).parent_path() == "v1") {  // the v1 sets are text
+          textBytes += set.originalBytes;
+          textSeconds += best;
+        }
+      }
+      if (quality == set.quality) {
+        char line[160];
+        std::snprintf(line, sizeof line, "writer-size %s %s: %.3f", fs::path(name).stem().c_str(), kNames[quality],
+                      static_cast<double>(size) / static_cast<double>(set.realSize));
+        sizeLines.push_back(line);
       }
       const double delta =
           100.0 * (static_cast<double>(size) - static_cast<double>(set.realSize)) / static_cast<double>(set.realSize);
@@ -205,6 +220,8 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("normal, all sets: %.1f MB/s\n", static_cast<double>(normalBytes) / normalSeconds / 1e6);
+  for (const std::string& line : sizeLines) std::printf("%s\n", line.c_str());
+  std::printf("writer-speed normal: %.1f\n", static_cast<double>(textBytes) / textSeconds / 1e6);
   PrintThreadScaling(repeats, out);
   return 0;
 }

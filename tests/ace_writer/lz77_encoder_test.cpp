@@ -57,6 +57,24 @@ TEST(Lz77Encoder, CopiesAtEveryDistanceClassBoundaryDecode) {
   }
 }
 
+// With two positions of look-ahead a copy of two bytes lands on a position
+// whose choice was made before the copy moved the recent distances: that
+// choice must not be reused with a stale cache slot (it once coded wrong
+// distances on this data, depending on how the input was cut).
+TEST(Lz77Encoder, ChoicesMadeBeforeACopyDoNotReuseStaleRecentDistances) {
+  std::vector<uint8_t> data = test::X86Data(80000, 20);
+  const std::vector<uint8_t> picture = test::BmpPicture(200, 100, 21);
+  data.insert(data.end(), picture.begin(), picture.end());
+  for (int quality : {4, 5}) {
+    Lz77Settings settings = Lz77SettingsForQuality(quality);
+    settings.optimal = false;
+    Lz77Encoder encoder(settings);
+    Decoder decoder;
+    EXPECT_TRUE(Decode(decoder, Encode(encoder, data, false, 4096), settings.dictBits, data.size(), false) == data)
+        << "quality " << quality;
+  }
+}
+
 TEST(Lz77Encoder, OutputDoesNotDependOnHowTheInputIsCut) {
   const std::vector<uint8_t> data = test::TextData(300000, 13);
   Lz77Encoder whole(Lz77SettingsForQuality(3)), bytewise(Lz77SettingsForQuality(3));

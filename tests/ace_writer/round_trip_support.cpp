@@ -1,6 +1,7 @@
 #include "round_trip_support.h"
 
 #include <unistd.h>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -62,6 +63,97 @@ std::vector<uint8_t> RandomData(size_t size, uint32_t seed) {
   std::mt19937 rng(seed);
   std::vector<uint8_t> out(size);
   for (auto& b : out) b = static_cast<uint8_t>(rng());
+  return out;
+}
+
+std::vector<uint8_t> X86Data(size_t size, uint32_t seed) {
+  std::mt19937 rng(seed);
+  std::vector<uint32_t> targets(40);
+  for (auto& t : targets) t = static_cast<uint32_t>(rng() % std::max<size_t>(size, 1));
+  std::vector<uint8_t> out;
+  out.reserve(size + 8);
+  static const uint8_t kPlain[][3] = {{0x8B, 0x45, 0xF8}, {0x89, 0xC1, 0x90}, {0x83, 0xC4, 0x10},
+                                      {0x48, 0x8B, 0x07}, {0x31, 0xC0, 0x5D}, {0x85, 0xC0, 0x74}};
+  while (out.size() < size) {
+    const uint32_t kind = rng() % 8;
+    const uint32_t here = static_cast<uint32_t>(out.size());
+    if (kind < 2) {
+      // The operand is relative to the next instruction.
+      const uint32_t rel = targets[rng() % targets.size()] - (here + 5);
+      out.push_back(0xE8);
+      for (int k = 0; k < 4; ++k) out.push_back(static_cast<uint8_t>(rel >> (8 * k)));
+    } else if (kind == 2) {
+      const uint16_t rel = static_cast<uint16_t>(targets[rng() % targets.size()] - (here + 3));
+      out.push_back(0xE9);
+      out.push_back(static_cast<uint8_t>(rel));
+      out.push_back(static_cast<uint8_t>(rel >> 8));
+    } else {
+      const auto& insn = kPlain[rng() % std::size(kPlain)];
+      out.insert(out.end(), insn, insn + 3);
+    }
+  }
+  out.resize(size);
+  return out;
+}
+
+namespace {
+
+// Two tones and a little noise, amplitude up to `scale`.
+std::vector<int> Tones(size_t count, uint32_t seed, int scale, int channels) {
+  std::mt19937 rng(seed);
+  const double a = 0.01 + (rng() % 100) / 5000.0, b = 0.003 + (rng() % 100) / 20000.0;
+  std::vector<int> out(count);
+  for (size_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i / static_cast<size_t>(channels));
+    const double v = 0.5 * std::sin(a * t) + 0.3 * std::sin(b * t + static_cast<double>(i % 2));
+    out[i] = static_cast<int>(v * scale) + static_cast<int>(rng() % 5) - 2;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> Sound16Data(size_t size, uint32_t seed) {
+  const std::vector<int> samples = Tones(size / 2 + 1, seed, 20000, 2);
+  std::vector<uint8_t> out(size);
+  for (size_t i = 0; i < size; ++i)
+    out[i] = static_cast<uint8_t>(static_cast<uint16_t>(samples[i / 2]) >> (8 * (i % 2)));
+  return out;
+}
+
+std::vector<uint8_t> Sound8Data(size_t size, uint32_t seed) {
+  const std::vector<int> samples = Tones(size, seed, 100, 1);
+  std::vector<uint8_t> out(size);
+  for (size_t i = 0; i < size; ++i) out[i] = static_cast<uint8_t>(128 + samples[i]);
+  return out;
+}
+
+std::vector<uint8_t> BmpPicture(int width, int height, uint32_t seed) {
+  std::mt19937 rng(seed);
+  const size_t rowBytes = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
+  const size_t pixels = rowBytes * static_cast<size_t>(height);
+  std::vector<uint8_t> out(54 + pixels, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) out[at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (8 * k));
+  };
+  out[0] = 'B';
+  out[1] = 'M';
+  put32(2, static_cast<uint32_t>(out.size()));
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(width));
+  put32(22, static_cast<uint32_t>(height));
+  out[26] = 1;
+  out[28] = 24;
+  put32(34, static_cast<uint32_t>(pixels));
+  for (int y = 0; y < height; ++y) {
+    uint8_t* row = out.data() + 54 + rowBytes * static_cast<size_t>(y);
+    for (int x = 0; x < width; ++x) {
+      row[3 * x] = static_cast<uint8_t>(x + y / 2 + static_cast<int>(rng() % 3));
+      row[3 * x + 1] = static_cast<uint8_t>(2 * y + static_cast<int>(rng() % 3));
+      row[3 * x + 2] = static_cast<uint8_t>((x * y) / 64 + static_cast<int>(rng() % 3));
+    }
+  }
   return out;
 }
 

@@ -38,6 +38,16 @@ class ScratchDir {
 std::vector<uint8_t> TextData(size_t size, uint32_t seed);
 std::vector<uint8_t> BinaryData(size_t size, uint32_t seed);  // records, runs and noise
 std::vector<uint8_t> RandomData(size_t size, uint32_t seed);  // incompressible
+// x86 machine code: short instructions between CALLs (E8) and JMPs (E9) to a
+// few dozen targets, as compilers lay them out.
+std::vector<uint8_t> X86Data(size_t size, uint32_t seed);
+// Uncompressed sound: a few mixed tones with a little noise, little-endian
+// 16-bit stereo frames or unsigned 8-bit mono samples.
+std::vector<uint8_t> Sound16Data(size_t size, uint32_t seed);
+std::vector<uint8_t> Sound8Data(size_t size, uint32_t seed);
+// A 24-bit BMP file of smooth gradients with a little noise (rows padded to
+// four bytes).
+std::vector<uint8_t> BmpPicture(int width, int height, uint32_t seed);
 
 // Writes the entries (file data fed in pieces of `chunk` bytes, sizes not
 // given in advance); returns the writer's error, empty on success.

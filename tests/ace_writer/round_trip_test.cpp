@@ -71,6 +71,67 @@ TEST(WriterRoundTrip, LookaheadChoicesFollowTheRecentDistances) {
   }
 }
 
+// Content for every mode of the blocked method, and files too small for one.
+std::vector<MemoryEntry> BlockedModeEntries() {
+  std::vector<uint8_t> mixed = test::X86Data(40000, 40);
+  for (const auto& part : {test::BmpPicture(100, 100, 41), test::TextData(10000, 42), test::Sound16Data(30000, 43)}) {
+    mixed.insert(mixed.end(), part.begin(), part.end());
+  }
+  return {
+      {"readme.txt", test::TextData(40000, 44)},
+      {"bin/setup.exe", test::X86Data(80000, 45)},
+      {"sfx/ding.wav", test::Sound16Data(70000, 46)},
+      {"sfx/click.raw", test::Sound8Data(30000, 47)},
+      {"gfx/title.bmp", test::BmpPicture(200, 120, 48)},
+      {"mixed.dat", mixed},
+      {"tiny.exe", {0xE8, 0x00}},
+      {"noise.bin", test::RandomData(20000, 49)},
+  };
+}
+
+TEST(WriterRoundTrip, BlockedMethodAtEveryQualitySolidAndNot) {
+  const test::ScratchDir dir;
+  const std::vector<MemoryEntry> entries = BlockedModeEntries();
+  for (int quality = kQualityFastest; quality <= kQualityBest; ++quality) {
+    for (bool solid : {false, true}) {
+      WriterOptions options;
+      options.quality = quality;
+      options.solid = solid;
+      options.blockedMethod = true;
+      ExpectRoundTrip(dir, options, entries, "blocked, quality " + std::to_string(quality) + (solid ? " solid" : ""));
+    }
+  }
+}
+
+// The blocked method needs a 2.0 reader: it is what "good" and "best" write
+// unless turned off, and the main header asks for version 2.0 exactly then.
+TEST(WriterRoundTrip, BlockedMethodAndItsVersionFollowTheLevel) {
+  const test::ScratchDir dir;
+  const std::vector<MemoryEntry> entries = {{"setup.exe", test::X86Data(50000, 50)}};
+  struct Case {
+    int quality;
+    std::optional<bool> blocked;
+    Method method;
+    uint8_t version;
+  };
+  for (const Case c :
+       {Case{kQualityNormal, std::nullopt, Method::Lz77, 10}, Case{kQualityGood, std::nullopt, Method::Blocked, 20},
+        Case{kQualityBest, std::nullopt, Method::Blocked, 20}, Case{kQualityBest, false, Method::Lz77, 10},
+        Case{kQualityFastest, true, Method::Blocked, 20}}) {
+    WriterOptions options;
+    options.quality = c.quality;
+    options.blockedMethod = c.blocked;
+    const std::string archive = dir / "v.ace";
+    ASSERT_EQ(test::WriteArchive(archive, options, entries), "");
+    ExtractCallbacks callbacks;
+    const ArchiveListing listing = ListArchive(archive, callbacks);
+    ASSERT_EQ(listing.entries.size(), 1u);
+    EXPECT_EQ(listing.entries[0].method, static_cast<uint8_t>(c.method)) << "quality " << c.quality;
+    EXPECT_EQ(listing.main.versionToExtract, c.version) << "quality " << c.quality;
+    fs::remove(archive);
+  }
+}
+
 TEST(WriterRoundTrip, CompressesWhatShrinksAndStoresTheRest) {
   const test::ScratchDir dir;
   const std::string archive = dir / "m.ace";

@@ -19,6 +19,7 @@
 #include "ace/crc.h"
 #include "ace/partial_files.h"
 #include "ace/unix_mode.h"
+#include "ace/writer/blocked_encoder.h"
 #include "ace/writer/comment_encoder.h"
 #include "ace/writer/lz77_encoder.h"
 #include "ace/writer/whole_file_packer.h"
@@ -151,6 +152,11 @@ bool IsDriveLetter(std::string_view part) {
 }
 
 }  // namespace
+
+bool UsesBlockedMethod(const WriterOptions& options) {
+  if (options.quality == kQualityStore) return false;
+  return options.blockedMethod.value_or(options.quality >= kQualityGood);
+}
 
 std::optional<int> ParseQuality(std::string_view text) {
   static constexpr std::string_view kNames[] = {"store", "fastest", "fast", "normal", "good", "best"};
@@ -312,6 +318,8 @@ class ArchiveWriter::Impl {
   bool DrainEncoder();
   bool SwitchToStoring();
   static bool FirstPartShrinks(const std::vector<uint8_t>& data);
+  // The method of the archive's compressed streams.
+  Method CompressedMethod() const { return UsesBlockedMethod(options_) ? Method::Blocked : Method::Lz77; }
 
   WriterOptions options_;
   uint64_t limit_ = std::numeric_limits<uint64_t>::max();
@@ -321,7 +329,7 @@ class ArchiveWriter::Impl {
   std::vector<uint8_t> comment_;
   uint8_t dictParams_ = 0;
   std::optional<Lz77Settings> lz77_;        // nullopt: everything is stored
-  std::unique_ptr<Lz77Encoder> solidEncoder_;  // one dictionary for the whole archive
+  std::unique_ptr<BlockedEncoder> solidEncoder_;  // one dictionary for the whole archive
   std::optional<CipherKey> key_;
 
   std::FILE* file_ = nullptr;
@@ -337,8 +345,8 @@ class ArchiveWriter::Impl {
 
   bool inFile_ = false;
   Incoming incoming_;
-  std::unique_ptr<Lz77Encoder> fileEncoder_;  // a streamed file of a non-solid archive
-  Lz77Encoder* streamEncoder_ = nullptr;      // the encoder a streamed file goes through
+  std::unique_ptr<BlockedEncoder> fileEncoder_;  // a streamed file of a non-solid archive
+  BlockedEncoder* streamEncoder_ = nullptr;      // the encoder a streamed file goes through
   bool storing_ = false;                      // a streamed file found incompressible: raw from here
 
   unsigned threads_ = 1;
@@ -380,6 +388,8 @@ bool ArchiveWriter::Impl::Create(const std::string& path, const WriterOptions& o
   identity_.time = options_.time ? options_.time : DosTimeFromUnix(std::time(nullptr));
   identity_.host = options_.unixModes ? kHostUnix : kHostWin32;
   identity_.versionToExtract = options_.versionToExtract;
+  // Readers older than 2.0 would refuse the blocked method's entries.
+  if (UsesBlockedMethod(options_)) identity_.versionToExtract = std::max<uint8_t>(identity_.versionToExtract, 20);
   finalPath_ = path;
   Lz77Settings settings = Lz77SettingsForQuality(std::max(options_.quality, 1));
   if (options_.dictionaryBits != 0) {
@@ -390,7 +400,7 @@ bool ArchiveWriter::Impl::Create(const std::string& path, const WriterOptions& o
   }
   dictParams_ = static_cast<uint8_t>(settings.dictBits - static_cast<int>(kMinDictionaryBits));
   if (options_.quality > kQualityStore) lz77_ = settings;
-  if (options_.solid && lz77_) solidEncoder_ = std::make_unique<Lz77Encoder>(settings);
+  if (options_.solid && lz77_) solidEncoder_ = std::make_unique<BlockedEncoder>(settings, UsesBlockedMethod(options_));
   // A solid archive's files each need the dictionary the ones before them
   // left, so they are compressed one after another on the caller's thread.
   threads_ = options_.solid ? 1 : options_.threads ? options_.threads : DefaultThreadCount();
@@ -469,7 +479,7 @@ bool ArchiveWriter::Impl::AddFolder(std::string_view name, uint32_t time, uint32
   h.time = time;
   h.attributes = (options_.unixModes ? attributes : attributes & 0xFFFFu) | kAttrDirectory;
   h.crc32 = kCrcInit;
-  h.method = static_cast<uint8_t>(lz77_ ? Method::Lz77 : Method::Stored);
+  h.method = static_cast<uint8_t>(lz77_ ? CompressedMethod() : Method::Stored);
   h.quality = static_cast<uint8_t>(options_.quality);
   h.params = dictParams_;
   h.name = *stored;
@@ -615,6 +625,7 @@ bool ArchiveWriter::Impl::AddHeaderOnly(const FileHeader& header) {
 bool ArchiveWriter::Impl::SubmitWholeFile() {
   WholeFileSettings settings;
   settings.lz77 = lz77_;
+  settings.blocked = UsesBlockedMethod(options_);
   settings.codeSingleByte = options_.volumeSize != 0 && !key_;
   auto task = std::make_shared<std::packaged_task<PackedFile()>>(
       [input = std::move(incoming_.held), settings]() mutable { return PackWholeFile(std::move(input), settings); });
@@ -682,12 +693,12 @@ bool ArchiveWriter::Impl::StreamFromWholeFile() {
                                                                          std::min(held.size(), kTrialLimit)));
   storing_ = !lz77_ || !FirstPartShrinks(firstPart);
   if (!storing_) {
-    fileEncoder_ = std::make_unique<Lz77Encoder>(*lz77_);
+    fileEncoder_ = std::make_unique<BlockedEncoder>(*lz77_, UsesBlockedMethod(options_));
     fileEncoder_->BeginFile(false);
   }
   streamEncoder_ = fileEncoder_.get();
   entry_ = incoming_.header;
-  entry_.method = static_cast<uint8_t>(storing_ ? Method::Stored : Method::Lz77);
+  entry_.method = static_cast<uint8_t>(storing_ ? Method::Stored : CompressedMethod());
   return PlaceDataHeader() && StreamData(held.data(), held.size());
 }
 
@@ -699,7 +710,7 @@ bool ArchiveWriter::Impl::EndTrial() {
   entry_ = incoming_.header;
   bool ok;
   if (solidEncoder_ && FirstPartShrinks(incoming_.held)) {
-    entry_.method = static_cast<uint8_t>(Method::Lz77);
+    entry_.method = static_cast<uint8_t>(CompressedMethod());
     ok = PlaceDataHeader() && DrainEncoder();
   } else {
     ok = SwitchToStoring();
@@ -793,7 +804,9 @@ bool ArchiveWriter::Impl::EndTrialFile() {
     if (!solidEncoder_) tinyStream = PackWholeFile(held, {Lz77SettingsForQuality(kQualityFastest), true}).bytes;
     compress = true;
   }
-  entry_.method = static_cast<uint8_t>(compress ? Method::Lz77 : Method::Stored);
+  entry_.method = static_cast<uint8_t>(!compress                        ? Method::Stored
+                                       : tinyStream.empty() && solidEncoder_ ? solidEncoder_->StreamMethod()
+                                                                        : Method::Lz77);
   if (!PlaceDataHeader()) return false;
   bool ok;
   if (compress && tinyStream.empty()) {

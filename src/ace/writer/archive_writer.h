@@ -41,7 +41,13 @@ struct WriterOptions {
   // core. The archive's bytes do not depend on it. Solid archives are
   // compressed on the calling thread.
   unsigned threads = 0;
+  // Method 2 (LZ77 with the EXE and DELTA filters, needs a reader of
+  // version 2.0) instead of plain LZ77; unset, it is used at "good" and "best".
+  std::optional<bool> blockedMethod;
 };
+
+// Whether files are compressed with the blocked method under these options.
+bool UsesBlockedMethod(const WriterOptions& options);
 
 // What a file entry may carry besides its name, time and attributes.
 struct FileDetails {

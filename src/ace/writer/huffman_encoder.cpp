@@ -102,6 +102,115 @@ std::vector<uint32_t> WithAtLeastTwoSymbols(std::span<const uint32_t> freqs) {
 constexpr int kRunMin = 4;
 constexpr int kRunMax = 19;
 
+constexpr int kMaxModulus = 15;  // four bits
+
+struct WidthToken {
+  int symbol;
+  int runExtra;
+};
+
+// A width list in the transmitted form for one base and modulus: the
+// differences of successive values with runs of equal values folded into the
+// run token, the widths of the small table that codes them, and the bits it
+// all takes.
+struct WidthListCode {
+  int base = 0;
+  int modulus = 0;
+  std::vector<WidthToken> tokens;
+  std::vector<uint8_t> tokenWidths;
+  uint64_t bits = 0;
+};
+
+WidthListCode CodeWidthList(std::span<const uint8_t> widths, int base, int modulus) {
+  WidthListCode code;
+  code.base = base;
+  code.modulus = modulus;
+  const size_t count = widths.size();
+  auto valueAt = [&](size_t i) { return widths[i] == 0 ? 0 : widths[i] - base; };
+  int previous = 0;
+  for (size_t i = 0; i < count;) {
+    const int value = valueAt(i);
+    const int diff = ((value - previous) % modulus + modulus) % modulus;
+    previous = value;
+    if (diff != 0) {
+      code.tokens.push_back({diff, 0});
+      ++i;
+      continue;
+    }
+    size_t run = 1;
+    while (i + run < count && valueAt(i + run) == value) ++run;
+    i += run;
+    while (run > 0) {
+      if (run >= static_cast<size_t>(kRunMin)) {
+        // Leave a remainder that is either zero or itself a whole run.
+        size_t take = std::min<size_t>(run, kRunMax);
+        if (run - take > 0 && run - take < static_cast<size_t>(kRunMin)) take = run - kRunMin;
+        code.tokens.push_back({modulus, static_cast<int>(take) - kRunMin});
+        run -= take;
+      } else {
+        code.tokens.push_back({0, 0});
+        --run;
+      }
+    }
+  }
+  std::vector<uint32_t> tokenFreqs(static_cast<size_t>(modulus) + 1, 0);
+  for (const WidthToken& t : code.tokens) ++tokenFreqs[static_cast<size_t>(t.symbol)];
+  code.tokenWidths = BuildLimitedWidths(WithAtLeastTwoSymbols(tokenFreqs), kMaxWidthTableWidth);
+  code.bits = 17 + 3 * code.tokenWidths.size();
+  for (const WidthToken& t : code.tokens) {
+    code.bits += code.tokenWidths[static_cast<size_t>(t.symbol)] + (t.symbol == modulus ? 4 : 0);
+  }
+  return code;
+}
+
+// Exchanging the widths of two symbols keeps the code complete and costs
+// (difference of widths) x (difference of frequencies) bits of data; it pays
+// when the width list then reads as longer runs and smaller steps. Tried for
+// the rarely used symbols, whose exchanges cost the data little.
+void SmoothWidths(std::span<const uint32_t> freqs, std::vector<uint8_t>& widths) {
+  constexpr uint32_t kRareFrequency = 12;
+  constexpr int64_t kMaxDataCost = 48;
+  constexpr size_t kMaxRareSymbols = 96;
+  std::vector<size_t> rare;
+  int minWidth = kMaxSymbolWidth + 1, maxWidth = 0;
+  for (size_t s = 0; s < widths.size(); ++s) {
+    if (widths[s] == 0) continue;
+    minWidth = std::min<int>(minWidth, widths[s]);
+    maxWidth = std::max<int>(maxWidth, widths[s]);
+    if (s < freqs.size() && freqs[s] <= kRareFrequency) rare.push_back(s);
+  }
+  if (rare.size() < 2 || maxWidth == minWidth) return;
+  if (rare.size() > kMaxRareSymbols) {
+    // The rarest ones, in symbol order.
+    std::stable_sort(rare.begin(), rare.end(), [&](size_t a, size_t b) { return freqs[a] < freqs[b]; });
+    rare.resize(kMaxRareSymbols);
+    std::sort(rare.begin(), rare.end());
+  }
+  auto tableBits = [&] {
+    size_t count = widths.size();
+    while (count > 0 && widths[count - 1] == 0) --count;
+    return static_cast<int64_t>(
+        CodeWidthList(std::span<const uint8_t>(widths.data(), count), minWidth - 1, maxWidth - minWidth + 2).bits);
+  };
+  auto freqOf = [&](size_t s) { return static_cast<int64_t>(s < freqs.size() ? freqs[s] : 0); };
+  int64_t current = tableBits();
+  for (size_t i = 0; i < rare.size(); ++i) {
+    for (size_t j = i + 1; j < rare.size(); ++j) {
+      const size_t a = rare[i], b = rare[j];
+      if (widths[a] == widths[b]) continue;
+      const int64_t dataCost = (int64_t{widths[b]} - widths[a]) * (freqOf(a) - freqOf(b));
+      if (dataCost > kMaxDataCost) continue;
+      std::swap(widths[a], widths[b]);
+      const int64_t bits = tableBits();
+      if (bits + dataCost < current) {
+        current = bits;
+      } else {
+        std::swap(widths[a], widths[b]);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 std::vector<uint8_t> BuildLimitedWidths(std::span<const uint32_t> freqs, int maxWidth) {
@@ -155,72 +264,41 @@ std::vector<uint16_t> CodesFromWidths(std::span<const uint8_t> widths, int maxWi
   return codes;
 }
 
-HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs) {
-  const std::vector<uint8_t> fullWidths = BuildLimitedWidths(WithAtLeastTwoSymbols(freqs), kMaxSymbolWidth);
+HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs, int maxSymbolWidth, bool tuneWidths) {
+  std::vector<uint8_t> fullWidths = BuildLimitedWidths(WithAtLeastTwoSymbols(freqs), maxSymbolWidth);
+  if (tuneWidths) SmoothWidths(freqs, fullWidths);
 
   size_t count = fullWidths.size();
   while (count > 0 && fullWidths[count - 1] == 0) --count;
   const std::span<const uint8_t> widths(fullWidths.data(), count);
 
-  int minWidth = kMaxSymbolWidth, maxWidth = 0;
+  int minWidth = maxSymbolWidth, maxWidth = 0;
   for (uint8_t w : widths) {
     if (w == 0) continue;
     minWidth = std::min<int>(minWidth, w);
     maxWidth = std::max<int>(maxWidth, w);
   }
-  const int base = minWidth - 1;
-  const int modulus = maxWidth - base + 1;
-
-  // Differences of successive values, modulo `modulus`, with runs of equal
-  // values folded into the run token.
-  struct Token {
-    int symbol;
-    int runExtra;
-  };
-  std::vector<Token> tokens;
-  int previous = 0;
-  for (size_t i = 0; i < count;) {
-    const int value = widths[i] == 0 ? 0 : widths[i] - base;
-    const int diff = ((value - previous) % modulus + modulus) % modulus;
-    previous = value;
-    if (diff != 0) {
-      tokens.push_back({diff, 0});
-      ++i;
-      continue;
-    }
-    size_t run = 1;
-    while (i + run < count && (widths[i + run] == 0 ? 0 : widths[i + run] - base) == value) ++run;
-    i += run;
-    while (run > 0) {
-      if (run >= static_cast<size_t>(kRunMin)) {
-        // Leave a remainder that is either zero or itself a whole run.
-        size_t take = std::min<size_t>(run, kRunMax);
-        if (run - take > 0 && run - take < static_cast<size_t>(kRunMin)) take = run - kRunMin;
-        tokens.push_back({modulus, static_cast<int>(take) - kRunMin});
-        run -= take;
-      } else {
-        tokens.push_back({0, 0});
-        --run;
-      }
+  // Any base below the narrowest width and any modulus that keeps the
+  // widest one apart from "unused" will do; when tuning, the cheapest is sent.
+  WidthListCode best = CodeWidthList(widths, minWidth - 1, maxWidth - minWidth + 2);
+  for (int base = 0; tuneWidths && base < minWidth; ++base) {
+    for (int modulus = maxWidth - base + 1; modulus <= kMaxModulus; ++modulus) {
+      WidthListCode candidate = CodeWidthList(widths, base, modulus);
+      if (candidate.bits < best.bits) best = std::move(candidate);
     }
   }
-
-  std::vector<uint32_t> tokenFreqs(static_cast<size_t>(modulus) + 1, 0);
-  for (const Token& t : tokens) ++tokenFreqs[t.symbol];
-  const std::vector<uint8_t> tokenWidths = BuildLimitedWidths(WithAtLeastTwoSymbols(tokenFreqs), kMaxWidthTableWidth);
-  const std::vector<uint16_t> tokenCodes = CodesFromWidths(tokenWidths, kMaxWidthTableWidth);
-
+  const std::vector<uint16_t> tokenCodes = CodesFromWidths(best.tokenWidths, kMaxWidthTableWidth);
   out.PutBits(static_cast<uint32_t>(count - 1), 9);
-  out.PutBits(static_cast<uint32_t>(base), 4);
-  out.PutBits(static_cast<uint32_t>(modulus), 4);
-  for (uint8_t w : tokenWidths) out.PutBits(w, 3);
-  for (const Token& t : tokens) {
-    out.PutBits(tokenCodes[t.symbol], tokenWidths[t.symbol]);
-    if (t.symbol == modulus) out.PutBits(static_cast<uint32_t>(t.runExtra), 4);
+  out.PutBits(static_cast<uint32_t>(best.base), 4);
+  out.PutBits(static_cast<uint32_t>(best.modulus), 4);
+  for (uint8_t w : best.tokenWidths) out.PutBits(w, 3);
+  for (const WidthToken& t : best.tokens) {
+    out.PutBits(tokenCodes[t.symbol], best.tokenWidths[t.symbol]);
+    if (t.symbol == best.modulus) out.PutBits(static_cast<uint32_t>(t.runExtra), 4);
   }
 
   HuffmanTable table;
-  table.codes = CodesFromWidths(widths, kMaxSymbolWidth);
+  table.codes = CodesFromWidths(widths, maxSymbolWidth);
   table.widths.assign(widths.begin(), widths.end());
   table.codes.resize(freqs.size(), 0);
   table.widths.resize(freqs.size(), 0);

@@ -8,9 +8,10 @@
 
 namespace vesk::ace {
 
-// Widest code of the literal/copy and length tables, and of the small table
-// that codes the widths themselves.
+// Widest code of the literal/copy and length tables, of the SOUND models, and
+// of the small table that codes the widths themselves.
 inline constexpr int kMaxSymbolWidth = 11;
+inline constexpr int kMaxSoundSymbolWidth = 10;
 inline constexpr int kMaxWidthTableWidth = 7;
 
 // Code lengths for `freqs`: every symbol with a non-zero frequency gets one,
@@ -35,7 +36,11 @@ struct HuffmanTable {
 // Builds a table for `freqs` (at least two symbols get a code, adding dummies
 // when fewer are used), transmits its widths in the archive's delta/run form and
 // returns it. `freqs.size()` is the alphabet size; symbols above the last used
-// one are not transmitted.
-HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs);
+// one are not transmitted. No code is wider than `maxSymbolWidth`. With
+// `tuneWidths` rarely used symbols may trade widths where that makes the
+// transmitted table smaller by more than the data grows, and the width list
+// is sent in its cheapest form.
+HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs, int maxSymbolWidth = kMaxSymbolWidth,
+                               bool tuneWidths = false);
 
 }  // namespace vesk::ace

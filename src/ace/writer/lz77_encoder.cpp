@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 
 #include "ace/writer/huffman_encoder.h"
 
 namespace vesk::ace {
 namespace {
 
-constexpr int kMainAlphabet = 283;  // literals, 4 recent-distance and 23 new-distance symbols
+// Literals, 4 recent-distance and 23 new-distance symbols, and the blocked
+// method's mode switch.
+constexpr int kMainAlphabet = 284;
+constexpr int kSwitchSymbol = 283;
 constexpr int kLengthAlphabet = 256;
 constexpr int kFirstRepSymbol = 256;
 constexpr int kFirstDistanceSymbol = 260;
@@ -17,6 +21,11 @@ constexpr int kMaxCopyLength = 259;
 // lazy look at the following positions and the hash all see full data.
 constexpr int kLookahead = kMaxCopyLength + 8;
 constexpr int kPriceScale = 16;
+// Positions the optimal parser prices in one go; copies are cut at its end.
+constexpr int kOptimalSpan = 16384;
+// Path searches per span: the first with the previous block's prices, the
+// others with those of the path before.
+constexpr int kOptimalPasses = 4;
 constexpr int kUnusedWidth = 12;
 
 int BitLength(uint32_t value) { return value == 0 ? 0 : std::bit_width(value); }
@@ -35,7 +44,7 @@ Lz77Settings Lz77SettingsForQuality(int quality) {
     case 2: return {18, 8, 12, 32, 1, 16, 16384, 4};
     case 3: return {20, 16, 16, 64, 1, 32, 16384, 4};
     case 4: return {20, 64, 32, 128, 2, 64, 16384, 3};
-    default: return {22, 256, 64, kMaxCopyLength, 2, kMaxCopyLength, 16384, 3};
+    default: return {22, 1024, 64, kMaxCopyLength, 2, kMaxCopyLength, 16384, 3, true};
   }
 }
 
@@ -45,6 +54,7 @@ Lz77Encoder::Lz77Encoder(const Lz77Settings& settings)
   settings_.lazySteps = std::clamp(settings_.lazySteps, 0, 2);
   tokens_.reserve(static_cast<size_t>(settings_.blockSymbols));
   mainPrice_.fill(7 * kPriceScale);
+  std::fill(mainPrice_.begin(), mainPrice_.begin() + 256, 8 * kPriceScale);
   lengthPrice_.fill(5 * kPriceScale);
   literalPrice_ = 8 * kPriceScale;
 }
@@ -92,6 +102,30 @@ void Lz77Encoder::Skip(int count) {
 }
 
 void Lz77Encoder::Encode(bool final) {
+  if (settings_.optimal) {
+    EncodeOptimal(final);
+  } else {
+    EncodeLazy(final);
+  }
+}
+
+void Lz77Encoder::EmitSwitch(uint8_t mode, uint32_t params, int paramBits) {
+  tokens_.push_back({static_cast<uint16_t>(kSwitchSymbol), mode, params, static_cast<uint8_t>(paramBits)});
+  if (tokens_.size() >= static_cast<size_t>(settings_.blockSymbols)) FlushBlock();
+}
+
+void Lz77Encoder::EndBlock() {
+  if (!tokens_.empty()) FlushBlock();
+}
+
+std::vector<uint8_t> Lz77Encoder::RecentHistory(size_t limit) const {
+  const int from = std::max({floor_, finder_.End() - finder_.DictSize(), finder_.End() - static_cast<int>(limit)});
+  return std::vector<uint8_t>(finder_.Data() + from, finder_.Data() + finder_.End());
+}
+
+// Greedy matching with a look at the next one or two positions: a copy is
+// put off by a literal when a later one promises to save more.
+void Lz77Encoder::EncodeLazy(bool final) {
   const int end = finder_.End();
   Choice next[3];
   int nextPos[3] = {-1, -1, -1};
@@ -129,9 +163,221 @@ void Lz77Encoder::Encode(bool final) {
     }
     EmitCopy(current);
     Skip(current.length);
-    // A copy moves the recent distances: a choice looked ahead before it may
-    // name a recent-distance slot that now holds another distance.
+    // A copy changes the recent distances: a choice found for a later
+    // position may name a cache slot that now holds another distance.
     nextPos[0] = nextPos[1] = nextPos[2] = -1;
+  }
+}
+
+void Lz77Encoder::EncodeOptimal(bool final) {
+  const int end = finder_.End();
+  while (pos_ < end) {
+    if (!final && end - pos_ < kOptimalSpan + kLookahead) break;
+    ParseSpan(std::min(end, pos_ + kOptimalSpan), end);
+  }
+}
+
+namespace {
+
+struct MatchCandidate {
+  int length;
+  int distance;
+};
+
+// Code widths in 1/16 bits as the parser assumes them.
+struct ParsePrices {
+  std::array<int, kMainAlphabet> main;
+  std::array<int, kLengthAlphabet> length;
+
+  int Copy(uint32_t value, int length, int repSlot) const {
+    if (repSlot >= 0) return main[kFirstRepSymbol + repSlot] + this->length[length - RepLengthOffset(repSlot)];
+    const int bits = BitLength(value);
+    const int extra = bits >= 2 ? bits - 1 : 0;
+    return main[kFirstDistanceSymbol + bits] + extra * kPriceScale + this->length[length - LengthOffsetFor(value)];
+  }
+};
+
+struct ParseNode {
+  int cost = std::numeric_limits<int>::max();
+  int from = -1;
+  int length = 0;
+  int distance = 0;  // 0: a literal
+  int repSlot = -1;
+  std::array<uint32_t, 4> recent{};
+};
+
+// What the parser needs of the encoder's state for one span.
+struct SpanInput {
+  const MatchFinder& finder;
+  int start;
+  int span;
+  int dataEnd;
+  int floor;
+  std::array<uint32_t, 4> recent;
+  const std::vector<int>& candidateStart;  // per position, into `candidates`
+  const std::vector<MatchCandidate>& candidates;
+};
+
+// Cheapest path from the span's start to every position: each position is
+// left by a literal, by every length of a copy with one of its path's recent
+// distances, or by the lengths of each match candidate that a nearer one does
+// not already reach. Every position keeps the recent-distance cache of its
+// cheapest path, so cache copies are priced as the decoder will see them.
+void ShortestPaths(const SpanInput& in, const ParsePrices& prices, std::vector<ParseNode>& nodes) {
+  nodes.assign(static_cast<size_t>(in.span) + 1, ParseNode{});
+  nodes[0].cost = 0;
+  nodes[0].recent = in.recent;
+  const uint8_t* data = in.finder.Data();
+  auto relax = [&](int from, int length, int distance, int repSlot, int price) {
+    ParseNode& to = nodes[static_cast<size_t>(from + length)];
+    const int cost = nodes[static_cast<size_t>(from)].cost + price;
+    if (cost >= to.cost) return;
+    to.cost = cost;
+    to.from = from;
+    to.length = length;
+    to.distance = distance;
+    to.repSlot = repSlot;
+  };
+  for (int i = 0; i < in.span; ++i) {
+    const int pos = in.start + i;
+    ParseNode& here = nodes[static_cast<size_t>(i)];
+    if (i > 0) {
+      // The cheapest path to here is final now: so is its cache.
+      here.recent = nodes[static_cast<size_t>(here.from)].recent;
+      if (here.distance > 0 && here.repSlot >= 0) {
+        const auto slot = static_cast<size_t>(here.repSlot);
+        const uint32_t value = here.recent[slot];
+        for (size_t k = slot; k > 0; --k) here.recent[k] = here.recent[k - 1];
+        here.recent[0] = value;
+      } else if (here.distance > 0) {
+        here.recent = {static_cast<uint32_t>(here.distance - 1), here.recent[0], here.recent[1], here.recent[2]};
+      }
+    }
+    relax(i, 1, 0, -1, prices.main[data[pos]]);
+
+    const int room = in.span - i;
+    const int maxLength = std::min(kMaxCopyLength, in.dataEnd - pos);
+    const int lowest = std::max(in.floor, pos - in.finder.DictSize());
+    for (int slot = 0; slot < 4; ++slot) {
+      const uint32_t value = here.recent[static_cast<size_t>(slot)];
+      const int distance = static_cast<int>(value) + 1;
+      if (pos - distance < lowest) continue;
+      const int offset = RepLengthOffset(slot);
+      const int length = in.finder.MatchLength(pos - distance, pos, std::min({maxLength, offset + 255, room}));
+      for (int l = offset; l <= length; ++l) relax(i, l, distance, slot, prices.Copy(value, l, slot));
+    }
+    int covered = 1;  // lengths up to this are priced with a nearer candidate
+    const int first = in.candidateStart[static_cast<size_t>(i)];
+    const int last = in.candidateStart[static_cast<size_t>(i) + 1];
+    for (int c = first; c < last; ++c) {
+      const MatchCandidate& m = in.candidates[static_cast<size_t>(c)];
+      const uint32_t value = static_cast<uint32_t>(m.distance - 1);
+      const int offset = LengthOffsetFor(value);
+      const int top = std::min({m.length, offset + 255, room});
+      for (int l = std::max(covered + 1, offset); l <= top; ++l) relax(i, l, m.distance, -1, prices.Copy(value, l, -1));
+      covered = std::max(covered, top);
+    }
+  }
+}
+
+// Code widths of the symbols the path through `nodes` uses, as the block's
+// tables would give them.
+ParsePrices PricesOfPath(const std::vector<ParseNode>& nodes, int span, const uint8_t* data, int start) {
+  std::vector<uint32_t> mainFreqs(kMainAlphabet, 0), lengthFreqs(kLengthAlphabet, 0);
+  for (int at = span; at > 0; at = nodes[static_cast<size_t>(at)].from) {
+    const ParseNode& step = nodes[static_cast<size_t>(at)];
+    if (step.distance == 0) {
+      ++mainFreqs[data[start + step.from]];
+    } else if (step.repSlot >= 0) {
+      ++mainFreqs[static_cast<size_t>(kFirstRepSymbol + step.repSlot)];
+      ++lengthFreqs[static_cast<size_t>(step.length - RepLengthOffset(step.repSlot))];
+    } else {
+      const uint32_t value = static_cast<uint32_t>(step.distance - 1);
+      ++mainFreqs[static_cast<size_t>(kFirstDistanceSymbol + BitLength(value))];
+      ++lengthFreqs[static_cast<size_t>(step.length - LengthOffsetFor(value))];
+    }
+  }
+  ParsePrices prices;
+  const std::vector<uint8_t> mainWidths = BuildLimitedWidths(mainFreqs, kMaxSymbolWidth);
+  const std::vector<uint8_t> lengthWidths = BuildLimitedWidths(lengthFreqs, kMaxSymbolWidth);
+  for (size_t s = 0; s < prices.main.size(); ++s)
+    prices.main[s] = (mainWidths[s] ? mainWidths[s] : kUnusedWidth) * kPriceScale;
+  for (size_t s = 0; s < prices.length.size(); ++s) {
+    prices.length[s] = (lengthWidths[s] ? lengthWidths[s] : kUnusedWidth) * kPriceScale;
+  }
+  return prices;
+}
+
+}  // namespace
+
+// One stretch of the optimal parse. The match candidates of every position
+// are found once; the cheapest path is then searched with the previous
+// block's code widths, and again with the widths that path itself would
+// give, which is what the block's tables will be made from. A match of the
+// nice length that does not fit ends the span early and is taken as it is.
+void Lz77Encoder::ParseSpan(int spanEnd, int dataEnd) {
+  const int start = pos_;
+  int span = spanEnd - start;
+  std::vector<int> candidateStart;
+  std::vector<MatchCandidate> candidates;
+  candidateStart.reserve(static_cast<size_t>(span) + 1);
+  Choice longMatch;
+  const uint8_t* data = finder_.Data();
+  for (int i = 0; i < span; ++i) {
+    const int pos = start + i;
+    candidateStart.push_back(static_cast<int>(candidates.size()));
+    const int insertLimit = std::min(pos + 1, finder_.End() - (finder_.HashBytes() - 1));
+    for (; inserted_ < insertLimit; ++inserted_) finder_.Insert(inserted_);
+    const int maxLength = std::min(kMaxCopyLength, dataEnd - pos);
+    if (maxLength < finder_.HashBytes() || pos >= finder_.End() - (finder_.HashBytes() - 1)) continue;
+    const MatchFinder::Candidate longest =
+        finder_.Search(pos, floor_, maxLength, settings_.chainLimit, settings_.goodLength, settings_.niceLength,
+                       [&](int length, int distance) {
+                         candidates.push_back({length, distance});
+                       });
+    if (longest.length >= settings_.niceLength && longest.length > span - i) {
+      span = i;
+      candidates.resize(static_cast<size_t>(candidateStart.back()));
+      candidateStart.pop_back();
+      longMatch = {std::min(longest.length, LengthOffsetFor(static_cast<uint32_t>(longest.distance - 1)) + 255),
+                   longest.distance, -1, 0};
+      break;
+    }
+  }
+  candidateStart.push_back(static_cast<int>(candidates.size()));
+
+  const SpanInput input{finder_, start, span, dataEnd, floor_, recent_, candidateStart, candidates};
+  ParsePrices prices;
+  std::copy(mainPrice_.begin(), mainPrice_.end(), prices.main.begin());
+  std::copy(lengthPrice_.begin(), lengthPrice_.end(), prices.length.begin());
+  std::vector<ParseNode> nodes;
+  ShortestPaths(input, prices, nodes);
+  for (int pass = 1; pass < kOptimalPasses && span > 0; ++pass) {
+    ShortestPaths(input, PricesOfPath(nodes, span, finder_.Data(), start), nodes);
+  }
+
+  std::vector<int> path;
+  for (int at = span; at > 0; at = nodes[static_cast<size_t>(at)].from) path.push_back(at);
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    const ParseNode& step = nodes[static_cast<size_t>(*it)];
+    if (step.distance == 0) {
+      EmitLiteral(data[pos_]);
+      Skip(1);
+    } else {
+      EmitCopy({step.length, step.distance, step.repSlot, 0});
+      Skip(step.length);
+    }
+  }
+  if (longMatch.length > 0) {
+    for (int slot = 0; slot < 4; ++slot) {
+      if (recent_[static_cast<size_t>(slot)] == static_cast<uint32_t>(longMatch.distance - 1) &&
+          longMatch.length <= RepLengthOffset(slot) + 255) {
+        longMatch.repSlot = slot;
+        break;
+      }
+    }
+    EmitCopy(longMatch);
+    Skip(longMatch.length);
   }
 }
 
@@ -217,14 +463,19 @@ void Lz77Encoder::FlushBlock() {
   std::vector<uint32_t> mainFreqs(kMainAlphabet, 0), lengthFreqs(kLengthAlphabet, 0);
   for (const Token& t : tokens_) {
     ++mainFreqs[t.mainSymbol];
-    if (t.mainSymbol >= kFirstRepSymbol) ++lengthFreqs[t.lengthCode];
+    if (t.mainSymbol >= kFirstRepSymbol && t.mainSymbol != kSwitchSymbol) ++lengthFreqs[t.lengthCode];
   }
-  const HuffmanTable mainTable = WriteHuffmanTable(bits_, mainFreqs);
-  const HuffmanTable lengthTable = WriteHuffmanTable(bits_, lengthFreqs);
+  const HuffmanTable mainTable = WriteHuffmanTable(bits_, mainFreqs, kMaxSymbolWidth, settings_.optimal);
+  const HuffmanTable lengthTable = WriteHuffmanTable(bits_, lengthFreqs, kMaxSymbolWidth, settings_.optimal);
   bits_.PutBits(static_cast<uint32_t>(tokens_.size()), 15);
   for (const Token& t : tokens_) {
     mainTable.Put(bits_, t.mainSymbol);
     if (t.mainSymbol < kFirstRepSymbol) continue;
+    if (t.mainSymbol == kSwitchSymbol) {
+      bits_.PutBits(t.lengthCode, 8);
+      bits_.PutBits(t.extraBits, t.extraCount);
+      continue;
+    }
     bits_.PutBits(t.extraBits, t.extraCount);
     lengthTable.Put(bits_, t.lengthCode);
   }

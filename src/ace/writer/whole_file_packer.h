@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ace/format.h"
-#include "ace/writer/lz77_encoder.h"
+#include "ace/writer/blocked_encoder.h"
 
 namespace vesk::ace {
 
@@ -19,6 +19,7 @@ struct WholeFileSettings {
   // that must end inside a file takes the last byte of the data before it
   // along, and stored data of one byte have none to spare.
   bool codeSingleByte = false;
+  bool blocked = false;  // method 2 (LZ77 with the filters) rather than 1
 };
 
 struct PackedFile {
