@@ -37,8 +37,8 @@ std::vector<MemoryEntry> ManyEntries(bool withStreamedFile) {
   return entries;
 }
 
-std::vector<std::vector<uint8_t>> WriteWithThreads(const test::ScratchDir& dir, WriterOptions options,
-                                                   unsigned threads, const std::vector<MemoryEntry>& entries) {
+std::vector<std::vector<uint8_t>> WriteWithThreads(const test::ScratchDir& dir, WriterOptions options, unsigned threads,
+                                                   const std::vector<MemoryEntry>& entries) {
   options.threads = threads;
   options.time = 0x58B163C5;
   const std::string archive = dir / ("t" + std::to_string(threads) + ".ace");

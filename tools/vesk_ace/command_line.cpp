@@ -151,13 +151,13 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
     return std::nullopt;
   }
   if (cl.command != 'a') {
-    const char* onlyForAdding = cl.level != 3       ? "-m"
-                                : cl.dictionaryBits ? "-d"
-                                : cl.solid          ? "-s"
-                                : cl.volumeSize     ? "-v"
-                                : cl.threads        ? "-mt"
+    const char* onlyForAdding = cl.level != 3                  ? "-m"
+                                : cl.dictionaryBits            ? "-d"
+                                : cl.solid                     ? "-s"
+                                : cl.volumeSize                ? "-v"
+                                : cl.threads                   ? "-mt"
                                 : cl.comment || cl.askComments ? "-c"
-                                                    : nullptr;
+                                                               : nullptr;
     if (onlyForAdding) {
       error = std::string("switch '") + onlyForAdding + "' is only for the a command";
       return std::nullopt;

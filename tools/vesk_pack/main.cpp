@@ -145,8 +145,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--quiet" || arg == "-q") {
       quiet = true;
     } else {
-      static const char* const kWithValue[] = {"--out",       "--archive",     "--name",   "--folder",
-                                               "--intro",     "--nfo",         "--music",  "--crack",
+      static const char* const kWithValue[] = {"--out",       "--archive",     "--name",    "--folder",
+                                               "--intro",     "--nfo",         "--music",   "--crack",
                                                "--installer", "--volume-size", "--quality", "--threads"};
       if (std::find_if(std::begin(kWithValue), std::end(kWithValue), [&](const char* s) { return arg == s; }) ==
           std::end(kWithValue)) {

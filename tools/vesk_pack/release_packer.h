@@ -25,7 +25,7 @@ struct PackOptions {
   uint64_t volumeSize = 0;      // 0: one file
   int quality = 3;
   bool solid = false;
-  unsigned threads = 0;  // compression threads; 0: one per core
+  unsigned threads = 0;                           // compression threads; 0: one per core
   std::vector<std::filesystem::path> crackFiles;  // crack.ace; empty: none
   std::vector<std::filesystem::path> files;       // the release itself
   std::filesystem::path installer;                // the installer program to copy; empty: none

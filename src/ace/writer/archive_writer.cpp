@@ -296,6 +296,7 @@ class ArchiveWriter::Impl {
   bool WriteBytes(const void* data, size_t size);
   bool RewriteHeader(const Piece& piece);
   bool PlaceDataHeader();
+  bool WriteEntryHeader();
   bool FlushQueuedHeaders(uint64_t extraNeeded);
   bool MoveLastByteToNewVolume();
   bool EmitPacked(const uint8_t* data, size_t size);
@@ -328,7 +329,7 @@ class ArchiveWriter::Impl {
   std::string finalPath_;
   std::vector<uint8_t> comment_;
   uint8_t dictParams_ = 0;
-  std::optional<Lz77Settings> lz77_;        // nullopt: everything is stored
+  std::optional<Lz77Settings> lz77_;              // nullopt: everything is stored
   std::unique_ptr<BlockedEncoder> solidEncoder_;  // one dictionary for the whole archive
   std::optional<CipherKey> key_;
 
@@ -347,7 +348,7 @@ class ArchiveWriter::Impl {
   Incoming incoming_;
   std::unique_ptr<BlockedEncoder> fileEncoder_;  // a streamed file of a non-solid archive
   BlockedEncoder* streamEncoder_ = nullptr;      // the encoder a streamed file goes through
-  bool storing_ = false;                      // a streamed file found incompressible: raw from here
+  bool storing_ = false;                         // a streamed file found incompressible: raw from here
 
   unsigned threads_ = 1;
   std::deque<PendingEntry> pending_;
@@ -551,13 +552,7 @@ bool ArchiveWriter::Impl::BeginCopiedFile(const FileHeader& original) {
   entry_ = h;
   pieces_.clear();
   encryptor_.reset();
-  const std::vector<uint8_t> header = SerializeFileHeader(entry_);
-  if (!FlushQueuedHeaders(header.size() + 1)) return false;
-  Piece piece{volumes_.size() - 1, volumePos_, entry_};
-  piece.header.packedSize = 0;
-  pieces_.push_back(piece);
-  tailPiece_.reset();
-  return WriteBytes(header.data(), header.size());
+  return WriteEntryHeader();
 }
 
 bool ArchiveWriter::Impl::Write(const uint8_t* data, size_t size) {
@@ -689,8 +684,8 @@ bool ArchiveWriter::Impl::StreamFromWholeFile() {
   incoming_.intake = Intake::Streaming;
   std::vector<uint8_t> held = std::move(incoming_.held);
   incoming_.held = {};
-  const std::vector<uint8_t> firstPart(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(
-                                                                         std::min(held.size(), kTrialLimit)));
+  const std::vector<uint8_t> firstPart(held.begin(),
+                                       held.begin() + static_cast<std::ptrdiff_t>(std::min(held.size(), kTrialLimit)));
   storing_ = !lz77_ || !FirstPartShrinks(firstPart);
   if (!storing_) {
     fileEncoder_ = std::make_unique<BlockedEncoder>(*lz77_, UsesBlockedMethod(options_));
@@ -804,9 +799,9 @@ bool ArchiveWriter::Impl::EndTrialFile() {
     if (!solidEncoder_) tinyStream = PackWholeFile(held, {Lz77SettingsForQuality(kQualityFastest), true}).bytes;
     compress = true;
   }
-  entry_.method = static_cast<uint8_t>(!compress                        ? Method::Stored
+  entry_.method = static_cast<uint8_t>(!compress                             ? Method::Stored
                                        : tinyStream.empty() && solidEncoder_ ? solidEncoder_->StreamMethod()
-                                                                        : Method::Lz77);
+                                                                             : Method::Lz77);
   if (!PlaceDataHeader()) return false;
   bool ok;
   if (compress && tinyStream.empty()) {
@@ -834,6 +829,11 @@ bool ArchiveWriter::Impl::PlaceDataHeader() {
   } else {
     encryptor_.reset();
   }
+  return WriteEntryHeader();
+}
+
+// The current entry's header, the first piece of its data after it.
+bool ArchiveWriter::Impl::WriteEntryHeader() {
   const std::vector<uint8_t> header = SerializeFileHeader(entry_);
   if (!FlushQueuedHeaders(header.size() + 1)) return false;
   Piece piece{volumes_.size() - 1, volumePos_, entry_};
@@ -1023,8 +1023,7 @@ bool ArchiveWriter::Create(const std::string& path, const WriterOptions& options
 bool ArchiveWriter::AddFolder(std::string_view name, uint32_t time, uint32_t attributes) {
   return impl_->AddFolder(name, time, attributes);
 }
-bool ArchiveWriter::BeginFile(std::string_view name, uint32_t time, uint32_t attributes,
-                              const FileDetails& details) {
+bool ArchiveWriter::BeginFile(std::string_view name, uint32_t time, uint32_t attributes, const FileDetails& details) {
   return impl_->BeginFile(name, time, attributes, details);
 }
 bool ArchiveWriter::Write(const void* data, size_t size) {
