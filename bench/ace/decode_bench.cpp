@@ -164,6 +164,19 @@ int main(int argc, char** argv) {
   for (const char* name : {"v1/onefile.ace", "v1/zdir.ace", "v1/multivolume.ace", "v2/dir2.ace"})
     archives.push_back(Load(root + name));
 
+  // "profile PASSES": only our whole passes over the LZ77 archives, a fixed
+  // amount of work for a profiler or an instruction counter to watch.
+  if (argc > 2 && std::string(argv[1]) == "profile") {
+    std::vector<const Archive*> lz77;
+    for (const Archive& a : archives)
+      if (a.members.front().method == 1) lz77.push_back(&a);
+    std::vector<uint8_t> out(64 * 1024);
+    Decoder decoder;
+    Tally t;
+    for (int pass = std::atoi(argv[2]); pass > 0; --pass) Lz77PassOnce(lz77, decoder, out, t);
+    std::printf("ace-decode lz77-v1 whole passes: %.1f\n", double(t.bytes) / t.seconds / 1e6);
+    return 0;
+  }
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
   const double minSeconds = 0.25;  // per round and archive
   std::map<std::string, std::vector<double>> rates;

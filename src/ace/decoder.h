@@ -52,7 +52,11 @@ class Decoder {
 
   // Selects the plain byte-at-a-time paths (bit-walk Huffman decoding,
   // unoptimised copies) instead of the table and block-copy fast paths.
-  void SetReferencePath(bool on) { reference_ = on; }
+  void SetReferencePath(bool on) {
+    reference_ = on;
+    mainTable_.SetReferenceSort(on);
+    lengthTable_.SetReferenceSort(on);
+  }
 
   // Bit i set when BlockMode i occurred in the current file (diagnostics).
   unsigned modesSeen() const { return modesSeen_; }

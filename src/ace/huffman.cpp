@@ -4,37 +4,6 @@
 #include <utility>
 
 namespace vesk::ace {
-namespace {
-
-// Entries are width << 16 | symbol, so an exchange moves both at once and
-// comparing entries' widths is comparing their high halves.
-void SortRange(uint32_t* e, int lo, int hi) {
-  const uint32_t pivot = e[hi] >> 16;
-  int i = lo, j = hi;
-  do {
-    while (i < hi && (e[i] >> 16) > pivot) ++i;
-    while (j > lo && (e[j] >> 16) < pivot) --j;
-    if (i <= j) {
-      std::swap(e[i], e[j]);
-      ++i;
-      --j;
-    }
-  } while (i < j);
-  if (lo < j) {
-    if (j - lo >= 2) SortRange(e, lo, j);
-    else if ((e[lo] >> 16) < (e[j] >> 16)) std::swap(e[lo], e[j]);
-  }
-  if (i < hi) {
-    if (hi - i >= 2) SortRange(e, i, hi);
-    else if ((e[i] >> 16) < (e[hi] >> 16)) std::swap(e[i], e[hi]);
-  }
-}
-
-void SortEntries(std::vector<uint32_t>& entries) {
-  if (entries.size() > 1) SortRange(entries.data(), 0, int(entries.size()) - 1);
-}
-
-}  // namespace
 
 void HuffmanDecodeTable::BuildFromWidths(const std::vector<uint8_t>& widths, int maxWidth) {
   maxWidth_ = maxWidth;
@@ -50,7 +19,8 @@ void HuffmanDecodeTable::BuildFromWidths(const std::vector<uint8_t>& widths, int
     if (widths[k] > maxWidth) ThrowCorrupt("Huffman code too long");
     sorted[k] = uint32_t(widths[k]) << 16 | uint32_t(k);
   }
-  SortEntries(sorted);
+  if (referenceSort_) SortByWidthReference(sorted);
+  else sorter_.Sort(sorted);
   auto key = [&](size_t pos) { return int(sorted[pos] >> 16); };
   auto sym = [&](size_t pos) { return uint16_t(sorted[pos]); };
 
@@ -119,31 +89,39 @@ void HuffmanDecodeTable::Read(BitReader& in, int maxWidth, int cap) {
   const int base = int(in.Read(4));
   const int modulus = int(in.Read(4));
 
-  std::vector<uint8_t> auxWidths(size_t(modulus) + 1);
+  // The scratch buffers and the auxiliary table live on between blocks:
+  // small members read a pair of tables each, and their allocations showed
+  // in the profile beside the decoding itself.
+  std::vector<uint8_t>& auxWidths = scratch_;
+  auxWidths.resize(size_t(modulus) + 1);
   for (auto& w : auxWidths) w = uint8_t(in.Read(3));
-  HuffmanDecodeTable aux;
+  if (!aux_) aux_ = std::make_unique<HuffmanDecodeTable>();
+  HuffmanDecodeTable& aux = *aux_;
+  aux.referenceSort_ = referenceSort_;
   aux.BuildFromWidths(auxWidths, 7);
 
-  std::vector<uint8_t> diff;
-  diff.reserve(size_t(count));
-  while (int(diff.size()) < count) {
+  // Differences first, then turned into widths in place.
+  std::vector<uint8_t>& widths = scratch_;
+  widths.clear();
+  while (int(widths.size()) < count) {
     const int a = aux.Decode(in);
     if (a < modulus) {
-      diff.push_back(uint8_t(a));
+      widths.push_back(uint8_t(a));
     } else {
-      int zeros = int(in.Read(4)) + 4;
-      while (zeros-- > 0 && int(diff.size()) < count) diff.push_back(0);
+      const size_t zeros = std::min<size_t>(in.Read(4) + 4, size_t(count) - widths.size());
+      widths.insert(widths.end(), zeros, 0);
     }
     if (in.overrun()) ThrowCorrupt("Huffman table runs past the data");
   }
 
-  std::vector<uint8_t> widths(size_t(count), 0);
   if (modulus > 0) {
     int v = 0;
-    for (int i = 0; i < count; ++i) {
-      v = (v + diff[size_t(i)]) % modulus;
-      widths[size_t(i)] = v == 0 ? 0 : uint8_t(v + base);
+    for (uint8_t& w : widths) {
+      v = (v + w) % modulus;
+      w = v == 0 ? 0 : uint8_t(v + base);
     }
+  } else {
+    std::fill(widths.begin(), widths.end(), uint8_t(0));
   }
   BuildFromWidths(widths, maxWidth);
 }

@@ -2,8 +2,10 @@
 
 #include "ace/bit_reader.h"
 #include "ace/error.h"
+#include "ace/width_sort.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace vesk::ace {
@@ -45,6 +47,10 @@ class HuffmanDecodeTable {
   // the slot table is tested against.
   int DecodeReference(BitReader& in) const;
 
+  // Sorts the widths with the format's quicksort step by step instead of the
+  // faster equivalent (the decoder's plain path).
+  void SetReferenceSort(bool on) { referenceSort_ = on; }
+
   int maxWidth() const { return maxWidth_; }
   // Symbol | decoding width << 9 for a W-bit index, or kInvalidSlot.
   uint16_t Slot(uint32_t index) const { return slots_[index]; }
@@ -63,6 +69,10 @@ class HuffmanDecodeTable {
   std::vector<uint32_t> pairs_;
   std::vector<uint32_t> sorted_;  // width << 16 | symbol, kept to spare allocations
   std::vector<Code> codes_;
+  std::vector<uint8_t> scratch_;             // Read: the differences, then the widths
+  std::unique_ptr<HuffmanDecodeTable> aux_;  // Read: the table the widths are coded with
+  WidthSorter sorter_;
+  bool referenceSort_ = false;
   int maxWidth_ = 0;
 };
 

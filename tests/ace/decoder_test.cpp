@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <map>
+#include <random>
 
 namespace vesk::ace {
 namespace {
@@ -36,6 +37,31 @@ TEST(AceHuffman, TieOrderOfTheFormatsSort) {
       CodeStrings({2, 2, 4, 0, 3, 3, 3, 4}, 7),
       (std::map<int, std::string>{{1, "00"}, {0, "01"}, {6, "100"}, {4, "101"}, {5, "110"}, {2, "1110"}, {7, "1111"}}));
   EXPECT_EQ(CodeStrings({1, 1, 0}, 7), (std::map<int, std::string>{{1, "0"}, {0, "1"}}));
+}
+
+// The fast sort must leave entries in exactly the order of the format's
+// quicksort: width lists of every length a table can have, with few or many
+// distinct widths, long runs of one width and many unused symbols (where the
+// fast sort takes its shortcut), one sorter reused throughout as a decoder
+// reuses it.
+TEST(AceHuffman, FastWidthSortKeepsTheQuicksortsOrder) {
+  std::mt19937 rng(7);
+  WidthSorter sorter;
+  for (int round = 0; round < 3000; ++round) {
+    const size_t count = 1 + rng() % 300;
+    const int distinct = 1 + int(rng() % 12);
+    const unsigned unusedPercent = rng() % 100;
+    std::vector<uint32_t> entries(count);
+    for (size_t k = 0; k < count; ++k) {
+      const uint32_t width = rng() % 100 < unusedPercent ? 0 : 1 + rng() % unsigned(distinct);
+      entries[k] = width << 16 | uint32_t(k);
+    }
+    if (round % 5 == 0) std::sort(entries.begin(), entries.begin() + std::ptrdiff_t(count / 2));  // long equal runs
+    std::vector<uint32_t> expected = entries;
+    SortByWidthReference(expected);
+    sorter.Sort(entries);
+    ASSERT_EQ(entries, expected) << "round " << round << ", " << count << " entries";
+  }
 }
 
 TEST(AceHuffman, RejectsOversubscribedAndOverlongTables) {
