@@ -127,33 +127,81 @@ void Decoder::DecodeLzSymbols(size_t limit, uint64_t start) {
 
 namespace {
 
-// Copies `count` bytes from `distance` back when neither range wraps around
-// the window. From a distance of 8 on, eight bytes at a time: each word is read
-// before it is written and lies at least 8 bytes back, so no byte of a
-// repeating pattern is read before it was produced.
-inline void CopyWithin(uint8_t* w, size_t d, size_t s, size_t count, uint64_t distance) {
-  size_t i = 0;
+// Makes a copy of `count` bytes from `distance` back whose source and
+// destination both lie inside the window's buffer. Word-wide where that gives
+// the same bytes as copying one at a time: from a distance of 8 on, each word
+// is read only after every byte of it was produced, and the last word
+// overlaps the one before it instead of running past the copy (the bytes
+// behind the copy are history that later copies may still need).
+inline void CopyForward(uint8_t* d, size_t distance, size_t count) {
+  const uint8_t* s = d - distance;
   if (distance >= 8) {
-    for (; i + 8 <= count; i += 8) std::memcpy(w + d + i, w + s + i, 8);
+    if (count < 8) {
+      // Source and destination do not overlap: two overlapping halves.
+      if (count >= 4) {
+        uint32_t head, tail;
+        std::memcpy(&head, s, 4);
+        std::memcpy(&tail, s + count - 4, 4);
+        std::memcpy(d, &head, 4);
+        std::memcpy(d + count - 4, &tail, 4);
+      } else if (count >= 2) {
+        uint16_t head, tail;
+        std::memcpy(&head, s, 2);
+        std::memcpy(&tail, s + count - 2, 2);
+        std::memcpy(d, &head, 2);
+        std::memcpy(d + count - 2, &tail, 2);
+      } else if (count == 1) {
+        d[0] = s[0];  // a copy cut at the end of the request
+      }
+      return;
+    }
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) std::memcpy(d + i, s + i, 8);
+    if (i < count) std::memcpy(d + count - 8, s + count - 8, 8);
+    return;
   }
-  for (; i < count; ++i) w[d + i] = w[s + i];
+  if (distance == 1) {
+    std::memset(d, s[0], count);
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) d[i] = s[i];
+}
+
+// Moves the recent distance in slot k to the front (k = 0-3).
+inline uint32_t TakeRecentDistance(std::array<uint32_t, 4>& cache, int k) {
+  const uint32_t value = cache[size_t(k)];
+  switch (k) {
+    case 3: cache[3] = cache[2]; [[fallthrough]];
+    case 2: cache[2] = cache[1]; [[fallthrough]];
+    case 1:
+      cache[1] = cache[0];
+      cache[0] = value;
+      break;
+    default: break;
+  }
+  return value;
 }
 
 }  // namespace
 
-// The fast loop: the bit buffer, the position, the block count and the
+// The fast loop: the bit buffer, the output position, the block count and the
 // distance cache are held in locals (a byte stored into the window could alias
-// any member), literals come two per lookup where the table allows, and copies
-// are decoded and made in place. Mode switches, block tables and errors go
-// through the plain steps with the state written back.
+// any member), output goes through a plain pointer over a stretch of the
+// window that does not wrap, literals come two per lookup where the table
+// allows, and copies are decoded and made in place. Mode switches, block
+// tables and errors go through the plain steps with the state written back.
 void Decoder::DecodeLzFast(size_t limit, uint64_t start) {
   BitReader& in = *bits_;
   uint8_t* const w = window_.data();
-  const uint64_t mask = mask_;
   const size_t windowSize = window_.size();
   const uint64_t end = start + limit;
   constexpr int kIndexShift = 64 - kMainWidth;
-  while (pos_ < end && copyLeft_ == 0) {
+  while (pos_ < end) {
+    if (copyLeft_ > 0) {
+      // A copy cut at the end of the buffer goes on at its start.
+      CopyMatch(std::min<size_t>(copyLeft_, end - pos_));
+      continue;
+    }
     if (in.overrun()) ThrowCorrupt("compressed data end before the file is complete");
     if (blockLeft_ == 0) {
       ReadBlockTables();
@@ -167,9 +215,16 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start) {
       if (!HandleNonLiteral(symbol, size_t(pos_ - start), limit)) return;
       continue;
     }
+    // This pass fills the window from `out` up to the end of the request or
+    // of the buffer, whichever comes first; positions are offsets from `base`.
+    const size_t at = size_t(pos_ & mask_);
+    const uint64_t base = pos_ - at;
+    uint8_t* out = w + at;
+    uint8_t* const outEnd = w + size_t(std::min<uint64_t>(windowSize, at + (end - pos_)));
+    const uint64_t historyOffset = historyStart_ - base;     // may wrap below zero: compared as distances
+    const uint64_t fileEndOffset = start + rawLeft_ - base;  // where this file's bytes end
     const bool pairs = mainTable_.hasLiteralPairs();
     BitReader::Bits bits = in.Take();
-    uint64_t pos = pos_;
     uint32_t blockLeft = blockLeft_;
     std::array<uint32_t, 4> cache = distanceCache_;
     int64_t overrunBelow = in.OverrunBelow();
@@ -180,11 +235,11 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start) {
     };
     auto writeBack = [&] {
       in.Give(bits);
-      pos_ = pos;
+      pos_ = base + uint64_t(out - w);
       blockLeft_ = blockLeft;
       distanceCache_ = cache;
     };
-    while (pos < end && blockLeft > 0) {
+    while (out < outEnd && blockLeft > 0) {
       if (bits.count < 32) {
         in.TopUp(bits);
         overrunBelow = in.OverrunBelow();
@@ -194,11 +249,11 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start) {
       if (pairs) {
         const uint32_t pair = mainTable_.Pair(index);
         // The plain loop checks for overrun between the two literals too.
-        if ((pair & HuffmanDecodeTable::kPairFlag) && blockLeft >= 2 && end - pos >= 2 &&
+        if ((pair & HuffmanDecodeTable::kPairFlag) && blockLeft >= 2 && outEnd - out >= 2 &&
             bits.count - int((pair >> 9) & 15) >= overrunBelow) {
-          w[pos & mask] = uint8_t(pair);
-          w[(pos + 1) & mask] = uint8_t(pair >> 13);
-          pos += 2;
+          out[0] = uint8_t(pair);
+          out[1] = uint8_t(pair >> 13);
+          out += 2;
           blockLeft -= 2;
           consume(int((pair >> 21) & 31));
           continue;
@@ -213,8 +268,7 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start) {
       --blockLeft;
       const int main = slot & 511;
       if (main < kFirstCopySymbol) {
-        w[pos & mask] = uint8_t(main);
-        ++pos;
+        *out++ = uint8_t(main);
         continue;
       }
       if (main >= kSwitchSymbol) {
@@ -226,9 +280,7 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start) {
       int lengthBase;
       if (main < kFirstNewDistanceSymbol) {
         const int k = main - kFirstCopySymbol;
-        value = cache[size_t(k)];
-        for (int i = k; i > 0; --i) cache[size_t(i)] = cache[size_t(i - 1)];
-        cache[0] = value;
+        value = TakeRecentDistance(cache, k);
         lengthBase = k < 2 ? 2 : 3;
       } else {
         const int b = main - kFirstNewDistanceSymbol;
@@ -253,24 +305,26 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start) {
       consume(lengthSlot >> 9);
       const uint32_t length = uint32_t(lengthSlot & 511) + uint32_t(lengthBase);
       const uint64_t distance = uint64_t(value) + 1;
-      if (distance > pos - historyStart_ || distance > dictionarySize_) {
+      const uint64_t offset = uint64_t(out - w);
+      if (distance > offset - historyOffset || distance > dictionarySize_) {
         writeBack();
         ThrowCorrupt("copy reaches before the start of the data");
       }
-      if (length > rawLeft_ - (pos - start)) {
+      if (length > fileEndOffset - offset) {
         writeBack();
         ThrowCorrupt("copy runs past the end of the file");
       }
-      const size_t now = size_t(std::min<uint64_t>(length, end - pos));
-      const size_t s = size_t((pos - distance) & mask), d = size_t(pos & mask);
-      if (s + now <= windowSize && d + now <= windowSize) {
-        CopyWithin(w, d, s, now, distance);
+      const size_t now = std::min<size_t>(length, size_t(outEnd - out));
+      if (distance <= offset) {
+        CopyForward(out, size_t(distance), now);
       } else {
-        for (size_t i = 0; i < now; ++i) w[(pos + i) & mask] = w[(pos - distance + i) & mask];
+        // The source lies across the buffer's end, in the oldest history.
+        const uint64_t pos = base + offset;
+        for (size_t i = 0; i < now; ++i) out[i] = w[(pos - distance + i) & mask_];
       }
-      pos += now;
+      out += now;
       if (now < length) {
-        // The rest of the copy comes with the next call.
+        // The rest of the copy comes after the wrap, or with the next call.
         copyDistance_ = uint32_t(distance);
         copyLeft_ = uint32_t(length - now);
         break;

@@ -71,8 +71,10 @@ TEST(AceHuffman, RejectsOversubscribedAndOverlongTables) {
 }
 
 // Decodes every member of an archive (in order, as a solid archive needs)
-// with the fast or the reference paths; returns name -> data.
-std::map<std::string, std::vector<uint8_t>> DecodeAll(const fs::path& archive, const char* password, bool reference) {
+// with the fast or the reference paths, asking for `chunk` bytes at a time;
+// returns name -> data.
+std::map<std::string, std::vector<uint8_t>> DecodeAll(const fs::path& archive, const char* password, bool reference,
+                                                      size_t chunk = 4097) {
   ArchiveReader reader(archive.string());
   reader.Open();
   Decoder decoder;
@@ -90,7 +92,7 @@ std::map<std::string, std::vector<uint8_t>> DecodeAll(const fs::path& archive, c
     decoder.StartFile(*src, e.method, e.dictionaryBits, e.originalSize, reader.mainHeader().IsSolid());
     std::vector<uint8_t> data(e.originalSize);
     size_t done = 0;
-    while (size_t n = decoder.Read(data.data() + done, std::min<size_t>(4097, data.size() - done))) done += n;
+    while (size_t n = decoder.Read(data.data() + done, std::min<size_t>(chunk, data.size() - done))) done += n;
     EXPECT_EQ(done, data.size()) << e.name;
     reader.SkipData();
     EXPECT_EQ(Crc32(data.data(), data.size()), reader.finalCrc()) << e.name;
@@ -108,10 +110,11 @@ TEST(AceDecoder, FastPathsEqualReferencePathsOnEveryFixture) {
   for (const Case c : {Case{"v1/onefile.ace", ""}, Case{"v1/zdir.ace", ""}, Case{"v1/multivolume.ace", ""},
                        Case{"v2/dir2.ace", ""}, Case{"v2/passwd2.ace", "1234"}}) {
     const fs::path path = test::FixtureDir() / c.archive;
-    const auto fast = DecodeAll(path, c.password, false);
     const auto plain = DecodeAll(path, c.password, true);
-    EXPECT_FALSE(fast.empty()) << c.archive;
-    EXPECT_TRUE(fast == plain) << c.archive;
+    EXPECT_FALSE(plain.empty()) << c.archive;
+    // Small and odd requests cut copies and literal pairs at every length.
+    for (size_t chunk : {size_t(4097), size_t(1), size_t(7)})
+      EXPECT_TRUE(DecodeAll(path, c.password, false, chunk) == plain) << c.archive << ", " << chunk << " bytes a call";
   }
 }
 
