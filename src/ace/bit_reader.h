@@ -48,6 +48,13 @@ class BitReader {
     count_ = b.count;
   }
   void TopUp(Bits& b) {
+    if (b.count <= 32 && end_ - pos_ >= 4) {
+      // The common case inline: one more word from the buffer is enough.
+      b.buffer |= uint64_t(LoadWord(pos_)) << (32 - b.count);
+      b.count += 32;
+      pos_ += 4;
+      return;
+    }
     Give(b);
     Refill();
     b = Take();
@@ -62,11 +69,15 @@ class BitReader {
   int64_t OverrunBelow() const { return int64_t(zeroWordsFed_) * 32 - kOverrunSlackBits; }
 
  private:
+  static uint32_t LoadWord(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+  }
+
   void Refill() {
     while (count_ <= 32) {
       uint32_t word;
       if (end_ - pos_ >= 4) {
-        word = uint32_t(pos_[0]) | uint32_t(pos_[1]) << 8 | uint32_t(pos_[2]) << 16 | uint32_t(pos_[3]) << 24;
+        word = LoadWord(pos_);
         pos_ += 4;
       } else {
         word = SlowWord();
@@ -96,8 +107,7 @@ class BitReader {
       pos_ = input_.data();
       end_ = input_.data() + have + got;
       if (end_ - pos_ >= 4) {
-        const uint32_t word =
-            uint32_t(pos_[0]) | uint32_t(pos_[1]) << 8 | uint32_t(pos_[2]) << 16 | uint32_t(pos_[3]) << 24;
+        const uint32_t word = LoadWord(pos_);
         pos_ += 4;
         return word;
       }

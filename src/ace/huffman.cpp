@@ -100,24 +100,48 @@ void HuffmanDecodeTable::Read(BitReader& in, int maxWidth, int cap) {
   aux.referenceSort_ = referenceSort_;
   aux.BuildFromWidths(auxWidths, 7);
 
-  // Differences first, then turned into widths in place.
+  // Differences first, then turned into widths in place; the reader's bits
+  // are held in locals for the loop.
   std::vector<uint8_t>& widths = scratch_;
-  widths.clear();
-  while (int(widths.size()) < count) {
-    const int a = aux.Decode(in);
-    if (a < modulus) {
-      widths.push_back(uint8_t(a));
-    } else {
-      const size_t zeros = std::min<size_t>(in.Read(4) + 4, size_t(count) - widths.size());
-      widths.insert(widths.end(), zeros, 0);
+  widths.resize(size_t(count));
+  BitReader::Bits bits = in.Take();
+  int64_t overrunBelow = in.OverrunBelow();
+  const int auxWidth = aux.maxWidth_;
+  size_t filled = 0;
+  while (filled < size_t(count)) {
+    if (bits.count < 32) {
+      in.TopUp(bits);
+      overrunBelow = in.OverrunBelow();
     }
-    if (in.overrun()) ThrowCorrupt("Huffman table runs past the data");
+    const uint16_t slot = aux.slots_[size_t(bits.buffer >> (64 - auxWidth))];
+    if (slot == kInvalidSlot) {
+      in.Give(bits);
+      ThrowCorrupt("unassigned Huffman code");
+    }
+    bits.buffer <<= slot >> 9;
+    bits.count -= slot >> 9;
+    const int a = slot & 511;
+    if (a < modulus) {
+      widths[filled++] = uint8_t(a);
+    } else {
+      const size_t zeros = std::min<size_t>(size_t(bits.buffer >> 60) + 4, size_t(count) - filled);
+      bits.buffer <<= 4;
+      bits.count -= 4;
+      std::fill_n(widths.begin() + std::ptrdiff_t(filled), zeros, uint8_t(0));
+      filled += zeros;
+    }
+    if (bits.count < overrunBelow) {
+      in.Give(bits);
+      ThrowCorrupt("Huffman table runs past the data");
+    }
   }
+  in.Give(bits);
 
   if (modulus > 0) {
     int v = 0;
     for (uint8_t& w : widths) {
-      v = (v + w) % modulus;
+      v += w;  // both below the modulus: one subtraction does for the remainder
+      if (v >= modulus) v -= modulus;
       w = v == 0 ? 0 : uint8_t(v + base);
     }
   } else {
