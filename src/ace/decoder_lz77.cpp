@@ -156,6 +156,16 @@ inline void CopyForward(uint8_t* d, size_t distance, size_t count) {
       return;
     }
     size_t i = 0;
+    if (distance >= 16) {
+      // Sixteen at a time where a word never reads bytes the one before it
+      // is still writing.
+      for (; i + 16 <= count; i += 16) std::memcpy(d + i, s + i, 16);
+      if (i == count) return;
+      if (count >= 16) {
+        std::memcpy(d + count - 16, s + count - 16, 16);
+        return;
+      }
+    }
     for (; i + 8 <= count; i += 8) std::memcpy(d + i, s + i, 8);
     if (i < count) std::memcpy(d + count - 8, s + count - 8, 8);
     return;
