@@ -47,17 +47,19 @@ class BitReader {
     bits_ = b.buffer;
     count_ = b.count;
   }
-  void TopUp(Bits& b) {
+  // Takes and returns the buffer by value: a buffer whose address never
+  // leaves the loop can stay in registers across the loop's byte stores.
+  [[nodiscard]] Bits TopUp(Bits b) {
     if (b.count <= 32 && end_ - pos_ >= 4) {
       // The common case inline: one more word from the buffer is enough.
       b.buffer |= uint64_t(LoadWord(pos_)) << (32 - b.count);
       b.count += 32;
       pos_ += 4;
-      return;
+      return b;
     }
     Give(b);
     Refill();
-    b = Take();
+    return Take();
   }
 
   // True once the decoder has consumed more padding than the last symbols of

@@ -234,6 +234,13 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start) {
     const uint64_t historyOffset = historyStart_ - base;     // may wrap below zero: compared as distances
     const uint64_t fileEndOffset = start + rawLeft_ - base;  // where this file's bytes end
     const bool pairs = mainTable_.hasLiteralPairs();
+    // Every array and limit the loop reads, in locals: a byte stored into the
+    // window could alias any member, which would reload them after each one.
+    const uint16_t* const mainSlots = mainTable_.SlotData();
+    const uint32_t* const pairSlots = mainTable_.PairData();
+    const uint16_t* const lengthSlots = lengthTable_.SlotData();
+    const uint64_t dictionarySize = dictionarySize_;
+    const uint64_t mask = mask_;
     BitReader::Bits bits = in.Take();
     uint32_t blockLeft = blockLeft_;
     std::array<uint32_t, 4> cache = distanceCache_;
@@ -251,13 +258,13 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start) {
     };
     while (out < outEnd && blockLeft > 0) {
       if (bits.count < 32) {
-        in.TopUp(bits);
+        bits = in.TopUp(bits);
         overrunBelow = in.OverrunBelow();
       }
       if (bits.count < overrunBelow) break;  // the outer loop reports it, as the plain loop would here
       const uint32_t index = uint32_t(bits.buffer >> kIndexShift);
       if (pairs) {
-        const uint32_t pair = mainTable_.Pair(index);
+        const uint32_t pair = pairSlots[index];
         // The plain loop checks for overrun between the two literals too.
         if ((pair & HuffmanDecodeTable::kPairFlag) && blockLeft >= 2 && outEnd - out >= 2 &&
             bits.count - int((pair >> 9) & 15) >= overrunBelow) {
@@ -269,7 +276,7 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start) {
           continue;
         }
       }
-      const uint16_t slot = mainTable_.Slot(index);
+      const uint16_t slot = mainSlots[index];
       if (slot == HuffmanDecodeTable::kInvalidSlot) {
         writeBack();
         ThrowCorrupt("unassigned Huffman code");
@@ -304,10 +311,10 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start) {
         lengthBase = value <= 255 ? 2 : value <= 8191 ? 3 : 4;
       }
       if (bits.count < 32) {
-        in.TopUp(bits);
+        bits = in.TopUp(bits);
         overrunBelow = in.OverrunBelow();
       }
-      const uint16_t lengthSlot = lengthTable_.Slot(uint32_t(bits.buffer >> kIndexShift));
+      const uint16_t lengthSlot = lengthSlots[bits.buffer >> kIndexShift];
       if (lengthSlot == HuffmanDecodeTable::kInvalidSlot) {
         writeBack();
         ThrowCorrupt("unassigned Huffman code");
@@ -316,7 +323,7 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start) {
       const uint32_t length = uint32_t(lengthSlot & 511) + uint32_t(lengthBase);
       const uint64_t distance = uint64_t(value) + 1;
       const uint64_t offset = uint64_t(out - w);
-      if (distance > offset - historyOffset || distance > dictionarySize_) {
+      if (distance > offset - historyOffset || distance > dictionarySize) {
         writeBack();
         ThrowCorrupt("copy reaches before the start of the data");
       }
@@ -330,7 +337,7 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start) {
       } else {
         // The source lies across the buffer's end, in the oldest history.
         const uint64_t pos = base + offset;
-        for (size_t i = 0; i < now; ++i) out[i] = w[(pos - distance + i) & mask_];
+        for (size_t i = 0; i < now; ++i) out[i] = w[(pos - distance + i) & mask];
       }
       out += now;
       if (now < length) {

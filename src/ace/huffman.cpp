@@ -110,7 +110,7 @@ void HuffmanDecodeTable::Read(BitReader& in, int maxWidth, int cap) {
   size_t filled = 0;
   while (filled < size_t(count)) {
     if (bits.count < 32) {
-      in.TopUp(bits);
+      bits = in.TopUp(bits);
       overrunBelow = in.OverrunBelow();
     }
     const uint16_t slot = aux.slots_[size_t(bits.buffer >> (64 - auxWidth))];

@@ -41,6 +41,9 @@ class HuffmanDecodeTable {
   void BuildLiteralPairs();
   // 0 or kPairFlag | total width << 21 | second literal << 13 | first width << 9 | first literal.
   uint32_t Pair(uint32_t index) const { return pairs_[index]; }
+  // The slot and pair arrays themselves, for loops that keep them in locals.
+  const uint16_t* SlotData() const { return slots_.data(); }
+  const uint32_t* PairData() const { return pairs_.data(); }
   bool hasLiteralPairs() const { return !pairs_.empty(); }
 
   // Bit-at-a-time decoding by searching the code list: the plain reference
