@@ -35,6 +35,11 @@ struct Member {
 struct Archive {
   bool solid;
   std::vector<Member> members;
+
+  // A solid archive's members see the ones before them; its first member,
+  // like every member of another archive, starts without history (the
+  // decoder is reused across archives and passes).
+  bool KeepsHistory(const Member& m) const { return solid && &m != &members.front(); }
 };
 
 // The same text as the LZ77 members decode to, deflated by zlib.
@@ -94,7 +99,7 @@ void DecodeOnce(const Archive& a, Decoder& decoder, std::vector<uint8_t>& out, s
   for (const Member& m : a.members) {
     MemorySource source(m.packed);
     const double start = WallSeconds();
-    decoder.StartFile(source, m.method, m.dictionaryBits, m.originalSize, a.solid);
+    decoder.StartFile(source, m.method, m.dictionaryBits, m.originalSize, a.KeepsHistory(m));
     uint64_t total = 0;
     while (size_t n = decoder.Read(out.data(), out.size())) total += n;
     const double s = WallSeconds() - start;
@@ -113,7 +118,7 @@ std::vector<ZlibText> DeflateLz77Text(const std::vector<Archive>& archives) {
     Decoder decoder;
     for (const Member& m : a.members) {
       MemorySource source(m.packed);
-      decoder.StartFile(source, m.method, m.dictionaryBits, m.originalSize, a.solid);
+      decoder.StartFile(source, m.method, m.dictionaryBits, m.originalSize, a.KeepsHistory(m));
       std::vector<uint8_t> text;
       while (size_t n = decoder.Read(out.data(), out.size())) text.insert(text.end(), out.data(), out.data() + n);
       if (m.method != 1 || text.empty()) continue;
@@ -136,7 +141,7 @@ void Lz77PassOnce(const std::vector<const Archive*>& lz77, Decoder& decoder, std
   for (const Archive* a : lz77) {
     for (const Member& m : a->members) {
       MemorySource source(m.packed);
-      decoder.StartFile(source, m.method, m.dictionaryBits, m.originalSize, a->solid);
+      decoder.StartFile(source, m.method, m.dictionaryBits, m.originalSize, a->KeepsHistory(m));
       while (size_t n = decoder.Read(out.data(), out.size()))
         if (m.method == 1) tally.bytes += n;
     }

@@ -15,7 +15,9 @@ namespace vesk::ace {
 class ByteBuffer {
  public:
   ByteBuffer() = default;
-  explicit ByteBuffer(size_t size) : bytes_(new uint8_t[size]), size_(size) {}  // default-initialised: no clearing
+  // Default-initialised: no clearing. `slack` bytes more lie behind the end,
+  // for word-wide writes that may run a little past it.
+  explicit ByteBuffer(size_t size, size_t slack = 0) : bytes_(new uint8_t[size + slack]), size_(size) {}
 
   uint8_t* data() { return bytes_.get(); }
   const uint8_t* data() const { return bytes_.get(); }

@@ -29,7 +29,7 @@ void Decoder::ReserveWindow(uint64_t reach) {
   const size_t wanted =
       span >= windowLimit_ ? windowLimit_ : std::max(std::bit_ceil(size_t(span)), size_t(1) << kMinWindowBits);
   if (window_.size() >= wanted) return;
-  ByteBuffer grown(wanted);
+  ByteBuffer grown(wanted, decoding::kCopyOvershoot);
   const uint64_t newMask = wanted - 1;
   const uint64_t keep = std::min<uint64_t>(pos_, window_.size());
   for (uint64_t p = pos_ - keep; p < pos_; ++p) grown[p & newMask] = window_[p & mask_];

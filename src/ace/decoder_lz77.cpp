@@ -192,6 +192,24 @@ inline uint32_t TakeRecentDistance(std::array<uint32_t, 4>& cache, int k) {
   return value;
 }
 
+// A copy that may write up to kCopyOvershoot - 1 bytes past its end: whole
+// words of 16 (or 8) bytes, each read only after every byte of it was produced.
+inline void CopyOvershooting(uint8_t* d, size_t distance, size_t count) {
+  const uint8_t* s = d - distance;
+  size_t i = 0;
+  if (distance >= 16) {
+    do {
+      std::memcpy(d + i, s + i, 16);
+      i += 16;
+    } while (i < count);
+  } else {
+    do {
+      std::memcpy(d + i, s + i, 8);
+      i += 8;
+    } while (i < count);
+  }
+}
+
 }  // namespace
 
 // The fast loop: the bit buffer, the output position, the block count and the
@@ -234,6 +252,12 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start) {
     const uint64_t historyOffset = historyStart_ - base;     // may wrap below zero: compared as distances
     const uint64_t fileEndOffset = start + rawLeft_ - base;  // where this file's bytes end
     const bool pairs = mainTable_.hasLiteralPairs();
+    // The bytes just past a copy hold either positions still to come in this
+    // call or the oldest history. While the window holds this call's bytes,
+    // the history and kCopyOvershoot more (short files, or the start of a
+    // long one), that history is out of reach, so copies may run past their
+    // end; once it is full, they stop exactly.
+    const bool mayOvershoot = windowSize >= (end - historyStart_) + kCopyOvershoot;
     // Every array and limit the loop reads, in locals: a byte stored into the
     // window could alias any member, which would reload them after each one.
     const uint16_t* const mainSlots = mainTable_.SlotData();
@@ -333,7 +357,8 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start) {
       }
       const size_t now = std::min<size_t>(length, size_t(outEnd - out));
       if (distance <= offset) {
-        CopyForward(out, size_t(distance), now);
+        if (mayOvershoot && distance >= 8) CopyOvershooting(out, size_t(distance), now);
+        else CopyForward(out, size_t(distance), now);
       } else {
         // The source lies across the buffer's end, in the oldest history.
         const uint64_t pos = base + offset;

@@ -26,6 +26,10 @@ inline constexpr int kFirstNewDistanceSymbol = 260;  // 260 + b: copy with a new
 inline constexpr int kSwitchSymbol = 283;            // method 2: a mode byte and its parameters follow
 // Bits of the count of main symbols in an LZ77 block (1-32767).
 inline constexpr int kBlockCountBits = 15;
+// Copies may write this many bytes past their end where nothing there is
+// still needed (see DecodeLzFast); the window has as many spare bytes behind
+// its end.
+inline constexpr size_t kCopyOvershoot = 16;
 // Literal pairs cost a pass over the table's 2048 slots: worth it only for
 // blocks of many symbols.
 inline constexpr uint32_t kPairTableMinSymbols = 1024;
