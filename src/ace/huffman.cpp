@@ -1,6 +1,7 @@
 #include "ace/huffman.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace vesk::ace {
@@ -44,7 +45,25 @@ void HuffmanDecodeTable::BuildFromWidths(const std::vector<uint8_t>& widths, int
   }
 }
 
+// The share of W-bit indexes that start with two whole literal codes: the
+// chance that a lookup yields two bytes.
+double HuffmanDecodeTable::LiteralPairShare() const {
+  std::array<double, 16> literalShare{};  // by width: the indexes a literal code of that width covers
+  for (const Code& c : codes_)
+    if (c.symbol < 256 && !c.forced) literalShare[size_t(c.width)] += 1.0 / double(1u << c.width);
+  double share = 0;
+  for (int first = 1; first < maxWidth_; ++first)
+    for (int second = 1; first + second <= maxWidth_; ++second)
+      share += literalShare[size_t(first)] * literalShare[size_t(second)];
+  return share;
+}
+
 void HuffmanDecodeTable::BuildLiteralPairs() {
+  pairs_.clear();
+  // Where few lookups could yield two literals (data that is mostly copies,
+  // or long literal codes), the table and its test on every symbol cost more
+  // than they save.
+  if (LiteralPairShare() < kMinLiteralPairShare) return;
   pairs_.assign(slots_.size(), kNoPair);
   // A lone code decodes with one bit but spans slots of its transmitted
   // width, so its slot does not follow from the leading bit alone.

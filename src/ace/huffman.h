@@ -38,6 +38,9 @@ class HuffmanDecodeTable {
   // code, so one lookup yields two bytes. Built on request (LZ77 main tables).
   static constexpr uint32_t kPairFlag = 1u << 31;
   static constexpr uint32_t kNoPair = 0;
+  // Left out (hasLiteralPairs false) where fewer than kMinLiteralPairShare of
+  // the indexes would hold a pair.
+  static constexpr double kMinLiteralPairShare = 0.125;
   void BuildLiteralPairs();
   // 0 or kPairFlag | total width << 21 | second literal << 13 | first width << 9 | first literal.
   uint32_t Pair(uint32_t index) const { return pairs_[index]; }
@@ -68,6 +71,8 @@ class HuffmanDecodeTable {
   const std::vector<Code>& codes() const { return codes_; }
 
  private:
+  double LiteralPairShare() const;
+
   std::vector<uint16_t> slots_;
   std::vector<uint32_t> pairs_;
   std::vector<uint32_t> sorted_;  // width << 16 | symbol, kept to spare allocations

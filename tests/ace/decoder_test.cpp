@@ -151,6 +151,32 @@ TEST(AceDecoder, FastPathsEqualReferencePathsAcrossTheWindowWrap) {
   }
 }
 
+// Text with few repeats is mostly literals with short codes, where the fast
+// loop decodes two literals a lookup; the request sizes cut pairs at odd
+// places. Also a table that has pairs beside one that leaves them out.
+TEST(AceDecoder, LiteralPairsEqualThePlainPath) {
+  TempDir dir;
+  std::mt19937 rng(11);
+  std::vector<uint8_t> letters(200000), copies;
+  for (uint8_t& c : letters) c = uint8_t(rng() % 7 == 0 ? ' ' : 'a' + rng() % 12);
+  for (int i = 0; i < 4000; ++i)
+    copies.insert(copies.end(), {'r', 'e', 'l', 'e', 'a', 's', 'e', ' ', uint8_t('0' + i % 10)});
+  const fs::path path = dir.path() / "letters.ace";
+  ArchiveWriter w;
+  WriterOptions options;
+  options.solid = true;
+  ASSERT_TRUE(w.Create(path.string(), options)) << w.Error();
+  for (const auto* data : {&letters, &copies}) {
+    ASSERT_TRUE(w.BeginFile(data == &letters ? "letters" : "copies", DosTimeFromUnix(1700000000)));
+    ASSERT_TRUE(w.Write(data->data(), data->size()));
+    ASSERT_TRUE(w.EndFile());
+  }
+  ASSERT_TRUE(w.Close()) << w.Error();
+  const auto plain = DecodeAll(path, "", true);
+  for (size_t chunk : {size_t(4097), size_t(1), size_t(7)})
+    EXPECT_TRUE(DecodeAll(path, "", false, chunk) == plain) << chunk << " bytes a call";
+}
+
 // Inputs the decoder fuzzers found, kept under tests/fuzz/ace/regressions as
 // <target>-<what>.bin in the fuzzers' own format: fast and plain paths must
 // agree on each (same bytes, or both refuse).
