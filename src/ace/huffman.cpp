@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace vesk::ace {
@@ -119,20 +120,25 @@ void HuffmanDecodeTable::Read(BitReader& in, int maxWidth, int cap) {
   aux.referenceSort_ = referenceSort_;
   aux.BuildFromWidths(auxWidths, 7);
 
-  // Differences first, then turned into widths in place; the reader's bits
-  // are held in locals for the loop.
+  // Differences first, then turned into widths in place. The reader's bits,
+  // the auxiliary slots and the output are held in locals (a byte store could
+  // alias any member), and a run of zeros is stored whole (at most 19 bytes,
+  // into spare room behind the list).
+  constexpr size_t kLongestZeroRun = 19;
   std::vector<uint8_t>& widths = scratch_;
-  widths.resize(size_t(count));
+  widths.resize(size_t(count) + kLongestZeroRun);
+  uint8_t* const out = widths.data();
+  const uint16_t* const auxSlots = aux.slots_.data();
+  const int auxShift = 64 - aux.maxWidth_;
   BitReader::Bits bits = in.Take();
   int64_t overrunBelow = in.OverrunBelow();
-  const int auxWidth = aux.maxWidth_;
   size_t filled = 0;
   while (filled < size_t(count)) {
     if (bits.count < 32) {
       bits = in.TopUp(bits);
       overrunBelow = in.OverrunBelow();
     }
-    const uint16_t slot = aux.slots_[size_t(bits.buffer >> (64 - auxWidth))];
+    const uint16_t slot = auxSlots[bits.buffer >> auxShift];
     if (slot == kInvalidSlot) {
       in.Give(bits);
       ThrowCorrupt("unassigned Huffman code");
@@ -141,13 +147,13 @@ void HuffmanDecodeTable::Read(BitReader& in, int maxWidth, int cap) {
     bits.count -= slot >> 9;
     const int a = slot & 511;
     if (a < modulus) {
-      widths[filled++] = uint8_t(a);
+      out[filled++] = uint8_t(a);
     } else {
-      const size_t zeros = std::min<size_t>(size_t(bits.buffer >> 60) + 4, size_t(count) - filled);
+      const size_t zeros = size_t(bits.buffer >> 60) + 4;
       bits.buffer <<= 4;
       bits.count -= 4;
-      std::fill_n(widths.begin() + std::ptrdiff_t(filled), zeros, uint8_t(0));
-      filled += zeros;
+      std::memset(out + filled, 0, kLongestZeroRun);
+      filled += zeros;  // a run past the count ends the list
     }
     if (bits.count < overrunBelow) {
       in.Give(bits);
@@ -155,6 +161,7 @@ void HuffmanDecodeTable::Read(BitReader& in, int maxWidth, int cap) {
     }
   }
   in.Give(bits);
+  widths.resize(size_t(count));
 
   if (modulus > 0) {
     int v = 0;
