@@ -131,8 +131,8 @@ namespace {
 // destination both lie inside the window's buffer. Word-wide where that gives
 // the same bytes as copying one at a time: from a distance of 8 on, each word
 // is read only after every byte of it was produced, and the last word
-// overlaps the one before it instead of running past the copy (the bytes
-// behind the copy are history that later copies may still need).
+// overlaps the one before it instead of running past the copy (the bytes just
+// past it may be history that later copies still need).
 inline void CopyForward(uint8_t* d, size_t distance, size_t count) {
   const uint8_t* s = d - distance;
   if (distance >= 8) {
