@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "ace/byte_source.h"
 #include "ace/decoder.h"
@@ -81,6 +82,34 @@ TEST(Lz77Encoder, OutputDoesNotDependOnHowTheInputIsCut) {
   const auto a = Encode(whole, data, false, data.size());
   const auto b = Encode(bytewise, data, false, 1);
   EXPECT_EQ(a, b);
+}
+
+// Match finders hand their buffers on to the next ones on their thread: an
+// encoder's bytes must not depend on the window sizes, stale contents or
+// dictionaries it inherits. Each setting is first coded on a thread of its
+// own, then all of them one after the other on one thread, twice.
+TEST(Lz77Encoder, OutputDoesNotDependOnEncodersBeforeIt) {
+  const std::vector<uint8_t> data = test::TextData(300000, 31);
+  struct Setting {
+    int quality;
+    int dictBits;
+  };
+  const Setting settings[] = {{3, 16}, {1, 22}, {2, 10}, {3, 20}, {4, 17}};
+  auto code = [&](const Setting& s) {
+    Lz77Settings lz = Lz77SettingsForQuality(s.quality);
+    lz.dictBits = s.dictBits;
+    Lz77Encoder encoder(lz);
+    return Encode(encoder, data, false, 70000);
+  };
+  std::vector<std::vector<uint8_t>> fresh;
+  for (const Setting& s : settings) {
+    std::thread([&] { fresh.push_back(code(s)); }).join();
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < std::size(settings); ++i) {
+      EXPECT_TRUE(code(settings[i]) == fresh[i]) << "setting " << i << " round " << round;
+    }
+  }
 }
 
 TEST(Lz77Encoder, SmallBlocksAndTinyInputsDecode) {
