@@ -112,6 +112,21 @@ TEST(Lz77Encoder, OutputDoesNotDependOnEncodersBeforeIt) {
   }
 }
 
+// The optimal parser codes on only with a whole span of input ahead; with a
+// small dictionary the window once could not hold that span and slide as
+// well, and the encoder waited for room forever.
+TEST(Lz77Encoder, BestLevelWithSmallDictionariesSlidesAndDecodes) {
+  const std::vector<uint8_t> data = test::TextData(150000, 32);
+  for (int dictBits : {10, 13}) {
+    Lz77Settings settings = Lz77SettingsForQuality(5);
+    settings.dictBits = dictBits;
+    Lz77Encoder encoder(settings);
+    Decoder decoder;
+    EXPECT_TRUE(Decode(decoder, Encode(encoder, data, false, 20000), dictBits, data.size(), false) == data)
+        << "dictionary bits " << dictBits;
+  }
+}
+
 TEST(Lz77Encoder, SmallBlocksAndTinyInputsDecode) {
   struct Case {
     int blockSymbols;

@@ -13,11 +13,11 @@ constexpr size_t kMaxSpareSets = 2;
 
 }  // namespace
 
-MatchFinder::MatchFinder(int dictBits, int hashBytes)
+MatchFinder::MatchFinder(int dictBits, int hashBytes, size_t lookahead)
     : dictSize_(1 << dictBits),
       hashBytes_(hashBytes == 3 ? 3 : 4),
       dictMask_(static_cast<size_t>(dictSize_) - 1),
-      fullWindowSize_(static_cast<size_t>(dictSize_) * 2 + 4096),
+      fullWindowSize_(static_cast<size_t>(dictSize_) * 2 + std::max(lookahead, kDefaultLookahead)),
       windowSize_(std::min<size_t>(fullWindowSize_, kFirstWindowSize)) {
   TakeSpareBuffers();
 }

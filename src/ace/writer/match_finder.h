@@ -19,8 +19,11 @@ namespace vesk::ace {
 class MatchFinder {
  public:
   // `dictBits`: the farthest a match may reach back is 2^dictBits bytes.
-  // `hashBytes`: 3 or 4.
-  MatchFinder(int dictBits, int hashBytes);
+  // `hashBytes`: 3 or 4. `lookahead`: the bytes a caller needs past its
+  // coding position before it codes on; the window holds them beside two
+  // dictionaries, so that it can always slide once the caller stops.
+  MatchFinder(int dictBits, int hashBytes, size_t lookahead = kDefaultLookahead);
+  static constexpr size_t kDefaultLookahead = 4096;
   // Leaves its buffers to the next match finder made on this thread.
   ~MatchFinder();
   MatchFinder(const MatchFinder&) = delete;
