@@ -1,8 +1,14 @@
 // Compresses the contents of the real archives in the test data again and
 // prints, per file set, our archive size beside the original archiver's and
-// the speed (MB of original data per second of processor time, best of
-// REPEATS runs), then the wall time of a non-solid archive written on two
+// the speed, then the wall time of a non-solid archive written on two
 // threads over one. Usage: ace_writer_bench [threads] [REPEATS]
+// Speed is MB of original data per second of processor time of this process,
+// the best of REPEATS batches of writes (a batch lasts at least kMinBatch, so
+// that small sets are not lost in the clock's noise). The sets are written on
+// one thread: the process's processor time would add up every worker's.
+// Writes after the first in a process find the match finder's memory ready
+// (as every file after the first of an archive does); the first archive of a
+// process also pays for mapping it.
 // The summary lines at the end: `writer-size <set> <level>: <ratio>` (ours over
 // the original archive, at the level the original was made with),
 // `writer-speed normal: <MB/s>` over the sets that hold only text, and
@@ -77,10 +83,14 @@ FileSet Load(const std::string& path) {
   return set;
 }
 
+// Processor time of one batch, by which the speed is taken.
+constexpr double kMinBatch = 0.05;
+
 // Writes the set as an archive; returns its total size (all volumes).
 uint64_t Write(const FileSet& set, int quality, const std::string& out) {
   WriterOptions options;
   options.quality = quality;
+  options.threads = 1;
   options.solid = set.solid;
   options.volumeSize = set.volumeSize;
   ArchiveWriter writer;
@@ -193,8 +203,14 @@ int main(int argc, char** argv) {
         // Processor time of this process: the figures stay meaningful
         // on a machine busy with other work.
         const std::clock_t start = std::clock();
-        size = Write(set, quality, out);
-        best = std::min(best, static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC);
+        double seconds = 0;
+        int writes = 0;
+        do {
+          size = Write(set, quality, out);
+          ++writes;
+          seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+        } while (seconds < kMinBatch);
+        best = std::min(best, seconds / writes);
       }
       if (quality == kQualityNormal) {
         normalBytes += set.originalBytes;
@@ -221,7 +237,8 @@ int main(int argc, char** argv) {
   }
   std::printf("normal, all sets: %.1f MB/s\n", static_cast<double>(normalBytes) / normalSeconds / 1e6);
   for (const std::string& line : sizeLines) std::printf("%s\n", line.c_str());
-  std::printf("writer-speed normal: %.1f\n", static_cast<double>(textBytes) / textSeconds / 1e6);
+  std::printf("writer-speed normal: %.1f (MB/s of processor time, one thread)\n",
+              static_cast<double>(textBytes) / textSeconds / 1e6);
   PrintThreadScaling(repeats, out);
   return 0;
 }

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <random>
 
+#include "ace/byte_source.h"
+#include "ace/huffman.h"
 #include "ace/writer/bit_writer.h"
 
 namespace vesk::ace {
@@ -86,6 +89,44 @@ TEST(HuffmanWidths, MoreFrequentSymbolsNeverGetLongerCodes) {
         EXPECT_LE(widths[a], widths[b]);
       }
     }
+  }
+}
+
+// Tables sent in their cheapest form (runs of equal widths split into run
+// and zero tokens as the token widths make cheapest, a last run that reaches
+// past the list's end) read back by the engine's reader as the same codes.
+TEST(HuffmanTables, TunedTablesReadBackAsTheirCodes) {
+  std::vector<std::vector<uint32_t>> cases;
+  cases.push_back(std::vector<uint32_t>(256, 7));  // one width, one long run to the end
+  std::vector<uint32_t> fives(40, 0);
+  for (size_t s = 0; s < fives.size(); ++s) fives[s] = s % 9 < 5 ? 100 : 1 + static_cast<uint32_t>(s % 3);
+  cases.push_back(fives);  // runs of five and four
+  std::vector<uint32_t> tail(285, 0);
+  for (size_t s = 0; s < 6; ++s) tail[s] = 1000;
+  for (size_t s = 279; s < tail.size(); ++s) tail[s] = 3;  // short runs at the end
+  cases.push_back(tail);
+  std::mt19937 rng(41);
+  for (int k = 0; k < 30; ++k) {
+    std::vector<uint32_t> freqs(1 + rng() % 285, 0);
+    for (uint32_t& f : freqs) f = rng() % 3 ? 0 : 1 + (rng() % 4 ? rng() % 5 : rng() % 2000);
+    cases.push_back(freqs);
+  }
+  for (size_t c = 0; c < cases.size(); ++c) {
+    const std::vector<uint32_t>& freqs = cases[c];
+    BitWriter bits;
+    const HuffmanTable table = WriteHuffmanTable(bits, freqs, kMaxSymbolWidth, true);
+    std::vector<unsigned> symbols;
+    for (unsigned s = 0; s < freqs.size(); ++s) {
+      if (table.widths[s]) symbols.push_back(s);
+    }
+    for (unsigned s : symbols) table.Put(bits, s);
+    bits.PadToWord();
+
+    MemorySource source(bits.Bytes());
+    BitReader reader(&source);
+    HuffmanDecodeTable decoded;
+    decoded.Read(reader, kMaxSymbolWidth, static_cast<int>(freqs.size()) - 1);
+    for (unsigned s : symbols) ASSERT_EQ(decoded.Decode(reader), static_cast<int>(s)) << "case " << c;
   }
 }
 

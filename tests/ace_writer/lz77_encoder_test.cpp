@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 #include "ace/byte_source.h"
 #include "ace/decoder.h"
@@ -81,6 +82,49 @@ TEST(Lz77Encoder, OutputDoesNotDependOnHowTheInputIsCut) {
   const auto a = Encode(whole, data, false, data.size());
   const auto b = Encode(bytewise, data, false, 1);
   EXPECT_EQ(a, b);
+}
+
+// Match finders hand their buffers on to the next ones on their thread: an
+// encoder's bytes must not depend on the window sizes, stale contents or
+// dictionaries it inherits. Each setting is first coded on a thread of its
+// own, then all of them one after the other on one thread, twice.
+TEST(Lz77Encoder, OutputDoesNotDependOnEncodersBeforeIt) {
+  const std::vector<uint8_t> data = test::TextData(300000, 31);
+  struct Setting {
+    int quality;
+    int dictBits;
+  };
+  const Setting settings[] = {{3, 16}, {1, 22}, {2, 10}, {3, 20}, {4, 17}};
+  auto code = [&](const Setting& s) {
+    Lz77Settings lz = Lz77SettingsForQuality(s.quality);
+    lz.dictBits = s.dictBits;
+    Lz77Encoder encoder(lz);
+    return Encode(encoder, data, false, 70000);
+  };
+  std::vector<std::vector<uint8_t>> fresh;
+  for (const Setting& s : settings) {
+    std::thread([&] { fresh.push_back(code(s)); }).join();
+  }
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < std::size(settings); ++i) {
+      EXPECT_TRUE(code(settings[i]) == fresh[i]) << "setting " << i << " round " << round;
+    }
+  }
+}
+
+// The optimal parser codes on only with a whole span of input ahead; with a
+// small dictionary the window once could not hold that span and slide as
+// well, and the encoder waited for room forever.
+TEST(Lz77Encoder, BestLevelWithSmallDictionariesSlidesAndDecodes) {
+  const std::vector<uint8_t> data = test::TextData(150000, 32);
+  for (int dictBits : {10, 13}) {
+    Lz77Settings settings = Lz77SettingsForQuality(5);
+    settings.dictBits = dictBits;
+    Lz77Encoder encoder(settings);
+    Decoder decoder;
+    EXPECT_TRUE(Decode(decoder, Encode(encoder, data, false, 20000), dictBits, data.size(), false) == data)
+        << "dictionary bits " << dictBits;
+  }
 }
 
 TEST(Lz77Encoder, SmallBlocksAndTinyInputsDecode) {

@@ -121,7 +121,56 @@ struct WidthListCode {
   uint64_t bits = 0;
 };
 
-WidthListCode CodeWidthList(std::span<const uint8_t> widths, int base, int modulus) {
+// Appends `run` repeats of the previous value as zero tokens and run tokens.
+// Without `tokenCost` runs are taken whole, up to the longest a token holds.
+// With it (bits per token symbol) the split is the cheapest: where a zero
+// token is short and the run token long, a run of four or five is cheaper as
+// zeros. `atEnd`: the repeats close the list, so the last run token may cover
+// fewer than four (the reader stops at the list's end).
+void AppendRepeats(std::vector<WidthToken>& tokens, size_t run, bool atEnd, int modulus,
+                   const std::vector<int>* tokenCost) {
+  if (!tokenCost) {
+    while (run > 0) {
+      if (run >= static_cast<size_t>(kRunMin)) {
+        // Leave a remainder that is either zero or itself a whole run.
+        size_t take = std::min<size_t>(run, kRunMax);
+        if (run - take > 0 && run - take < static_cast<size_t>(kRunMin)) take = run - kRunMin;
+        tokens.push_back({modulus, static_cast<int>(take) - kRunMin});
+        run -= take;
+      } else {
+        tokens.push_back({0, 0});
+        --run;
+      }
+    }
+    return;
+  }
+  const int zeroCost = (*tokenCost)[0];
+  const int runCost = (*tokenCost)[static_cast<size_t>(modulus)] + 4;
+  // cost[n]: cheapest cover of the first n repeats; piece[n]: the length of
+  // its last token's cover.
+  std::vector<int> cost(run + 1, 0);
+  std::vector<int> piece(run + 1, 0);
+  for (size_t n = 1; n <= run; ++n) {
+    cost[n] = cost[n - 1] + zeroCost;
+    piece[n] = 1;
+    const size_t shortest = atEnd && n == run ? 1 : static_cast<size_t>(kRunMin);
+    for (size_t k = shortest; k <= std::min<size_t>(n, kRunMax); ++k) {
+      if (cost[n - k] + runCost < cost[n]) {
+        cost[n] = cost[n - k] + runCost;
+        piece[n] = static_cast<int>(k);
+      }
+    }
+  }
+  std::vector<WidthToken> pieces;
+  for (size_t n = run; n > 0; n -= static_cast<size_t>(piece[n])) {
+    const bool zero = piece[n] == 1 && cost[n] == cost[n - 1] + zeroCost;
+    pieces.push_back(zero ? WidthToken{0, 0} : WidthToken{modulus, std::max(piece[n], kRunMin) - kRunMin});
+  }
+  tokens.insert(tokens.end(), pieces.rbegin(), pieces.rend());
+}
+
+WidthListCode CodeWidthList(std::span<const uint8_t> widths, int base, int modulus,
+                            const std::vector<int>* tokenCost = nullptr) {
   WidthListCode code;
   code.base = base;
   code.modulus = modulus;
@@ -140,18 +189,7 @@ WidthListCode CodeWidthList(std::span<const uint8_t> widths, int base, int modul
     size_t run = 1;
     while (i + run < count && valueAt(i + run) == value) ++run;
     i += run;
-    while (run > 0) {
-      if (run >= static_cast<size_t>(kRunMin)) {
-        // Leave a remainder that is either zero or itself a whole run.
-        size_t take = std::min<size_t>(run, kRunMax);
-        if (run - take > 0 && run - take < static_cast<size_t>(kRunMin)) take = run - kRunMin;
-        code.tokens.push_back({modulus, static_cast<int>(take) - kRunMin});
-        run -= take;
-      } else {
-        code.tokens.push_back({0, 0});
-        --run;
-      }
-    }
+    AppendRepeats(code.tokens, run, i == count, modulus, tokenCost);
   }
   std::vector<uint32_t> tokenFreqs(static_cast<size_t>(modulus) + 1, 0);
   for (const WidthToken& t : code.tokens) ++tokenFreqs[static_cast<size_t>(t.symbol)];
@@ -159,6 +197,22 @@ WidthListCode CodeWidthList(std::span<const uint8_t> widths, int base, int modul
   code.bits = 17 + 3 * code.tokenWidths.size();
   for (const WidthToken& t : code.tokens) {
     code.bits += code.tokenWidths[static_cast<size_t>(t.symbol)] + (t.symbol == modulus ? 4 : 0);
+  }
+  return code;
+}
+
+// Splits the runs again by the token widths the last split gave, while that
+// makes the list shorter: the split and the widths depend on each other.
+WidthListCode CheapestSplit(std::span<const uint8_t> widths, WidthListCode code) {
+  constexpr int kPasses = 3;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    std::vector<int> tokenCost(code.tokenWidths.size());
+    for (size_t t = 0; t < tokenCost.size(); ++t) {
+      tokenCost[t] = code.tokenWidths[t] ? code.tokenWidths[t] : kMaxWidthTableWidth;
+    }
+    WidthListCode next = CodeWidthList(widths, code.base, code.modulus, &tokenCost);
+    if (next.bits >= code.bits) break;
+    code = std::move(next);
   }
   return code;
 }
@@ -283,7 +337,7 @@ HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs, 
   WidthListCode best = CodeWidthList(widths, minWidth - 1, maxWidth - minWidth + 2);
   for (int base = 0; tuneWidths && base < minWidth; ++base) {
     for (int modulus = maxWidth - base + 1; modulus <= kMaxModulus; ++modulus) {
-      WidthListCode candidate = CodeWidthList(widths, base, modulus);
+      WidthListCode candidate = CheapestSplit(widths, CodeWidthList(widths, base, modulus));
       if (candidate.bits < best.bits) best = std::move(candidate);
     }
   }

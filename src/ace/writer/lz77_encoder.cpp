@@ -22,7 +22,9 @@ constexpr int kMaxCopyLength = 259;
 constexpr int kLookahead = kMaxCopyLength + 8;
 constexpr int kPriceScale = 16;
 // Positions the optimal parser prices in one go; copies are cut at its end.
-constexpr int kOptimalSpan = 16384;
+// Longer spans cut fewer copies and price more of a block with its own
+// path's widths.
+constexpr int kOptimalSpan = 65536;
 // Path searches per span: the first with the previous block's prices, the
 // others with those of the path before.
 constexpr int kOptimalPasses = 4;
@@ -49,7 +51,9 @@ Lz77Settings Lz77SettingsForQuality(int quality) {
 }
 
 Lz77Encoder::Lz77Encoder(const Lz77Settings& settings)
-    : settings_(settings), finder_(settings.dictBits, settings.hashBytes) {
+    : settings_(settings),
+      finder_(settings.dictBits, settings.hashBytes,
+              settings.optimal ? size_t{kOptimalSpan + kLookahead} : MatchFinder::kDefaultLookahead) {
   settings_.blockSymbols = std::clamp(settings_.blockSymbols, 1, 32767);
   settings_.lazySteps = std::clamp(settings_.lazySteps, 0, 2);
   tokens_.reserve(static_cast<size_t>(settings_.blockSymbols));

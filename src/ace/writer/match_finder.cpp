@@ -5,17 +5,80 @@
 #include <new>
 
 namespace vesk::ace {
+namespace {
 
-MatchFinder::MatchFinder(int dictBits, int hashBytes)
+// Sets of buffers a thread keeps for its next match finders: an archive's
+// own encoder and the short-lived trial encoders beside it.
+constexpr size_t kMaxSpareSets = 2;
+
+}  // namespace
+
+MatchFinder::MatchFinder(int dictBits, int hashBytes, size_t lookahead)
     : dictSize_(1 << dictBits),
       hashBytes_(hashBytes == 3 ? 3 : 4),
       dictMask_(static_cast<size_t>(dictSize_) - 1),
-      fullWindowSize_(static_cast<size_t>(dictSize_) * 2 + 4096),
-      windowSize_(std::min<size_t>(fullWindowSize_, kFirstWindowSize)),
-      window_(new uint8_t[windowSize_]),
-      head_(static_cast<int32_t*>(std::calloc(size_t{1} << kHashBits, sizeof(int32_t)))),
-      prev_(new int32_t[PrevSize(windowSize_, dictSize_)]) {
-  if (!head_) throw std::bad_alloc();
+      fullWindowSize_(static_cast<size_t>(dictSize_) * 2 + std::max(lookahead, kDefaultLookahead)),
+      windowSize_(std::min<size_t>(fullWindowSize_, kFirstWindowSize)) {
+  TakeSpareBuffers();
+}
+
+MatchFinder::~MatchFinder() { LeaveBuffers(); }
+
+std::vector<MatchFinder::Buffers>& MatchFinder::SpareBuffers() {
+  thread_local std::vector<Buffers> spare = [] {
+    std::vector<Buffers> sets;
+    sets.reserve(kMaxSpareSets + 1);  // leaving buffers never allocates
+    return sets;
+  }();
+  return spare;
+}
+
+// Takes the smallest spare set that holds the full window, else the largest,
+// and allocates whatever it lacks. The contents of a taken window and its
+// links are never read before they are written again, as with fresh memory.
+void MatchFinder::TakeSpareBuffers() {
+  std::vector<Buffers>& spare = SpareBuffers();
+  auto chosen = spare.end();
+  for (auto it = spare.begin(); it != spare.end(); ++it) {
+    if (chosen == spare.end()) {
+      chosen = it;
+      continue;
+    }
+    const bool fits = it->windowBytes >= fullWindowSize_, chosenFits = chosen->windowBytes >= fullWindowSize_;
+    if (fits != chosenFits ? fits : (fits ? it->windowBytes < chosen->windowBytes
+                                          : it->windowBytes > chosen->windowBytes)) {
+      chosen = it;
+    }
+  }
+  if (chosen != spare.end()) {
+    buffers_ = std::move(*chosen);
+    spare.erase(chosen);
+    std::fill_n(buffers_.heads.get(), kHeadCount, 0);
+    windowSize_ = std::clamp(buffers_.windowBytes, windowSize_, fullWindowSize_);
+  } else {
+    buffers_.heads.reset(static_cast<int32_t*>(std::calloc(kHeadCount, sizeof(int32_t))));
+    if (!buffers_.heads) throw std::bad_alloc();
+  }
+  if (buffers_.windowBytes < windowSize_) {
+    buffers_.window.reset(new uint8_t[windowSize_]);
+    buffers_.windowBytes = windowSize_;
+  }
+  if (const size_t links = PrevSize(windowSize_, dictSize_); buffers_.prevEntries < links) {
+    buffers_.prev.reset(new int32_t[links]);
+    buffers_.prevEntries = links;
+  }
+}
+
+// Keeps this finder's buffers for the next one on the thread; of more sets
+// than it keeps, the smallest goes.
+void MatchFinder::LeaveBuffers() {
+  if (!buffers_.heads) return;
+  std::vector<Buffers>& spare = SpareBuffers();
+  spare.push_back(std::move(buffers_));
+  if (spare.size() > kMaxSpareSets) {
+    spare.erase(std::min_element(spare.begin(), spare.end(),
+                                 [](const Buffers& a, const Buffers& b) { return a.windowBytes < b.windowBytes; }));
+  }
 }
 
 // While the window is no larger than the dictionary, positions stay below its
@@ -26,17 +89,23 @@ size_t MatchFinder::PrevSize(size_t windowSize, int dictSize) {
 
 void MatchFinder::Grow(size_t needed) {
   size_t size = windowSize_;
-  while (size < needed && size < fullWindowSize_) size = std::min(size * 2, fullWindowSize_);
-  if (size == windowSize_) return;
-  std::unique_ptr<uint8_t[]> window(new uint8_t[size]);
-  std::memcpy(window.get(), window_.get(), static_cast<size_t>(end_));
-  const size_t oldLinks = PrevSize(windowSize_, dictSize_), links = PrevSize(size, dictSize_);
-  if (links > oldLinks) {
-    std::unique_ptr<int32_t[]> prev(new int32_t[links]);
-    std::memcpy(prev.get(), prev_.get(), std::min(static_cast<size_t>(end_), oldLinks) * sizeof(int32_t));
-    prev_ = std::move(prev);
+  while (size < needed && size < fullWindowSize_) {
+    size = size < kDoublingLimit ? std::min(size * 2, fullWindowSize_) : fullWindowSize_;
   }
-  window_ = std::move(window);
+  if (size == windowSize_) return;
+  if (buffers_.windowBytes < size) {
+    std::unique_ptr<uint8_t[]> window(new uint8_t[size]);
+    std::memcpy(window.get(), buffers_.window.get(), static_cast<size_t>(end_));
+    buffers_.window = std::move(window);
+    buffers_.windowBytes = size;
+  }
+  const size_t usedLinks = std::min(static_cast<size_t>(end_), PrevSize(windowSize_, dictSize_));
+  if (const size_t links = PrevSize(size, dictSize_); buffers_.prevEntries < links) {
+    std::unique_ptr<int32_t[]> prev(new int32_t[links]);
+    std::memcpy(prev.get(), buffers_.prev.get(), usedLinks * sizeof(int32_t));
+    buffers_.prev = std::move(prev);
+    buffers_.prevEntries = links;
+  }
   windowSize_ = size;
 }
 
@@ -56,20 +125,21 @@ size_t MatchFinder::Append(const uint8_t* data, size_t size, int keepFrom) {
     }
   }
   const size_t taken = std::min(room, size);
-  std::memcpy(window_.get() + end_, data, taken);
+  std::memcpy(buffers_.window.get() + end_, data, taken);
   end_ += static_cast<int>(taken);
   return taken;
 }
 
 void MatchFinder::Slide(int shift) {
-  std::memmove(window_.get(), window_.get() + shift, static_cast<size_t>(end_ - shift));
+  uint8_t* window = buffers_.window.get();
+  std::memmove(window, window + shift, static_cast<size_t>(end_ - shift));
   end_ -= shift;
   auto rebase = [shift](int32_t& p) { p = p >= shift ? p - shift : -1; };
   // Heads are position + 1, zero for none.
-  std::for_each(head_.get(), head_.get() + (size_t{1} << kHashBits),
+  std::for_each(buffers_.heads.get(), buffers_.heads.get() + kHeadCount,
                 [shift](int32_t& h) { h = h > shift ? h - shift : 0; });
   // Sliding needs end >= 2 * dictionary, so every link has been written.
-  std::for_each(prev_.get(), prev_.get() + dictSize_, rebase);
+  std::for_each(buffers_.prev.get(), buffers_.prev.get() + dictSize_, rebase);
 }
 
 }  // namespace vesk::ace
