@@ -6,6 +6,17 @@
 #include <utility>
 
 namespace vesk::ace {
+namespace {
+
+// One sorter for every table a thread builds: the orders it keeps (one per
+// range length) serve all of them, so a decoder with many tables (the sound
+// models) does not keep a copy per table.
+WidthSorter& SharedWidthSorter() {
+  thread_local WidthSorter sorter;
+  return sorter;
+}
+
+}  // namespace
 
 void HuffmanDecodeTable::BuildFromWidths(const std::vector<uint8_t>& widths, int maxWidth) {
   maxWidth_ = maxWidth;
@@ -22,7 +33,7 @@ void HuffmanDecodeTable::BuildFromWidths(const std::vector<uint8_t>& widths, int
     sorted[k] = uint32_t(widths[k]) << 16 | uint32_t(k);
   }
   if (referenceSort_) SortByWidthReference(sorted);
-  else sorter_.Sort(sorted);
+  else SharedWidthSorter().Sort(sorted);
   auto key = [&](size_t pos) { return int(sorted[pos] >> 16); };
   auto sym = [&](size_t pos) { return uint16_t(sorted[pos]); };
 

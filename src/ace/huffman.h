@@ -79,7 +79,6 @@ class HuffmanDecodeTable {
   std::vector<Code> codes_;
   std::vector<uint8_t> scratch_;             // Read: the differences, then the widths
   std::unique_ptr<HuffmanDecodeTable> aux_;  // Read: the table the widths are coded with
-  WidthSorter sorter_;
   bool referenceSort_ = false;
   int maxWidth_ = 0;
 };
