@@ -5,6 +5,8 @@
 #include "ace/extract.h"
 #include "ace/huffman.h"
 #include "ace/writer/archive_writer.h"
+#include "ace/writer/bit_writer.h"
+#include "ace/writer/huffman_encoder.h"
 #include "bit_stream_writer.h"
 #include "test_support.h"
 
@@ -226,6 +228,27 @@ TEST(AceDecoder, CommentsAreDecoded) {
   EXPECT_EQ(listing.comment, "main comm xx");
   ASSERT_EQ(listing.entries.size(), 1u);
   EXPECT_EQ(listing.entries[0].comment, "this is the da comment");
+}
+
+// Comment copies: the source is where the last two bytes' sum was last seen
+// (after "ab" comes "c", so a copy after the next "ab" starts at "c"; "xy"
+// and "yx" share a sum, and a copy may run into its own output); a copy
+// before there are two bytes to go by has nothing to copy from.
+TEST(AceDecoder, CommentCopiesFollowThePredictedSource) {
+  auto encode = [](const std::vector<unsigned>& symbols, uint32_t size) {
+    std::vector<uint32_t> freqs(258, 0);
+    for (unsigned s : symbols) ++freqs[s];
+    BitWriter bits;
+    bits.PutBits(size, 15);
+    const HuffmanTable table = WriteHuffmanTable(bits, freqs);
+    for (unsigned s : symbols) table.Put(bits, s);
+    bits.PadToWord();
+    return bits.Bytes();
+  };
+  constexpr unsigned kCopyOfTwo = 256, kCopyOfThree = 257;
+  EXPECT_EQ(DecodeComment(encode({'a', 'b', 'c', 'a', 'b', kCopyOfTwo}, 7)), "abcabca");
+  EXPECT_EQ(DecodeComment(encode({'x', 'y', 'x', 'y', kCopyOfThree}, 7)), "xyxyyyy");
+  EXPECT_THROW(DecodeComment(encode({kCopyOfTwo, 'a'}, 3)), AceError);
 }
 
 // The format description's complete 213-byte sample: a folder, an LZ77 file
