@@ -31,10 +31,10 @@ void SortRangeReference(uint32_t* e, int lo, int hi) {
   }
 }
 
-// What the quicksort does to a range of three or more equal widths: every
-// scan stops at once, so the pass reverses the range; then both halves (which
-// share the middle entry when the length is odd) are sorted the same way,
-// down to ranges of two, which the quicksort leaves as they are.
+// What the quicksort does to a range of equal widths: every scan stops at
+// once, so the pass reverses the range; then both halves (which share the
+// middle entry when the length is odd) are sorted the same way, down to
+// halves of two, which the quicksort leaves as they are.
 void PermuteEqualWidths(uint32_t* e, int lo, int hi) {
   for (;;) {
     std::reverse(e + lo, e + hi + 1);
