@@ -65,7 +65,10 @@ void WidthSorter::SortRange(uint32_t* e, int lo, int hi) {
     int same = lo;
     while (same <= hi && WidthOf(e[same]) == pivot) ++same;
     if (same > hi) {
-      ApplyEqualWidthOrder(e, lo, hi);
+      // Unused symbols (width 0) end up behind every used one, where no code
+      // is handed out: their order matters only when no symbol is used at
+      // all, and then the whole list is this one range.
+      if (pivot != 0 || lo == 0) ApplyEqualWidthOrder(e, lo, hi);
       return;
     }
     const uint32_t wider = pivot << 16 | 0xFFFF;  // entries above this are wider than the pivot

@@ -13,7 +13,9 @@ namespace vesk::ace {
 // faster one is held equal to.
 void SortByWidthReference(std::span<uint32_t> entries);
 
-// The same order, faster. Most of the quicksort's work is spent on ranges
+// The same order for the used entries (width above 0), faster; the unused
+// ones behind them, which get no code, may stand in another order unless no
+// entry is used. Most of the quicksort's work is spent on ranges
 // whose widths are all equal (above all the unused symbols, width 0); there
 // the comparisons decide nothing and the result is a permutation that depends
 // only on the range's length, so it is worked out once per length and then

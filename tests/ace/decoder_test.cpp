@@ -41,8 +41,8 @@ TEST(AceHuffman, TieOrderOfTheFormatsSort) {
   EXPECT_EQ(CodeStrings({1, 1, 0}, 7), (std::map<int, std::string>{{1, "0"}, {0, "1"}}));
 }
 
-// The fast sort must leave entries in exactly the order of the format's
-// quicksort: width lists of every length a table can have, with few or many
+// The fast sort must leave the used entries in exactly the order of the
+// format's quicksort: width lists of every length a table can have, with few or many
 // distinct widths, long runs of one width and many unused symbols (where the
 // fast sort takes its shortcut), one sorter reused throughout as a decoder
 // reuses it.
@@ -62,7 +62,13 @@ TEST(AceHuffman, FastWidthSortKeepsTheQuicksortsOrder) {
     std::vector<uint32_t> expected = entries;
     SortByWidthReference(expected);
     sorter.Sort(entries);
-    ASSERT_EQ(entries, expected) << "round " << round << ", " << count << " entries";
+    // Codes go to the used symbols, in front; the unused ones behind them
+    // may stand in any order, unless none is used (then the first counts).
+    const auto used = std::find_if(expected.begin(), expected.end(), [](uint32_t e) { return e >> 16 == 0; });
+    const size_t compared = used == expected.begin() ? count : size_t(used - expected.begin());
+    ASSERT_TRUE(std::equal(entries.begin(), entries.begin() + std::ptrdiff_t(compared), expected.begin()))
+        << "round " << round << ", " << count << " entries";
+    ASSERT_TRUE(std::is_permutation(entries.begin(), entries.end(), expected.begin(), expected.end()));
   }
 }
 
