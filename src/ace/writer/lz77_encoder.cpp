@@ -46,7 +46,7 @@ Lz77Settings Lz77SettingsForQuality(int quality) {
     case 2: return {18, 8, 12, 32, 1, 16, 16384, 4};
     case 3: return {20, 16, 16, 64, 1, 32, 16384, 4};
     case 4: return {20, 64, 32, 128, 2, 64, 16384, 3};
-    default: return {22, 1024, 64, kMaxCopyLength, 2, kMaxCopyLength, 16384, 3, true};
+    default: return {22, 4096, 64, kMaxCopyLength, 2, kMaxCopyLength, 16384, 3, true};
   }
 }
 
