@@ -43,4 +43,8 @@ struct HuffmanTable {
 HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs, int maxSymbolWidth = kMaxSymbolWidth,
                                bool tuneWidths = false);
 
+// What coding `freqs` with the table WriteHuffmanTable would send costs in
+// bits: the table and the symbols.
+uint64_t CodedBits(std::span<const uint32_t> freqs, int maxSymbolWidth = kMaxSymbolWidth, bool tuneWidths = false);
+
 }  // namespace vesk::ace
