@@ -483,7 +483,7 @@ std::vector<uint16_t> CodesFromWidths(std::span<const uint8_t> widths, int maxWi
 
 uint64_t CodedBits(std::span<const uint32_t> freqs, int maxSymbolWidth, bool tuneWidths) {
   const TableChoice choice = ChooseWidths(freqs, maxSymbolWidth, tuneWidths);
-  return 9 + choice.code.bits + DataBits(freqs, choice.widths);
+  return choice.code.bits + DataBits(freqs, choice.widths);
 }
 
 HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs, int maxSymbolWidth, bool tuneWidths) {

@@ -402,9 +402,10 @@ void Lz77Encoder::ParseSpan(int spanEnd, int dataEnd) {
   }
   if (span > 0 && tokens_.empty() && StepCount(nodes, span) <= static_cast<size_t>(settings_.blockSymbols)) {
     // The passes settle where their first prices lead them: searches from
-    // other prices may settle on a cheaper path. Done where the path is a
-    // block of its own (a small file), whose cost, tables included, is then
-    // known exactly; the cheapest is kept.
+    // other prices may settle on a cheaper path. Done where the path starts
+    // a block and fits in it (in a small file it is the whole block), so that
+    // its cost as one block, tables included, tells what it will cost; the
+    // cheapest is kept.
     uint64_t bestBits = PathBits(nodes, span, data, start);
     std::vector<ParseNode> best = std::move(nodes);
     for (int discount : kCopyDiscounts) {
