@@ -374,9 +374,6 @@ WidthListCode ListCodeFor(const std::vector<uint8_t>& fullWidths, int maxSymbolW
   return best;
 }
 
-// Width sets per tuned table whose list is priced in its cheapest form.
-constexpr size_t kPricedCandidates = 100;
-
 struct TableChoice {
   std::vector<uint8_t> widths;
   WidthListCode code;
@@ -385,9 +382,8 @@ struct TableChoice {
 // The widths a table is sent with. Tuned, they are weighed with what their
 // list costs as well as the data: narrower width limits give fewer distinct
 // widths, which a small block's list sends in fewer bits than its data loses,
-// and each set of widths may trade data bits for list bits. Candidates are
-// ranked by the plain form of their list; the front runners are priced in
-// their cheapest form, and the cheapest whole is kept.
+// and each set of widths may trade data bits for list bits. Every candidate's
+// list is priced in its cheapest form, and the cheapest whole is kept.
 TableChoice ChooseWidths(std::span<const uint32_t> freqs, int maxSymbolWidth, bool tune) {
   const std::vector<uint32_t> codedFreqs = WithAtLeastTwoSymbols(freqs);
   TableChoice best{BuildLimitedWidths(codedFreqs, maxSymbolWidth), {}};
@@ -396,34 +392,28 @@ TableChoice ChooseWidths(std::span<const uint32_t> freqs, int maxSymbolWidth, bo
     return best;
   }
   SmoothWidths(freqs, best.widths);
-  std::vector<std::pair<int64_t, std::vector<uint8_t>>> candidates;
-  auto add = [&](const std::vector<uint8_t>& widths) {
-    candidates.emplace_back(WidthListBits(widths) + static_cast<int64_t>(DataBits(freqs, widths)), widths);
-  };
-  const auto used =
-      static_cast<size_t>(std::count_if(codedFreqs.begin(), codedFreqs.end(), [](uint32_t f) { return f != 0; }));
-  // No narrower limit than the number of symbols allows.
-  for (int limit = maxSymbolWidth; limit >= 1 && used <= (size_t{1} << limit); --limit) {
-    std::vector<uint8_t> widths = limit == maxSymbolWidth ? best.widths : BuildLimitedWidths(codedFreqs, limit);
-    if (limit < maxSymbolWidth) {
-      SmoothWidths(freqs, widths);
-      add(widths);
-    }
-    TradeWidthsForTableBits(freqs, widths, maxSymbolWidth);
-    add(widths);
-  }
-  std::stable_sort(candidates.begin(), candidates.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  if (candidates.size() > kPricedCandidates) candidates.resize(kPricedCandidates);
   best.code = ListCodeFor(best.widths, maxSymbolWidth, true);
   uint64_t bestTotal = best.code.bits + DataBits(freqs, best.widths);
-  for (auto& [rank, widths] : candidates) {
+  auto consider = [&](const std::vector<uint8_t>& widths) {
     WidthListCode code = ListCodeFor(widths, maxSymbolWidth, true);
     const uint64_t total = code.bits + DataBits(freqs, widths);
     if (total < bestTotal) {
       bestTotal = total;
-      best = {std::move(widths), std::move(code)};
+      best = {widths, std::move(code)};
     }
+  };
+  const auto used =
+      static_cast<size_t>(std::count_if(codedFreqs.begin(), codedFreqs.end(), [](uint32_t f) { return f != 0; }));
+  const std::vector<uint8_t> widest = best.widths;
+  // No narrower limit than the number of symbols allows.
+  for (int limit = maxSymbolWidth; limit >= 1 && used <= (size_t{1} << limit); --limit) {
+    std::vector<uint8_t> widths = limit == maxSymbolWidth ? widest : BuildLimitedWidths(codedFreqs, limit);
+    if (limit < maxSymbolWidth) {
+      SmoothWidths(freqs, widths);
+      consider(widths);
+    }
+    TradeWidthsForTableBits(freqs, widths, maxSymbolWidth);
+    consider(widths);
   }
   return best;
 }
