@@ -383,8 +383,9 @@ struct TableChoice {
 // list costs as well as the data: narrower width limits give fewer distinct
 // widths, which a small block's list sends in fewer bits than its data loses,
 // and each set of widths may trade data bits for list bits. Every candidate's
-// list is priced in its cheapest form, and the cheapest whole is kept.
-TableChoice ChooseWidths(std::span<const uint32_t> freqs, int maxSymbolWidth, bool tune) {
+// list is priced in its cheapest form (with `quickly`, in its plain form),
+// and the cheapest whole is kept.
+TableChoice ChooseWidths(std::span<const uint32_t> freqs, int maxSymbolWidth, bool tune, bool quickly = false) {
   const std::vector<uint32_t> codedFreqs = WithAtLeastTwoSymbols(freqs);
   TableChoice best{BuildLimitedWidths(codedFreqs, maxSymbolWidth), {}};
   if (!tune) {
@@ -392,10 +393,10 @@ TableChoice ChooseWidths(std::span<const uint32_t> freqs, int maxSymbolWidth, bo
     return best;
   }
   SmoothWidths(freqs, best.widths);
-  best.code = ListCodeFor(best.widths, maxSymbolWidth, true);
+  best.code = ListCodeFor(best.widths, maxSymbolWidth, !quickly);
   uint64_t bestTotal = best.code.bits + DataBits(freqs, best.widths);
   auto consider = [&](const std::vector<uint8_t>& widths) {
-    WidthListCode code = ListCodeFor(widths, maxSymbolWidth, true);
+    WidthListCode code = ListCodeFor(widths, maxSymbolWidth, !quickly);
     const uint64_t total = code.bits + DataBits(freqs, widths);
     if (total < bestTotal) {
       bestTotal = total;
@@ -404,16 +405,17 @@ TableChoice ChooseWidths(std::span<const uint32_t> freqs, int maxSymbolWidth, bo
   };
   const auto used =
       static_cast<size_t>(std::count_if(codedFreqs.begin(), codedFreqs.end(), [](uint32_t f) { return f != 0; }));
-  const std::vector<uint8_t> widest = best.widths;
   // No narrower limit than the number of symbols allows.
-  for (int limit = maxSymbolWidth; limit >= 1 && used <= (size_t{1} << limit); --limit) {
-    std::vector<uint8_t> widths = limit == maxSymbolWidth ? widest : BuildLimitedWidths(codedFreqs, limit);
-    if (limit < maxSymbolWidth) {
-      SmoothWidths(freqs, widths);
-      consider(widths);
-    }
-    TradeWidthsForTableBits(freqs, widths, maxSymbolWidth);
+  for (int limit = maxSymbolWidth - 1; limit >= 1 && used <= (size_t{1} << limit); --limit) {
+    std::vector<uint8_t> widths = BuildLimitedWidths(codedFreqs, limit);
+    SmoothWidths(freqs, widths);
     consider(widths);
+  }
+  // Trading is the slow part: only the cheapest set trades.
+  if (!quickly) {
+    std::vector<uint8_t> traded = best.widths;
+    TradeWidthsForTableBits(freqs, traded, maxSymbolWidth);
+    consider(traded);
   }
   return best;
 }
