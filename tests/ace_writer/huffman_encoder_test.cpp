@@ -94,7 +94,9 @@ TEST(HuffmanWidths, MoreFrequentSymbolsNeverGetLongerCodes) {
 
 // Tables sent in their cheapest form (runs of equal widths split into run
 // and zero tokens as the token widths make cheapest, a last run that reaches
-// past the list's end) read back by the engine's reader as the same codes.
+// past the list's end, widths traded for a shorter list, which may leave
+// code space unassigned) read back by the engine's reader as the same codes,
+// and every used symbol keeps a code.
 TEST(HuffmanTables, TunedTablesReadBackAsTheirCodes) {
   std::vector<std::vector<uint32_t>> cases;
   cases.push_back(std::vector<uint32_t>(256, 7));  // one width, one long run to the end
@@ -111,10 +113,26 @@ TEST(HuffmanTables, TunedTablesReadBackAsTheirCodes) {
     for (uint32_t& f : freqs) f = rng() % 3 ? 0 : 1 + (rng() % 4 ? rng() % 5 : rng() % 2000);
     cases.push_back(freqs);
   }
+  // A small block's text literals: many symbols used once or twice, whose
+  // widths a tuned table may lengthen until its code is incomplete.
+  std::vector<uint32_t> text(285, 0);
+  for (size_t s = 'a'; s <= 'z'; ++s) text[s] = 1 + static_cast<uint32_t>(s * 7 % 5);
+  text[' '] = 60;
+  text['e'] = 40;
+  text[256] = 30;
+  text[262] = 9;
+  cases.push_back(text);
+  int incomplete = 0;
   for (size_t c = 0; c < cases.size(); ++c) {
     const std::vector<uint32_t>& freqs = cases[c];
     BitWriter bits;
     const HuffmanTable table = WriteHuffmanTable(bits, freqs, kMaxSymbolWidth, true);
+    incomplete += KraftSum(table.widths, kMaxSymbolWidth) < (uint64_t{1} << kMaxSymbolWidth);
+    for (size_t s = 0; s < freqs.size(); ++s) {
+      if (freqs[s]) {
+        ASSERT_NE(table.widths[s], 0) << "case " << c << " symbol " << s;
+      }
+    }
     std::vector<unsigned> symbols;
     for (unsigned s = 0; s < freqs.size(); ++s) {
       if (table.widths[s]) symbols.push_back(s);
@@ -128,6 +146,7 @@ TEST(HuffmanTables, TunedTablesReadBackAsTheirCodes) {
     decoded.Read(reader, kMaxSymbolWidth, static_cast<int>(freqs.size()) - 1);
     for (unsigned s : symbols) ASSERT_EQ(decoded.Decode(reader), static_cast<int>(s)) << "case " << c;
   }
+  EXPECT_GT(incomplete, 0) << "no case left code space unassigned";
 }
 
 }  // namespace

@@ -265,6 +265,161 @@ void SmoothWidths(std::span<const uint32_t> freqs, std::vector<uint8_t>& widths)
   }
 }
 
+// Bits of the width list in the plain base and modulus its range gives:
+// what width changes are weighed by (the list is sent in its cheapest form
+// later, which tracks this closely).
+int64_t WidthListBits(const std::vector<uint8_t>& widths) {
+  size_t count = widths.size();
+  while (count > 0 && widths[count - 1] == 0) --count;
+  int minWidth = kMaxSymbolWidth + 1, maxWidth = 0;
+  for (size_t s = 0; s < count; ++s) {
+    if (widths[s] == 0) continue;
+    minWidth = std::min<int>(minWidth, widths[s]);
+    maxWidth = std::max<int>(maxWidth, widths[s]);
+  }
+  if (maxWidth == 0) return 0;
+  return static_cast<int64_t>(
+      CodeWidthList(std::span<const uint8_t>(widths.data(), count), minWidth - 1, maxWidth - minWidth + 2).bits);
+}
+
+// Widths chosen for what they cost to send as well as to use. The reader
+// accepts a code with unassigned slots as long as no symbol lands in one, so
+// a rare symbol's code may grow to repeat its neighbour's width, and the room
+// that frees shortens a frequent symbol's code or gives an unused symbol a
+// width that closes a gap in a run. A change is made when the list shrinks by
+// more bits than the data grows; symbols keep their place in the list (no
+// width is given past the last one sent).
+void TradeWidthsForTableBits(std::span<const uint32_t> freqs, std::vector<uint8_t>& widths, int maxSymbolWidth) {
+  constexpr int kRounds = 4;
+  // A single width change moves the list by a few tokens at most.
+  constexpr int64_t kMaxDataCost = 40;
+  size_t count = widths.size();
+  while (count > 0 && widths[count - 1] == 0) --count;
+  const uint64_t full = uint64_t{1} << maxSymbolWidth;
+  auto room = [&](int w) { return w == 0 ? uint64_t{0} : uint64_t{1} << (maxSymbolWidth - w); };
+  uint64_t kraft = 0;
+  int usedCount = 0;
+  for (size_t s = 0; s < count; ++s) {
+    kraft += room(widths[s]);
+    usedCount += widths[s] != 0;
+  }
+  auto freqOf = [&](size_t s) { return static_cast<int64_t>(s < freqs.size() ? freqs[s] : 0); };
+  int64_t tableBits = WidthListBits(widths);
+  for (int round = 0; round < kRounds; ++round) {
+    bool changed = false;
+    for (size_t s = 0; s < count; ++s) {
+      const int current = widths[s];
+      const int64_t freq = freqOf(s);
+      const int options[] = {s > 0 ? widths[s - 1] : -1,     s + 1 < count ? widths[s + 1] : -1,
+                             s > 1 ? widths[s - 2] : -1,     s + 2 < count ? widths[s + 2] : -1,
+                             current - 1,                    current + 1};
+      int bestWidth = current;
+      int64_t bestDelta = 0, bestBits = tableBits;
+      for (int w : options) {
+        if (w < 0 || w == current || w > maxSymbolWidth) continue;
+        if (w == 0 && (freq > 0 || usedCount <= 2 || s + 1 == count)) continue;
+        if (kraft - room(current) + room(w) > full) continue;
+        const int64_t dataDelta = freq * (w - current);
+        if (dataDelta > kMaxDataCost) continue;
+        widths[s] = static_cast<uint8_t>(w);
+        const int64_t bits = WidthListBits(widths);
+        widths[s] = static_cast<uint8_t>(current);
+        if (bits - tableBits + dataDelta < bestDelta) {
+          bestDelta = bits - tableBits + dataDelta;
+          bestWidth = w;
+          bestBits = bits;
+        }
+      }
+      if (bestWidth == current) continue;
+      kraft = kraft - room(current) + room(bestWidth);
+      usedCount += (bestWidth != 0) - (current != 0);
+      widths[s] = static_cast<uint8_t>(bestWidth);
+      tableBits = bestBits;
+      changed = true;
+    }
+    if (!changed) break;
+  }
+}
+
+size_t TrimmedCount(const std::vector<uint8_t>& widths) {
+  size_t count = widths.size();
+  while (count > 0 && widths[count - 1] == 0) --count;
+  return count;
+}
+
+uint64_t DataBits(std::span<const uint32_t> freqs, const std::vector<uint8_t>& widths) {
+  uint64_t bits = 0;
+  for (size_t s = 0; s < freqs.size() && s < widths.size(); ++s) bits += uint64_t{freqs[s]} * widths[s];
+  return bits;
+}
+
+// The width list in transmitted form: any base below the narrowest width and
+// any modulus that keeps the widest one apart from "unused" will do; with
+// `tune` the cheapest is taken.
+WidthListCode ListCodeFor(const std::vector<uint8_t>& fullWidths, int maxSymbolWidth, bool tune) {
+  const std::span<const uint8_t> widths(fullWidths.data(), TrimmedCount(fullWidths));
+  int minWidth = maxSymbolWidth, maxWidth = 0;
+  for (uint8_t w : widths) {
+    if (w == 0) continue;
+    minWidth = std::min<int>(minWidth, w);
+    maxWidth = std::max<int>(maxWidth, w);
+  }
+  WidthListCode best = CodeWidthList(widths, minWidth - 1, maxWidth - minWidth + 2);
+  for (int base = 0; tune && base < minWidth; ++base) {
+    for (int modulus = maxWidth - base + 1; modulus <= kMaxModulus; ++modulus) {
+      WidthListCode candidate = CheapestSplit(widths, CodeWidthList(widths, base, modulus));
+      if (candidate.bits < best.bits) best = std::move(candidate);
+    }
+  }
+  return best;
+}
+
+struct TableChoice {
+  std::vector<uint8_t> widths;
+  WidthListCode code;
+};
+
+// The widths a table is sent with. Tuned, they are weighed with what their
+// list costs as well as the data: narrower width limits give fewer distinct
+// widths, which a small block's list sends in fewer bits than its data loses,
+// and each set of widths may trade data bits for list bits. Every candidate's
+// list is priced in its cheapest form (with `quickly`, in its plain form),
+// and the cheapest whole is kept.
+TableChoice ChooseWidths(std::span<const uint32_t> freqs, int maxSymbolWidth, bool tune, bool quickly = false) {
+  const std::vector<uint32_t> codedFreqs = WithAtLeastTwoSymbols(freqs);
+  TableChoice best{BuildLimitedWidths(codedFreqs, maxSymbolWidth), {}};
+  if (!tune) {
+    best.code = ListCodeFor(best.widths, maxSymbolWidth, false);
+    return best;
+  }
+  SmoothWidths(freqs, best.widths);
+  best.code = ListCodeFor(best.widths, maxSymbolWidth, !quickly);
+  uint64_t bestTotal = best.code.bits + DataBits(freqs, best.widths);
+  auto consider = [&](const std::vector<uint8_t>& widths) {
+    WidthListCode code = ListCodeFor(widths, maxSymbolWidth, !quickly);
+    const uint64_t total = code.bits + DataBits(freqs, widths);
+    if (total < bestTotal) {
+      bestTotal = total;
+      best = {widths, std::move(code)};
+    }
+  };
+  const auto used =
+      static_cast<size_t>(std::count_if(codedFreqs.begin(), codedFreqs.end(), [](uint32_t f) { return f != 0; }));
+  // No narrower limit than the number of symbols allows.
+  for (int limit = maxSymbolWidth - 1; limit >= 1 && used <= (size_t{1} << limit); --limit) {
+    std::vector<uint8_t> widths = BuildLimitedWidths(codedFreqs, limit);
+    SmoothWidths(freqs, widths);
+    consider(widths);
+  }
+  // Trading is the slow part: only the cheapest set trades.
+  if (!quickly) {
+    std::vector<uint8_t> traded = best.widths;
+    TradeWidthsForTableBits(freqs, traded, maxSymbolWidth);
+    consider(traded);
+  }
+  return best;
+}
+
 }  // namespace
 
 std::vector<uint8_t> BuildLimitedWidths(std::span<const uint32_t> freqs, int maxWidth) {
@@ -318,29 +473,17 @@ std::vector<uint16_t> CodesFromWidths(std::span<const uint8_t> widths, int maxWi
   return codes;
 }
 
+uint64_t CodedBits(std::span<const uint32_t> freqs, int maxSymbolWidth, bool tuneWidths) {
+  const TableChoice choice = ChooseWidths(freqs, maxSymbolWidth, tuneWidths);
+  return choice.code.bits + DataBits(freqs, choice.widths);
+}
+
 HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs, int maxSymbolWidth, bool tuneWidths) {
-  std::vector<uint8_t> fullWidths = BuildLimitedWidths(WithAtLeastTwoSymbols(freqs), maxSymbolWidth);
-  if (tuneWidths) SmoothWidths(freqs, fullWidths);
-
-  size_t count = fullWidths.size();
-  while (count > 0 && fullWidths[count - 1] == 0) --count;
+  TableChoice choice = ChooseWidths(freqs, maxSymbolWidth, tuneWidths);
+  const std::vector<uint8_t>& fullWidths = choice.widths;
+  const WidthListCode& best = choice.code;
+  const size_t count = TrimmedCount(fullWidths);
   const std::span<const uint8_t> widths(fullWidths.data(), count);
-
-  int minWidth = maxSymbolWidth, maxWidth = 0;
-  for (uint8_t w : widths) {
-    if (w == 0) continue;
-    minWidth = std::min<int>(minWidth, w);
-    maxWidth = std::max<int>(maxWidth, w);
-  }
-  // Any base below the narrowest width and any modulus that keeps the
-  // widest one apart from "unused" will do; when tuning, the cheapest is sent.
-  WidthListCode best = CodeWidthList(widths, minWidth - 1, maxWidth - minWidth + 2);
-  for (int base = 0; tuneWidths && base < minWidth; ++base) {
-    for (int modulus = maxWidth - base + 1; modulus <= kMaxModulus; ++modulus) {
-      WidthListCode candidate = CheapestSplit(widths, CodeWidthList(widths, base, modulus));
-      if (candidate.bits < best.bits) best = std::move(candidate);
-    }
-  }
   const std::vector<uint16_t> tokenCodes = CodesFromWidths(best.tokenWidths, kMaxWidthTableWidth);
   out.PutBits(static_cast<uint32_t>(count - 1), 9);
   out.PutBits(static_cast<uint32_t>(best.base), 4);

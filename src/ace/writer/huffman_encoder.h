@@ -37,10 +37,16 @@ struct HuffmanTable {
 // when fewer are used), transmits its widths in the archive's delta/run form and
 // returns it. `freqs.size()` is the alphabet size; symbols above the last used
 // one are not transmitted. No code is wider than `maxSymbolWidth`. With
-// `tuneWidths` rarely used symbols may trade widths where that makes the
-// transmitted table smaller by more than the data grows, and the width list
+// `tuneWidths` the widths are chosen for the table's cost as well as the
+// data's (narrower limits, rare symbols trading widths, codes lengthened or
+// shortened where the list then costs less than the data gains; the code may
+// leave slots unassigned, which no used symbol lands in), and the width list
 // is sent in its cheapest form.
 HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs, int maxSymbolWidth = kMaxSymbolWidth,
                                bool tuneWidths = false);
+
+// What coding `freqs` with the table WriteHuffmanTable would send costs in
+// bits: the table and the symbols.
+uint64_t CodedBits(std::span<const uint32_t> freqs, int maxSymbolWidth = kMaxSymbolWidth, bool tuneWidths = false);
 
 }  // namespace vesk::ace

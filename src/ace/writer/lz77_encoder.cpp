@@ -29,6 +29,9 @@ constexpr int kOptimalSpan = 65536;
 // others with those of the path before.
 constexpr int kOptimalPasses = 4;
 constexpr int kUnusedWidth = 12;
+// Where a small file's parse starts again from neutral prices, what copies
+// are made cheaper (negative: dearer) by, in bits.
+constexpr int kCopyDiscounts[] = {0, 2, -2, 4, -4, 6};
 
 int BitLength(uint32_t value) { return value == 0 ? 0 : std::bit_width(value); }
 
@@ -46,7 +49,7 @@ Lz77Settings Lz77SettingsForQuality(int quality) {
     case 2: return {18, 8, 12, 32, 1, 16, 16384, 4};
     case 3: return {20, 16, 16, 64, 1, 32, 16384, 4};
     case 4: return {20, 64, 32, 128, 2, 64, 16384, 3};
-    default: return {22, 1024, 64, kMaxCopyLength, 2, kMaxCopyLength, 16384, 3, true};
+    default: return {22, 4096, 64, kMaxCopyLength, 2, kMaxCopyLength, 16384, 3, true};
   }
 }
 
@@ -312,6 +315,44 @@ ParsePrices PricesOfPath(const std::vector<ParseNode>& nodes, int span, const ui
   return prices;
 }
 
+// What the path costs coded as one block, its tables included.
+uint64_t PathBits(const std::vector<ParseNode>& nodes, int span, const uint8_t* data, int start) {
+  std::vector<uint32_t> mainFreqs(kMainAlphabet, 0), lengthFreqs(kLengthAlphabet, 0);
+  uint64_t extraBits = 0;
+  for (int at = span; at > 0; at = nodes[static_cast<size_t>(at)].from) {
+    const ParseNode& step = nodes[static_cast<size_t>(at)];
+    if (step.distance == 0) {
+      ++mainFreqs[data[start + step.from]];
+    } else if (step.repSlot >= 0) {
+      ++mainFreqs[static_cast<size_t>(kFirstRepSymbol + step.repSlot)];
+      ++lengthFreqs[static_cast<size_t>(step.length - RepLengthOffset(step.repSlot))];
+    } else {
+      const uint32_t value = static_cast<uint32_t>(step.distance - 1);
+      const int bits = BitLength(value);
+      ++mainFreqs[static_cast<size_t>(kFirstDistanceSymbol + bits)];
+      ++lengthFreqs[static_cast<size_t>(step.length - LengthOffsetFor(value))];
+      extraBits += bits >= 2 ? static_cast<uint64_t>(bits - 1) : 0;
+    }
+  }
+  return CodedBits(mainFreqs, kMaxSymbolWidth, true) + CodedBits(lengthFreqs, kMaxSymbolWidth, true) + extraBits;
+}
+
+size_t StepCount(const std::vector<ParseNode>& nodes, int span) {
+  size_t steps = 0;
+  for (int at = span; at > 0; at = nodes[static_cast<size_t>(at)].from) ++steps;
+  return steps;
+}
+
+// Prices that favour nothing: literals a byte, other symbols as if the
+// alphabet were used evenly; copies made cheaper by `copyDiscount`.
+ParsePrices NeutralPrices(int copyDiscount) {
+  ParsePrices prices;
+  prices.main.fill(7 * kPriceScale - copyDiscount);
+  std::fill(prices.main.begin(), prices.main.begin() + 256, 8 * kPriceScale);
+  prices.length.fill(5 * kPriceScale);
+  return prices;
+}
+
 }  // namespace
 
 // One stretch of the optimal parse. The match candidates of every position
@@ -357,7 +398,28 @@ void Lz77Encoder::ParseSpan(int spanEnd, int dataEnd) {
   std::vector<ParseNode> nodes;
   ShortestPaths(input, prices, nodes);
   for (int pass = 1; pass < kOptimalPasses && span > 0; ++pass) {
-    ShortestPaths(input, PricesOfPath(nodes, span, finder_.Data(), start), nodes);
+    ShortestPaths(input, PricesOfPath(nodes, span, data, start), nodes);
+  }
+  if (span > 0 && tokens_.empty() && StepCount(nodes, span) <= static_cast<size_t>(settings_.blockSymbols)) {
+    // The passes settle where their first prices lead them: searches from
+    // other prices may settle on a cheaper path. Done where the path starts
+    // a block and fits in it (in a small file it is the whole block), so that
+    // its cost as one block, tables included, tells what it will cost; the
+    // cheapest is kept.
+    uint64_t bestBits = PathBits(nodes, span, data, start);
+    std::vector<ParseNode> best = std::move(nodes);
+    for (int discount : kCopyDiscounts) {
+      ShortestPaths(input, NeutralPrices(discount * kPriceScale), nodes);
+      for (int pass = 1; pass < kOptimalPasses; ++pass) {
+        ShortestPaths(input, PricesOfPath(nodes, span, data, start), nodes);
+      }
+      const uint64_t bits = PathBits(nodes, span, data, start);
+      if (bits < bestBits) {
+        bestBits = bits;
+        best = std::move(nodes);
+      }
+    }
+    nodes = std::move(best);
   }
 
   std::vector<int> path;
