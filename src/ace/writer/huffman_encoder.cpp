@@ -310,9 +310,12 @@ void TradeWidthsForTableBits(std::span<const uint32_t> freqs, std::vector<uint8_
     for (size_t s = 0; s < count; ++s) {
       const int current = widths[s];
       const int64_t freq = freqOf(s);
-      const int options[] = {s > 0 ? widths[s - 1] : -1,     s + 1 < count ? widths[s + 1] : -1,
-                             s > 1 ? widths[s - 2] : -1,     s + 2 < count ? widths[s + 2] : -1,
-                             current - 1,                    current + 1};
+      const int options[] = {s > 0 ? widths[s - 1] : -1,
+                             s + 1 < count ? widths[s + 1] : -1,
+                             s > 1 ? widths[s - 2] : -1,
+                             s + 2 < count ? widths[s + 2] : -1,
+                             current - 1,
+                             current + 1};
       int bestWidth = current;
       int64_t bestDelta = 0, bestBits = tableBits;
       for (int w : options) {

@@ -45,8 +45,8 @@ void MatchFinder::TakeSpareBuffers() {
       continue;
     }
     const bool fits = it->windowBytes >= fullWindowSize_, chosenFits = chosen->windowBytes >= fullWindowSize_;
-    if (fits != chosenFits ? fits : (fits ? it->windowBytes < chosen->windowBytes
-                                          : it->windowBytes > chosen->windowBytes)) {
+    if (fits != chosenFits ? fits
+                           : (fits ? it->windowBytes < chosen->windowBytes : it->windowBytes > chosen->windowBytes)) {
       chosen = it;
     }
   }
