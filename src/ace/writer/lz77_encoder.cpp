@@ -287,37 +287,12 @@ void ShortestPaths(const SpanInput& in, const ParsePrices& prices, std::vector<P
   }
 }
 
-// Code widths of the symbols the path through `nodes` uses, as the block's
-// tables would give them.
-ParsePrices PricesOfPath(const std::vector<ParseNode>& nodes, int span, const uint8_t* data, int start) {
-  std::vector<uint32_t> mainFreqs(kMainAlphabet, 0), lengthFreqs(kLengthAlphabet, 0);
-  for (int at = span; at > 0; at = nodes[static_cast<size_t>(at)].from) {
-    const ParseNode& step = nodes[static_cast<size_t>(at)];
-    if (step.distance == 0) {
-      ++mainFreqs[data[start + step.from]];
-    } else if (step.repSlot >= 0) {
-      ++mainFreqs[static_cast<size_t>(kFirstRepSymbol + step.repSlot)];
-      ++lengthFreqs[static_cast<size_t>(step.length - RepLengthOffset(step.repSlot))];
-    } else {
-      const uint32_t value = static_cast<uint32_t>(step.distance - 1);
-      ++mainFreqs[static_cast<size_t>(kFirstDistanceSymbol + BitLength(value))];
-      ++lengthFreqs[static_cast<size_t>(step.length - LengthOffsetFor(value))];
-    }
-  }
-  ParsePrices prices;
-  const std::vector<uint8_t> mainWidths = BuildLimitedWidths(mainFreqs, kMaxSymbolWidth);
-  const std::vector<uint8_t> lengthWidths = BuildLimitedWidths(lengthFreqs, kMaxSymbolWidth);
-  for (size_t s = 0; s < prices.main.size(); ++s)
-    prices.main[s] = (mainWidths[s] ? mainWidths[s] : kUnusedWidth) * kPriceScale;
-  for (size_t s = 0; s < prices.length.size(); ++s) {
-    prices.length[s] = (lengthWidths[s] ? lengthWidths[s] : kUnusedWidth) * kPriceScale;
-  }
-  return prices;
-}
-
-// What the path costs coded as one block, its tables included.
-uint64_t PathBits(const std::vector<ParseNode>& nodes, int span, const uint8_t* data, int start) {
-  std::vector<uint32_t> mainFreqs(kMainAlphabet, 0), lengthFreqs(kLengthAlphabet, 0);
+// Counts the main and length symbols the path through `nodes` uses; returns
+// the extra distance bits it needs beside them.
+uint64_t CountPathSymbols(const std::vector<ParseNode>& nodes, int span, const uint8_t* data, int start,
+                          std::vector<uint32_t>& mainFreqs, std::vector<uint32_t>& lengthFreqs) {
+  mainFreqs.assign(kMainAlphabet, 0);
+  lengthFreqs.assign(kLengthAlphabet, 0);
   uint64_t extraBits = 0;
   for (int at = span; at > 0; at = nodes[static_cast<size_t>(at)].from) {
     const ParseNode& step = nodes[static_cast<size_t>(at)];
@@ -334,6 +309,29 @@ uint64_t PathBits(const std::vector<ParseNode>& nodes, int span, const uint8_t* 
       extraBits += bits >= 2 ? static_cast<uint64_t>(bits - 1) : 0;
     }
   }
+  return extraBits;
+}
+
+// Code widths of the symbols the path through `nodes` uses, as the block's
+// tables would give them.
+ParsePrices PricesOfPath(const std::vector<ParseNode>& nodes, int span, const uint8_t* data, int start) {
+  std::vector<uint32_t> mainFreqs, lengthFreqs;
+  CountPathSymbols(nodes, span, data, start, mainFreqs, lengthFreqs);
+  ParsePrices prices;
+  const std::vector<uint8_t> mainWidths = BuildLimitedWidths(mainFreqs, kMaxSymbolWidth);
+  const std::vector<uint8_t> lengthWidths = BuildLimitedWidths(lengthFreqs, kMaxSymbolWidth);
+  for (size_t s = 0; s < prices.main.size(); ++s)
+    prices.main[s] = (mainWidths[s] ? mainWidths[s] : kUnusedWidth) * kPriceScale;
+  for (size_t s = 0; s < prices.length.size(); ++s) {
+    prices.length[s] = (lengthWidths[s] ? lengthWidths[s] : kUnusedWidth) * kPriceScale;
+  }
+  return prices;
+}
+
+// What the path costs coded as one block, its tables included.
+uint64_t PathBits(const std::vector<ParseNode>& nodes, int span, const uint8_t* data, int start) {
+  std::vector<uint32_t> mainFreqs, lengthFreqs;
+  const uint64_t extraBits = CountPathSymbols(nodes, span, data, start, mainFreqs, lengthFreqs);
   return CodedBits(mainFreqs, kMaxSymbolWidth, true) + CodedBits(lengthFreqs, kMaxSymbolWidth, true) + extraBits;
 }
 
