@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <numeric>
 #include <utility>
+
+#include "ace/writer/width_list_code.h"
 
 namespace vesk::ace {
 namespace {
@@ -84,139 +87,6 @@ void SortWidthsDescending(std::vector<int>& key, std::vector<int>& sym, int lo, 
   }
 }
 
-// Makes sure at least two symbols have a code: a table with a single code is
-// decoded specially, which the encoder avoids altogether.
-std::vector<uint32_t> WithAtLeastTwoSymbols(std::span<const uint32_t> freqs) {
-  std::vector<uint32_t> result(freqs.begin(), freqs.end());
-  int used = 0;
-  for (uint32_t f : result) used += f != 0;
-  for (size_t s = 0; used < 2 && s < result.size(); ++s) {
-    if (result[s] == 0) {
-      result[s] = 1;
-      ++used;
-    }
-  }
-  return result;
-}
-
-constexpr int kRunMin = 4;
-constexpr int kRunMax = 19;
-
-constexpr int kMaxModulus = 15;  // four bits
-
-struct WidthToken {
-  int symbol;
-  int runExtra;
-};
-
-// A width list in the transmitted form for one base and modulus: the
-// differences of successive values with runs of equal values folded into the
-// run token, the widths of the small table that codes them, and the bits it
-// all takes.
-struct WidthListCode {
-  int base = 0;
-  int modulus = 0;
-  std::vector<WidthToken> tokens;
-  std::vector<uint8_t> tokenWidths;
-  uint64_t bits = 0;
-};
-
-// Appends `run` repeats of the previous value as zero tokens and run tokens.
-// Without `tokenCost` runs are taken whole, up to the longest a token holds.
-// With it (bits per token symbol) the split is the cheapest: where a zero
-// token is short and the run token long, a run of four or five is cheaper as
-// zeros. `atEnd`: the repeats close the list, so the last run token may cover
-// fewer than four (the reader stops at the list's end).
-void AppendRepeats(std::vector<WidthToken>& tokens, size_t run, bool atEnd, int modulus,
-                   const std::vector<int>* tokenCost) {
-  if (!tokenCost) {
-    while (run > 0) {
-      if (run >= static_cast<size_t>(kRunMin)) {
-        // Leave a remainder that is either zero or itself a whole run.
-        size_t take = std::min<size_t>(run, kRunMax);
-        if (run - take > 0 && run - take < static_cast<size_t>(kRunMin)) take = run - kRunMin;
-        tokens.push_back({modulus, static_cast<int>(take) - kRunMin});
-        run -= take;
-      } else {
-        tokens.push_back({0, 0});
-        --run;
-      }
-    }
-    return;
-  }
-  const int zeroCost = (*tokenCost)[0];
-  const int runCost = (*tokenCost)[static_cast<size_t>(modulus)] + 4;
-  // cost[n]: cheapest cover of the first n repeats; piece[n]: the length of
-  // its last token's cover.
-  std::vector<int> cost(run + 1, 0);
-  std::vector<int> piece(run + 1, 0);
-  for (size_t n = 1; n <= run; ++n) {
-    cost[n] = cost[n - 1] + zeroCost;
-    piece[n] = 1;
-    const size_t shortest = atEnd && n == run ? 1 : static_cast<size_t>(kRunMin);
-    for (size_t k = shortest; k <= std::min<size_t>(n, kRunMax); ++k) {
-      if (cost[n - k] + runCost < cost[n]) {
-        cost[n] = cost[n - k] + runCost;
-        piece[n] = static_cast<int>(k);
-      }
-    }
-  }
-  std::vector<WidthToken> pieces;
-  for (size_t n = run; n > 0; n -= static_cast<size_t>(piece[n])) {
-    const bool zero = piece[n] == 1 && cost[n] == cost[n - 1] + zeroCost;
-    pieces.push_back(zero ? WidthToken{0, 0} : WidthToken{modulus, std::max(piece[n], kRunMin) - kRunMin});
-  }
-  tokens.insert(tokens.end(), pieces.rbegin(), pieces.rend());
-}
-
-WidthListCode CodeWidthList(std::span<const uint8_t> widths, int base, int modulus,
-                            const std::vector<int>* tokenCost = nullptr) {
-  WidthListCode code;
-  code.base = base;
-  code.modulus = modulus;
-  const size_t count = widths.size();
-  auto valueAt = [&](size_t i) { return widths[i] == 0 ? 0 : widths[i] - base; };
-  int previous = 0;
-  for (size_t i = 0; i < count;) {
-    const int value = valueAt(i);
-    const int diff = ((value - previous) % modulus + modulus) % modulus;
-    previous = value;
-    if (diff != 0) {
-      code.tokens.push_back({diff, 0});
-      ++i;
-      continue;
-    }
-    size_t run = 1;
-    while (i + run < count && valueAt(i + run) == value) ++run;
-    i += run;
-    AppendRepeats(code.tokens, run, i == count, modulus, tokenCost);
-  }
-  std::vector<uint32_t> tokenFreqs(static_cast<size_t>(modulus) + 1, 0);
-  for (const WidthToken& t : code.tokens) ++tokenFreqs[static_cast<size_t>(t.symbol)];
-  code.tokenWidths = BuildLimitedWidths(WithAtLeastTwoSymbols(tokenFreqs), kMaxWidthTableWidth);
-  code.bits = 17 + 3 * code.tokenWidths.size();
-  for (const WidthToken& t : code.tokens) {
-    code.bits += code.tokenWidths[static_cast<size_t>(t.symbol)] + (t.symbol == modulus ? 4 : 0);
-  }
-  return code;
-}
-
-// Splits the runs again by the token widths the last split gave, while that
-// makes the list shorter: the split and the widths depend on each other.
-WidthListCode CheapestSplit(std::span<const uint8_t> widths, WidthListCode code) {
-  constexpr int kPasses = 3;
-  for (int pass = 0; pass < kPasses; ++pass) {
-    std::vector<int> tokenCost(code.tokenWidths.size());
-    for (size_t t = 0; t < tokenCost.size(); ++t) {
-      tokenCost[t] = code.tokenWidths[t] ? code.tokenWidths[t] : kMaxWidthTableWidth;
-    }
-    WidthListCode next = CodeWidthList(widths, code.base, code.modulus, &tokenCost);
-    if (next.bits >= code.bits) break;
-    code = std::move(next);
-  }
-  return code;
-}
-
 // Exchanging the widths of two symbols keeps the code complete and costs
 // (difference of widths) x (difference of frequencies) bits of data; it pays
 // when the width list then reads as longer runs and smaller steps. Tried for
@@ -240,26 +110,22 @@ void SmoothWidths(std::span<const uint32_t> freqs, std::vector<uint8_t>& widths)
     rare.resize(kMaxRareSymbols);
     std::sort(rare.begin(), rare.end());
   }
-  auto tableBits = [&] {
-    size_t count = widths.size();
-    while (count > 0 && widths[count - 1] == 0) --count;
-    return static_cast<int64_t>(
-        CodeWidthList(std::span<const uint8_t>(widths.data(), count), minWidth - 1, maxWidth - minWidth + 2).bits);
-  };
+  size_t count = widths.size();
+  while (count > 0 && widths[count - 1] == 0) --count;
+  WidthSwapPricer pricer(std::span<uint8_t>(widths.data(), count), minWidth - 1, maxWidth - minWidth + 2);
   auto freqOf = [&](size_t s) { return static_cast<int64_t>(s < freqs.size() ? freqs[s] : 0); };
-  int64_t current = tableBits();
+  auto current = static_cast<int64_t>(pricer.Bits());
   for (size_t i = 0; i < rare.size(); ++i) {
     for (size_t j = i + 1; j < rare.size(); ++j) {
       const size_t a = rare[i], b = rare[j];
       if (widths[a] == widths[b]) continue;
       const int64_t dataCost = (int64_t{widths[b]} - widths[a]) * (freqOf(a) - freqOf(b));
       if (dataCost > kMaxDataCost) continue;
-      std::swap(widths[a], widths[b]);
-      const int64_t bits = tableBits();
+      const auto bits = static_cast<int64_t>(pricer.Swap(a, b));
       if (bits + dataCost < current) {
         current = bits;
       } else {
-        std::swap(widths[a], widths[b]);
+        pricer.Undo();
       }
     }
   }
@@ -268,7 +134,7 @@ void SmoothWidths(std::span<const uint32_t> freqs, std::vector<uint8_t>& widths)
 // Bits of the width list in the plain base and modulus its range gives:
 // what width changes are weighed by (the list is sent in its cheapest form
 // later, which tracks this closely).
-int64_t WidthListBits(const std::vector<uint8_t>& widths) {
+int64_t WidthListBits(const std::vector<uint8_t>& widths, WidthListPricer& pricer) {
   size_t count = widths.size();
   while (count > 0 && widths[count - 1] == 0) --count;
   int minWidth = kMaxSymbolWidth + 1, maxWidth = 0;
@@ -278,8 +144,8 @@ int64_t WidthListBits(const std::vector<uint8_t>& widths) {
     maxWidth = std::max<int>(maxWidth, widths[s]);
   }
   if (maxWidth == 0) return 0;
-  return static_cast<int64_t>(
-      CodeWidthList(std::span<const uint8_t>(widths.data(), count), minWidth - 1, maxWidth - minWidth + 2).bits);
+  pricer.Reset(std::span<const uint8_t>(widths.data(), count));
+  return static_cast<int64_t>(pricer.Bits(minWidth - 1, maxWidth - minWidth + 2).bits);
 }
 
 // Widths chosen for what they cost to send as well as to use. The reader
@@ -304,7 +170,8 @@ void TradeWidthsForTableBits(std::span<const uint32_t> freqs, std::vector<uint8_
     usedCount += widths[s] != 0;
   }
   auto freqOf = [&](size_t s) { return static_cast<int64_t>(s < freqs.size() ? freqs[s] : 0); };
-  int64_t tableBits = WidthListBits(widths);
+  WidthListPricer pricer;
+  int64_t tableBits = WidthListBits(widths, pricer);
   for (int round = 0; round < kRounds; ++round) {
     bool changed = false;
     for (size_t s = 0; s < count; ++s) {
@@ -325,7 +192,7 @@ void TradeWidthsForTableBits(std::span<const uint32_t> freqs, std::vector<uint8_
         const int64_t dataDelta = freq * (w - current);
         if (dataDelta > kMaxDataCost) continue;
         widths[s] = static_cast<uint8_t>(w);
-        const int64_t bits = WidthListBits(widths);
+        const int64_t bits = WidthListBits(widths, pricer);
         widths[s] = static_cast<uint8_t>(current);
         if (bits - tableBits + dataDelta < bestDelta) {
           bestDelta = bits - tableBits + dataDelta;
@@ -356,20 +223,31 @@ uint64_t DataBits(std::span<const uint32_t> freqs, const std::vector<uint8_t>& w
   return bits;
 }
 
-// The width list in transmitted form: any base below the narrowest width and
-// any modulus that keeps the widest one apart from "unused" will do; with
-// `tune` the cheapest is taken.
-WidthListCode ListCodeFor(const std::vector<uint8_t>& fullWidths, int maxSymbolWidth, bool tune) {
-  const std::span<const uint8_t> widths(fullWidths.data(), TrimmedCount(fullWidths));
-  int minWidth = maxSymbolWidth, maxWidth = 0;
+struct ListRange {
+  int minWidth;
+  int maxWidth;
+};
+
+ListRange RangeOf(std::span<const uint8_t> widths, int maxSymbolWidth) {
+  ListRange range{maxSymbolWidth, 0};
   for (uint8_t w : widths) {
     if (w == 0) continue;
-    minWidth = std::min<int>(minWidth, w);
-    maxWidth = std::max<int>(maxWidth, w);
+    range.minWidth = std::min<int>(range.minWidth, w);
+    range.maxWidth = std::max<int>(range.maxWidth, w);
   }
-  WidthListCode best = CodeWidthList(widths, minWidth - 1, maxWidth - minWidth + 2);
-  for (int base = 0; tune && base < minWidth; ++base) {
-    for (int modulus = maxWidth - base + 1; modulus <= kMaxModulus; ++modulus) {
+  return range;
+}
+
+// The width list in transmitted form: any base below the narrowest width and
+// any modulus that keeps the widest one apart from "unused" will do; with
+// `tune` the cheapest is taken. This builds the tokens that are sent;
+// ListBitsFor prices the same choice without them.
+WidthListCode ListCodeFor(const std::vector<uint8_t>& fullWidths, int maxSymbolWidth, bool tune) {
+  const std::span<const uint8_t> widths(fullWidths.data(), TrimmedCount(fullWidths));
+  const ListRange range = RangeOf(widths, maxSymbolWidth);
+  WidthListCode best = CodeWidthList(widths, range.minWidth - 1, range.maxWidth - range.minWidth + 2);
+  for (int base = 0; tune && base < range.minWidth; ++base) {
+    for (int modulus = range.maxWidth - base + 1; modulus <= kMaxWidthModulus; ++modulus) {
       WidthListCode candidate = CheapestSplit(widths, CodeWidthList(widths, base, modulus));
       if (candidate.bits < best.bits) best = std::move(candidate);
     }
@@ -377,34 +255,45 @@ WidthListCode ListCodeFor(const std::vector<uint8_t>& fullWidths, int maxSymbolW
   return best;
 }
 
+uint64_t ListBitsFor(const std::vector<uint8_t>& fullWidths, int maxSymbolWidth, bool tune, WidthListPricer& pricer) {
+  const std::span<const uint8_t> widths(fullWidths.data(), TrimmedCount(fullWidths));
+  const ListRange range = RangeOf(widths, maxSymbolWidth);
+  pricer.Reset(widths);
+  uint64_t best = pricer.Bits(range.minWidth - 1, range.maxWidth - range.minWidth + 2).bits;
+  for (int base = 0; tune && base < range.minWidth; ++base) {
+    for (int modulus = range.maxWidth - base + 1; modulus <= kMaxWidthModulus; ++modulus) {
+      best = std::min(best, pricer.CheapestSplitBits(base, modulus));
+    }
+  }
+  return best;
+}
+
+// The widths a table is sent with, and what the table and the data cost with
+// them; `tuned` says the list goes in its cheapest form.
 struct TableChoice {
   std::vector<uint8_t> widths;
-  WidthListCode code;
+  uint64_t bits = 0;
+  bool tuned = false;
 };
 
-// The widths a table is sent with. Tuned, they are weighed with what their
-// list costs as well as the data: narrower width limits give fewer distinct
-// widths, which a small block's list sends in fewer bits than its data loses,
-// and each set of widths may trade data bits for list bits. Every candidate's
-// list is priced in its cheapest form (with `quickly`, in its plain form),
-// and the cheapest whole is kept.
-TableChoice ChooseWidths(std::span<const uint32_t> freqs, int maxSymbolWidth, bool tune, bool quickly = false) {
+// Tuned, the widths are weighed with what their list costs as well as the
+// data: narrower width limits give fewer distinct widths, which a small
+// block's list sends in fewer bits than its data loses, and each set of
+// widths may trade data bits for list bits. Every candidate's list is priced
+// in its cheapest form, and the cheapest whole is kept.
+TableChoice ChooseWidths(std::span<const uint32_t> freqs, int maxSymbolWidth, bool tune) {
   const std::vector<uint32_t> codedFreqs = WithAtLeastTwoSymbols(freqs);
-  TableChoice best{BuildLimitedWidths(codedFreqs, maxSymbolWidth), {}};
+  WidthListPricer pricer;
+  TableChoice best{BuildLimitedWidths(codedFreqs, maxSymbolWidth), 0, tune};
   if (!tune) {
-    best.code = ListCodeFor(best.widths, maxSymbolWidth, false);
+    best.bits = ListBitsFor(best.widths, maxSymbolWidth, false, pricer) + DataBits(freqs, best.widths);
     return best;
   }
   SmoothWidths(freqs, best.widths);
-  best.code = ListCodeFor(best.widths, maxSymbolWidth, !quickly);
-  uint64_t bestTotal = best.code.bits + DataBits(freqs, best.widths);
+  best.bits = ListBitsFor(best.widths, maxSymbolWidth, true, pricer) + DataBits(freqs, best.widths);
   auto consider = [&](const std::vector<uint8_t>& widths) {
-    WidthListCode code = ListCodeFor(widths, maxSymbolWidth, !quickly);
-    const uint64_t total = code.bits + DataBits(freqs, widths);
-    if (total < bestTotal) {
-      bestTotal = total;
-      best = {widths, std::move(code)};
-    }
+    const uint64_t total = ListBitsFor(widths, maxSymbolWidth, true, pricer) + DataBits(freqs, widths);
+    if (total < best.bits) best = {widths, total, true};
   };
   const auto used =
       static_cast<size_t>(std::count_if(codedFreqs.begin(), codedFreqs.end(), [](uint32_t f) { return f != 0; }));
@@ -415,11 +304,9 @@ TableChoice ChooseWidths(std::span<const uint32_t> freqs, int maxSymbolWidth, bo
     consider(widths);
   }
   // Trading is the slow part: only the cheapest set trades.
-  if (!quickly) {
-    std::vector<uint8_t> traded = best.widths;
-    TradeWidthsForTableBits(freqs, traded, maxSymbolWidth);
-    consider(traded);
-  }
+  std::vector<uint8_t> traded = best.widths;
+  TradeWidthsForTableBits(freqs, traded, maxSymbolWidth);
+  consider(traded);
   return best;
 }
 
@@ -476,15 +363,28 @@ std::vector<uint16_t> CodesFromWidths(std::span<const uint8_t> widths, int maxWi
   return codes;
 }
 
+std::vector<uint32_t> WithAtLeastTwoSymbols(std::span<const uint32_t> freqs) {
+  std::vector<uint32_t> result(freqs.begin(), freqs.end());
+  int used = 0;
+  for (uint32_t f : result) used += f != 0;
+  for (size_t s = 0; used < 2 && s < result.size(); ++s) {
+    if (result[s] == 0) {
+      result[s] = 1;
+      ++used;
+    }
+  }
+  return result;
+}
+
 uint64_t CodedBits(std::span<const uint32_t> freqs, int maxSymbolWidth, bool tuneWidths) {
-  const TableChoice choice = ChooseWidths(freqs, maxSymbolWidth, tuneWidths);
-  return choice.code.bits + DataBits(freqs, choice.widths);
+  return ChooseWidths(freqs, maxSymbolWidth, tuneWidths).bits;
 }
 
 HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs, int maxSymbolWidth, bool tuneWidths) {
-  TableChoice choice = ChooseWidths(freqs, maxSymbolWidth, tuneWidths);
+  const TableChoice choice = ChooseWidths(freqs, maxSymbolWidth, tuneWidths);
   const std::vector<uint8_t>& fullWidths = choice.widths;
-  const WidthListCode& best = choice.code;
+  const WidthListCode best = ListCodeFor(fullWidths, maxSymbolWidth, choice.tuned);
+  assert(best.bits + DataBits(freqs, fullWidths) == choice.bits);
   const size_t count = TrimmedCount(fullWidths);
   const std::span<const uint8_t> widths(fullWidths.data(), count);
   const std::vector<uint16_t> tokenCodes = CodesFromWidths(best.tokenWidths, kMaxWidthTableWidth);

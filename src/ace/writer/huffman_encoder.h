@@ -19,6 +19,11 @@ inline constexpr int kMaxWidthTableWidth = 7;
 // complete. A single used symbol gets width 1 (callers avoid that case).
 std::vector<uint8_t> BuildLimitedWidths(std::span<const uint32_t> freqs, int maxWidth);
 
+// `freqs` with the first unused symbols given a frequency of 1 until at least
+// two are used: a table with a single code is read specially, which the
+// writer avoids altogether.
+std::vector<uint32_t> WithAtLeastTwoSymbols(std::span<const uint32_t> freqs);
+
 // The codes a decoder assigns to a transmitted width list: widths sorted in
 // descending order by the archive's particular quicksort (its tie order is part
 // of the format), then slots handed out from the shortest width upwards.
