@@ -376,8 +376,45 @@ std::vector<uint32_t> WithAtLeastTwoSymbols(std::span<const uint32_t> freqs) {
   return result;
 }
 
+namespace {
+
+// The parse's restarts often settle on the same path, and so ask for the
+// price of the same symbol counts again: the last answers are kept, one set
+// a thread.
+class CodedBitsCache {
+ public:
+  uint64_t BitsFor(std::span<const uint32_t> freqs, int maxSymbolWidth, bool tuneWidths) {
+    for (const Entry& entry : entries_) {
+      if (entry.maxSymbolWidth == maxSymbolWidth && entry.tuned == tuneWidths &&
+          std::equal(freqs.begin(), freqs.end(), entry.freqs.begin(), entry.freqs.end())) {
+        return entry.bits;
+      }
+    }
+    Entry& entry = entries_[next_];
+    next_ = (next_ + 1) % entries_.size();
+    entry.freqs.assign(freqs.begin(), freqs.end());
+    entry.maxSymbolWidth = maxSymbolWidth;
+    entry.tuned = tuneWidths;
+    entry.bits = ChooseWidths(freqs, maxSymbolWidth, tuneWidths).bits;
+    return entry.bits;
+  }
+
+ private:
+  struct Entry {
+    std::vector<uint32_t> freqs;
+    int maxSymbolWidth = 0;
+    bool tuned = false;
+    uint64_t bits = 0;
+  };
+  std::array<Entry, 16> entries_{};
+  size_t next_ = 0;
+};
+
+}  // namespace
+
 uint64_t CodedBits(std::span<const uint32_t> freqs, int maxSymbolWidth, bool tuneWidths) {
-  return ChooseWidths(freqs, maxSymbolWidth, tuneWidths).bits;
+  thread_local CodedBitsCache cache;
+  return cache.BitsFor(freqs, maxSymbolWidth, tuneWidths);
 }
 
 HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs, int maxSymbolWidth, bool tuneWidths) {
