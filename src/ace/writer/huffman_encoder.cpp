@@ -11,14 +11,23 @@
 namespace vesk::ace {
 namespace {
 
-// Optimal (unlimited) code lengths for frequencies sorted ascending, using the
-// two-queue method: leaves and merged nodes are both consumed in weight order.
+// Optimal (unlimited) code lengths for frequencies sorted ascending.
 std::vector<int> HuffmanLengthsOfSorted(const std::vector<uint32_t>& sortedFreqs) {
-  const size_t n = sortedFreqs.size();
-  std::vector<uint64_t> weight(2 * n - 1);
-  std::vector<size_t> parent(2 * n - 1, 0);
-  for (size_t i = 0; i < n; ++i) weight[i] = sortedFreqs[i];
+  const size_t nodes = 2 * sortedFreqs.size() - 1;
+  std::vector<uint64_t> weight(nodes);
+  std::vector<size_t> parent(nodes, 0);
+  std::vector<int> depth(nodes, 0);
+  HuffmanDepthsOfSorted(sortedFreqs, weight, parent, depth);
+  depth.resize(sortedFreqs.size());
+  return depth;
+}
 
+}  // namespace
+
+void HuffmanDepthsOfSorted(std::span<const uint32_t> sortedFreqs, std::span<uint64_t> weight, std::span<size_t> parent,
+                           std::span<int> depth) {
+  const size_t n = sortedFreqs.size();
+  for (size_t i = 0; i < n; ++i) weight[i] = sortedFreqs[i];
   size_t nextLeaf = 0, nextNode = n, created = n;
   auto takeSmallest = [&]() {
     if (nextLeaf < n && (nextNode >= created || weight[nextLeaf] <= weight[nextNode])) return nextLeaf++;
@@ -31,17 +40,12 @@ std::vector<int> HuffmanLengthsOfSorted(const std::vector<uint32_t>& sortedFreqs
     parent[a] = parent[b] = created;
   }
   // Depth of every node, from the root (the last one created) downwards.
-  std::vector<int> depth(2 * n - 1, 0);
-  for (size_t i = 2 * n - 1; i-- > 0;) {
-    if (i != 2 * n - 2) depth[i] = depth[parent[i]] + 1;
-  }
-  return std::vector<int>(depth.begin(), depth.begin() + static_cast<std::ptrdiff_t>(n));
+  for (size_t i = 2 * n - 1; i-- > 0;) depth[i] = i == 2 * n - 2 ? 0 : depth[parent[i]] + 1;
 }
 
-// Caps a list of per-length counts at `maxWidth` while keeping the Kraft sum:
-// two leaves too deep become one shallower leaf plus two leaves one level
+// Two leaves too deep become one shallower leaf plus two leaves one level
 // below a leaf taken from higher up.
-void LimitLengthCounts(std::vector<int>& countOfLength, int maxWidth) {
+void LimitLengthCounts(std::span<int> countOfLength, int maxWidth) {
   for (int len = static_cast<int>(countOfLength.size()) - 1; len > maxWidth; --len) {
     while (countOfLength[len] > 0) {
       int j = len - 2;
@@ -53,6 +57,8 @@ void LimitLengthCounts(std::vector<int>& countOfLength, int maxWidth) {
     }
   }
 }
+
+namespace {
 
 // The decoder's sort: descending by key, with this exact partitioning so that
 // equal keys end up in the same order as on the reading side.

@@ -19,6 +19,17 @@ inline constexpr int kMaxWidthTableWidth = 7;
 // complete. A single used symbol gets width 1 (callers avoid that case).
 std::vector<uint8_t> BuildLimitedWidths(std::span<const uint32_t> freqs, int maxWidth);
 
+// BuildLimitedWidths' steps, on storage the caller brings (the width table's
+// small builder keeps it on the stack):
+// - optimal (unlimited) code lengths of frequencies sorted ascending, by the
+//   two-queue method (leaves and merged nodes both taken in weight order);
+//   `weight`, `parent` and `depth` hold 2n - 1 entries, the first n depths
+//   are the leaves' lengths;
+void HuffmanDepthsOfSorted(std::span<const uint32_t> sortedFreqs, std::span<uint64_t> weight, std::span<size_t> parent,
+                           std::span<int> depth);
+// - counts of codes per length capped at `maxWidth`, the Kraft sum kept.
+void LimitLengthCounts(std::span<int> countOfLength, int maxWidth);
+
 // `freqs` with the first unused symbols given a frequency of 1 until at least
 // two are used: a table with a single code is read specially, which the
 // writer avoids altogether.

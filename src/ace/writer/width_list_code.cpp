@@ -406,40 +406,15 @@ void SmallTableWidths(std::span<const uint32_t> input, int maxWidth, std::span<u
     for (; j > 0 && freqs[static_cast<size_t>(used[j - 1])] > freqs[static_cast<size_t>(s)]; --j) used[j] = used[j - 1];
     used[j] = s;
   }
+  std::array<uint32_t, kMax> sorted{};
+  for (size_t i = 0; i < count; ++i) sorted[i] = freqs[static_cast<size_t>(used[i])];
   std::array<uint64_t, 2 * kMax> weight{};
   std::array<size_t, 2 * kMax> parent{};
-  for (size_t i = 0; i < count; ++i) weight[i] = freqs[static_cast<size_t>(used[i])];
-  size_t nextLeaf = 0, nextNode = count, created = count;
-  auto takeSmallest = [&]() {
-    if (nextLeaf < count && (nextNode >= created || weight[nextLeaf] <= weight[nextNode])) return nextLeaf++;
-    return nextNode++;
-  };
-  for (; created < 2 * count - 1; ++created) {
-    const size_t a = takeSmallest();
-    const size_t b = takeSmallest();
-    weight[created] = weight[a] + weight[b];
-    parent[a] = parent[b] = created;
-  }
   std::array<int, 2 * kMax> depth{};
+  HuffmanDepthsOfSorted(std::span<const uint32_t>(sorted.data(), count), weight, parent, depth);
   std::array<int, 2 * kMax> countOfLength{};
-  int deepest = 0;
-  for (size_t i = 2 * count - 1; i-- > 0;) {
-    if (i != 2 * count - 2) depth[i] = depth[parent[i]] + 1;
-    if (i < count) {
-      ++countOfLength[static_cast<size_t>(depth[i])];
-      deepest = std::max(deepest, depth[i]);
-    }
-  }
-  for (int len = deepest; len > maxWidth; --len) {
-    while (countOfLength[static_cast<size_t>(len)] > 0) {
-      int j = len - 2;
-      while (countOfLength[static_cast<size_t>(j)] == 0) --j;
-      countOfLength[static_cast<size_t>(len)] -= 2;
-      countOfLength[static_cast<size_t>(len - 1)] += 1;
-      countOfLength[static_cast<size_t>(j + 1)] += 2;
-      countOfLength[static_cast<size_t>(j)] -= 1;
-    }
-  }
+  for (size_t i = 0; i < count; ++i) ++countOfLength[static_cast<size_t>(depth[i])];
+  LimitLengthCounts(countOfLength, maxWidth);
   size_t next = count;
   for (int len = 1; len <= maxWidth; ++len) {
     for (int k = 0; k < countOfLength[static_cast<size_t>(len)]; ++k) {
