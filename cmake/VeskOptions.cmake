@@ -41,5 +41,10 @@ function(vesk_add_test name)
     VESK_TESTDATA_DIR="${VESK_TESTDATA_DIR}"
     VESK_REQUIRE_TESTDATA=${vesk_require_testdata})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/lib)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
+  if(CMAKE_CROSSCOMPILING)
+    # Listing the tests through the emulator (Wine) waits for ctest, not for the build.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST PROPERTIES ${T_PROPERTIES})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
+  endif()
 endfunction()
