@@ -1,7 +1,8 @@
 #include "platform/files.h"
 
-#include <sddl.h>
 #include <windows.h>
+// sddl.h needs the declarations of windows.h first.
+#include <sddl.h>
 
 #include <algorithm>
 #include <cstdint>
