@@ -30,9 +30,21 @@ else()
 endif()
 
 # vesk_add_test(NAME sources... LIBS libs...) builds a GoogleTest program and registers it with CTest.
-find_package(GTest REQUIRED)
+# Only the archive-only build may go without GoogleTest (a cross build before its
+# third-party libraries exist); it then builds the programs without their tests.
+if(VESK_ARCHIVE_ONLY)
+  find_package(GTest)
+  if(NOT GTest_FOUND)
+    message(STATUS "GoogleTest not found: the tests are left out")
+  endif()
+else()
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 function(vesk_add_test name)
+  if(NOT GTest_FOUND)
+    return()
+  endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vesk_options vesk_platform GTest::gtest GTest::gtest_main ${T_LIBS})
