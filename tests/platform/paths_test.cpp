@@ -15,6 +15,8 @@ namespace {
 
 // UTF-8 inside, the system's own names outside: a name with letters beyond ASCII must
 // reach the file system as those letters, not as its bytes read in some code page.
+// (Joining a std::string to a path reads it in the ANSI code page on Windows: every
+// part goes through PathFromUtf8.)
 TEST(PathsTest, Utf8NamesSurviveTheRoundTripThroughTheFileSystem) {
   const std::string name =
       "Gr\xC3\xBC\xC3\x9F"
@@ -23,7 +25,8 @@ TEST(PathsTest, Utf8NamesSurviveTheRoundTripThroughTheFileSystem) {
 
   const std::string folder = platform::MakePrivateFolder(platform::TempRoot(), "vesk_paths_");
   ASSERT_FALSE(folder.empty());
-  ASSERT_TRUE(platform::ReplaceFileContents(platform::Utf8FromPath(platform::PathFromUtf8(folder) / name), "x"));
+  ASSERT_TRUE(platform::ReplaceFileContents(
+      platform::Utf8FromPath(platform::PathFromUtf8(folder) / platform::PathFromUtf8(name)), "x"));
   std::string listed;
   for (const auto& entry : fs::directory_iterator(platform::PathFromUtf8(folder)))
     listed = platform::Utf8FromPath(entry.path().filename());
