@@ -30,16 +30,33 @@ else()
 endif()
 
 # vesk_add_test(NAME sources... LIBS libs...) builds a GoogleTest program and registers it with CTest.
-find_package(GTest REQUIRED)
+# Only the archive-only build may go without GoogleTest (a cross build before its
+# third-party libraries exist); it then builds the programs without their tests.
+if(VESK_ARCHIVE_ONLY)
+  find_package(GTest)
+  if(NOT GTest_FOUND)
+    message(STATUS "GoogleTest not found: the tests are left out")
+  endif()
+else()
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 function(vesk_add_test name)
+  if(NOT GTest_FOUND)
+    return()
+  endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE vesk_options GTest::gtest GTest::gtest_main ${T_LIBS})
+  target_link_libraries(${name} PRIVATE vesk_options vesk_platform GTest::gtest GTest::gtest_main ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
     VESK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     VESK_TESTDATA_DIR="${VESK_TESTDATA_DIR}"
     VESK_REQUIRE_TESTDATA=${vesk_require_testdata})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/lib)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
+  if(CMAKE_CROSSCOMPILING)
+    # Listing the tests through the emulator (Wine) waits for ctest, not for the build.
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST PROPERTIES ${T_PROPERTIES})
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
+  endif()
 endfunction()

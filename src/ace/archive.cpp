@@ -162,8 +162,8 @@ void ArchiveReader::FindMainHeader() {
   const uint8_t* found = head.data();
   const uint8_t* const last = head.data() + window;
   while (found + kSignatureSize <= last) {
-    found = static_cast<const uint8_t*>(memmem(found, size_t(last - found), kSignature, kSignatureSize));
-    if (!found) break;
+    found = std::search(found, last, kSignature, kSignature + kSignatureSize);
+    if (found == last) break;
     const size_t p = size_t(found - head.data());
     ++found;
     if (p < kMainHeaderSignatureOffset) continue;

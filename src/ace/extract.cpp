@@ -5,10 +5,9 @@
 #include "ace/partial_files.h"
 #include "ace/safe_path.h"
 #include "ace/unix_mode.h"
+#include "platform/file_system.h"
+#include "platform/staged_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -45,88 +44,54 @@ bool IsArchiveLevel(ErrorKind kind) {
          kind == ErrorKind::BrokenArchive || kind == ErrorKind::CannotOpen || kind == ErrorKind::NotAnArchive;
 }
 
+// The entry's DOS time as seconds since 1970 in local time, or -1.
+std::time_t UnixTimeFromDos(uint32_t dosTime) {
+  const DosDateTime t = DecodeDosTime(dosTime);
+  std::tm tm{};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  tm.tm_sec = t.second;
+  tm.tm_isdst = -1;
+  return std::mktime(&tm);
+}
+
 // A file being written under a temporary name in its target folder; it only
-// takes its real name once complete and checked.
+// takes its real name once complete and checked. The temporary name is known to
+// the termination-signal cleanup from the moment it exists until it is gone.
 class TempFile {
  public:
   ~TempFile() { Discard(); }
 
   bool Create(const std::string& target, std::string& why) {
-    const size_t slash = target.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : target.substr(0, slash);
-    tempPath_ = dir + "/.vesk-partial-XXXXXX";
-    fd_ = CreateRegisteredTempFile(tempPath_);
-    if (fd_ < 0) {
-      why = std::strerror(errno);
-      tempPath_.clear();
-      return false;
-    }
+    const TerminationSignalsHeld held;
+    if (!file_.Create(target, why)) return false;
+    RegisterPartialPath(file_.tempPath());
     return true;
   }
 
   // Returns 0 or the errno of the failed write.
-  int Write(const uint8_t* data, size_t size) {
-    while (size > 0) {
-      const ssize_t n = ::write(fd_, data, size);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return errno;
-      }
-      data += n;
-      size -= size_t(n);
-    }
-    return 0;
-  }
+  int Write(const uint8_t* data, size_t size) { return file_.Write(data, size); }
 
   bool Commit(const std::string& target, uint32_t dosTime, uint32_t attributes, uint8_t host, bool restoreTime,
               std::string& why) {
-    const mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd_, ExtractedFileMode(host, attributes, mask));
-    if (restoreTime) {
-      const DosDateTime t = DecodeDosTime(dosTime);
-      std::tm tm{};
-      tm.tm_year = t.year - 1900;
-      tm.tm_mon = t.month - 1;
-      tm.tm_mday = t.day;
-      tm.tm_hour = t.hour;
-      tm.tm_min = t.minute;
-      tm.tm_sec = t.second;
-      tm.tm_isdst = -1;
-      const time_t when = std::mktime(&tm);
-      if (when != time_t(-1)) {
-        timespec times[2] = {{when, 0}, {when, 0}};
-        futimens(fd_, times);
-      }
-    }
-    if (::close(fd_) != 0) {
-      fd_ = -1;
-      why = std::strerror(errno);
-      return false;
-    }
-    fd_ = -1;
-    if (std::rename(tempPath_.c_str(), target.c_str()) != 0) {
-      why = std::strerror(errno);
-      return false;
-    }
-    ForgetPartialPath(tempPath_);
-    tempPath_.clear();
+    const std::string temp = file_.tempPath();
+    const uint32_t mode = ExtractedFileMode(host, attributes, mode_t(platform::FileCreationMask()));
+    if (!file_.Commit(target, mode, restoreTime ? UnixTimeFromDos(dosTime) : std::time_t(-1), why)) return false;
+    ForgetPartialPath(temp);
     return true;
   }
 
   void Discard() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (!tempPath_.empty()) {
-      ::unlink(tempPath_.c_str());
-      ForgetPartialPath(tempPath_);
-    }
-    tempPath_.clear();
+    const std::string temp = file_.tempPath();
+    file_.Discard();
+    if (!temp.empty()) ForgetPartialPath(temp);
   }
 
  private:
-  int fd_ = -1;
-  std::string tempPath_;
+  platform::StagedFile file_;
 };
 
 class Extraction {
@@ -172,7 +137,8 @@ class Extraction {
   ExtractSummary summary_;
   // Folders made for the current entry only; removed again if it fails.
   void RemoveMadeFolders() {
-    for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it) ::rmdir(it->c_str());  // only empty ones go
+    for (auto it = madeFolders_.rbegin(); it != madeFolders_.rend(); ++it)
+      platform::RemoveEmptyFolder(it->c_str());  // only empty ones go
     madeFolders_.clear();
   }
 
@@ -330,17 +296,17 @@ void Extraction::ExtractDirectory(const Entry& entry, const std::vector<std::str
     FileError(entry, ErrorKind::OpenForWriting, entry.name + ": " + why, true);
     return;
   }
-  struct stat st {};
-  if (lstat(path.c_str(), &st) == 0) {
-    if (S_ISLNK(st.st_mode)) {
+  const platform::FileKind kind = platform::KindOf(path);
+  if (kind != platform::FileKind::Missing) {
+    if (kind == platform::FileKind::Link) {
       FileError(entry, ErrorKind::UnsafeName, entry.name + ": a symbolic link has this name", false);
-    } else if (!S_ISDIR(st.st_mode)) {
+    } else if (kind != platform::FileKind::Directory) {
       FileError(entry, ErrorKind::OpenForWriting, entry.name + ": a file has this name", true);
     }
     return;
   }
-  if (mkdir(path.c_str(), 0777) != 0 && errno != EEXIST)
-    FileError(entry, ErrorKind::OpenForWriting, entry.name + ": " + std::strerror(errno), true);
+  if (platform::MakeFolder(path, why) == platform::MakeFolderResult::Failed)
+    FileError(entry, ErrorKind::OpenForWriting, entry.name + ": " + why, true);
 }
 
 void Extraction::HandleEntry(Entry& entry) {
@@ -386,9 +352,9 @@ void Extraction::HandleEntry(Entry& entry) {
 void Extraction::HandleFile(Entry& entry, const std::string& target) {
   TempFile file;
   if (!options_.testOnly) {
-    struct stat st {};
-    if (lstat(target.c_str(), &st) == 0) {
-      if (S_ISDIR(st.st_mode)) {
+    const platform::FileKind kind = platform::KindOf(target);
+    if (kind != platform::FileKind::Missing) {
+      if (kind == platform::FileKind::Directory) {
         FileError(entry, ErrorKind::NameUsedByDirectory, target, true);
         DiscardMember(entry);
         return;

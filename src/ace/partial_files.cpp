@@ -1,11 +1,11 @@
 #include "ace/partial_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 #include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/file_system.h"
 
 namespace vesk::ace {
 namespace {
@@ -47,43 +47,15 @@ void ForgetPartialPath(const std::string& path) {
 void RemovePartialPaths() noexcept {
   for (std::atomic<char*>& slot : gSlots) {
     const char* p = slot.load();
-    if (p && p[0] == 'F') ::unlink(p + 1);
+    if (p && p[0] == 'F') platform::RemoveFile(p + 1);
   }
   // Deeper folders were usually registered later; a few rounds cover the rest.
   for (int round = 0; round < 4; ++round) {
     for (size_t i = kSlots; i-- > 0;) {
       const char* p = gSlots[i].load();
-      if (p && p[0] == 'D') ::rmdir(p + 1);
+      if (p && p[0] == 'D') platform::RemoveEmptyFolder(p + 1);
     }
   }
 }
-
-int CreateRegisteredTempFile(std::string& pathTemplate, int suffixLength) {
-  const TerminationSignalsHeld held;
-  const int fd = mkstemps(pathTemplate.data(), suffixLength);
-  if (fd >= 0) RegisterPartialPath(pathTemplate);
-  return fd;
-}
-
-int CreateRegisteredFile(const std::string& path, mode_t mode) {
-  const TerminationSignalsHeld held;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd >= 0) RegisterPartialPath(path);
-  return fd;
-}
-
-sigset_t TerminationSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&set, s);
-  return set;
-}
-
-TerminationSignalsHeld::TerminationSignalsHeld() {
-  const sigset_t set = TerminationSignals();
-  sigprocmask(SIG_BLOCK, &set, &previous_);
-}
-
-TerminationSignalsHeld::~TerminationSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace vesk::ace

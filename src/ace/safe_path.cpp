@@ -1,10 +1,10 @@
 #include "ace/safe_path.h"
 
-#include <sys/stat.h>
 #include <cctype>
-#include <cerrno>
 #include <cstring>
 #include <initializer_list>
+
+#include "platform/file_system.h"
 
 namespace vesk::ace {
 namespace {
@@ -126,28 +126,27 @@ ResolveResult ResolveUnder(const std::string& destination, const std::vector<std
     if (path.back() != '/') path += '/';
     path += parts[i];
     if (i + 1 == parts.size()) break;
-    struct stat st {};
-    if (lstat(path.c_str(), &st) == 0) {
-      if (S_ISLNK(st.st_mode)) {
+    const platform::FileKind kind = platform::KindOf(path);
+    if (kind != platform::FileKind::Missing) {
+      if (kind == platform::FileKind::Link) {
         why = "path goes through a symbolic link";
         return ResolveResult::Refused;
       }
-      if (!S_ISDIR(st.st_mode)) {
+      if (kind != platform::FileKind::Directory) {
         why = Message({"a file blocks the folder ", path});
         return ResolveResult::BlockedByFile;
       }
       continue;
     }
     if (!createParents) continue;
-    if (mkdir(path.c_str(), 0777) != 0) {
-      if (errno != EEXIST) {
-        why = Message({path, ": ", std::strerror(errno)});
-        return ResolveResult::CannotCreate;
-      }
-    } else if (made) {
-      made->push_back(path);
+    std::string error;
+    const platform::MakeFolderResult madeHere = platform::MakeFolder(path, error);
+    if (madeHere == platform::MakeFolderResult::Failed) {
+      why = Message({path, ": ", error});
+      return ResolveResult::CannotCreate;
     }
-    if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    if (madeHere == platform::MakeFolderResult::Made && made) made->push_back(path);
+    if (platform::KindOf(path) != platform::FileKind::Directory) {
       why = Message({"folder ", path, " could not be made"});
       return ResolveResult::CannotCreate;
     }

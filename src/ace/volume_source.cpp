@@ -3,11 +3,10 @@
 #include "ace/error.h"
 #include "ace/format.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/paths.h"
+#include "platform/readable_file.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -25,28 +24,20 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 class FileBytes final : public VolumeBytes {
  public:
-  FileBytes(int fd, uint64_t size, std::string path) : fd_(fd), size_(size), path_(std::move(path)) {}
-  ~FileBytes() override { ::close(fd_); }
+  FileBytes(std::unique_ptr<platform::ReadableFile> file, std::string path)
+      : file_(std::move(file)), path_(std::move(path)) {}
 
-  uint64_t size() const override { return size_; }
+  uint64_t size() const override { return file_->size(); }
 
   size_t ReadAt(uint64_t offset, uint8_t* buffer, size_t size) override {
     size_t done = 0;
-    while (done < size) {
-      const ssize_t n = ::pread(fd_, buffer + done, size - done, off_t(offset + done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        throw AceError(ErrorKind::ReadError, path_ + ": " + std::strerror(errno));
-      }
-      if (n == 0) break;
-      done += size_t(n);
-    }
+    std::string why;
+    if (!file_->ReadAt(offset, buffer, size, done, why)) throw AceError(ErrorKind::ReadError, path_ + ": " + why);
     return done;
   }
 
  private:
-  int fd_;
-  uint64_t size_;
+  std::unique_ptr<platform::ReadableFile> file_;
   std::string path_;
 };
 
@@ -65,20 +56,17 @@ class SpanBytes final : public VolumeBytes {
   std::span<const uint8_t> data_;
 };
 
-// Opens without blocking (a FIFO would wait for a writer for ever) and keeps
-// only regular files. nullptr when the file does not exist.
+// Keeps only regular files, and never waits on a FIFO. nullptr when the file does
+// not exist.
 std::unique_ptr<VolumeBytes> OpenRegularFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return nullptr;
-    throw AceError(ErrorKind::ReadError, "cannot open " + path + ": " + std::strerror(errno));
+  auto file = std::make_unique<platform::ReadableFile>();
+  std::string why;
+  switch (file->Open(path, why)) {
+    case platform::ReadableFile::Opened::Yes: return std::make_unique<FileBytes>(std::move(file), path);
+    case platform::ReadableFile::Opened::Missing: return nullptr;
+    case platform::ReadableFile::Opened::Failed: break;
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw AceError(ErrorKind::ReadError, "cannot open " + path + ": not a regular file");
-  }
-  return std::make_unique<FileBytes>(fd, uint64_t(st.st_size), path);
+  throw AceError(ErrorKind::ReadError, "cannot open " + path + ": " + why);
 }
 
 bool ExtensionIsUpperCase(const std::string& path) {
@@ -99,14 +87,15 @@ std::string WithoutExtension(const std::string& path) {
 
 std::string FindFileIgnoringCase(const std::string& path) {
   std::error_code ec;
-  if (fs::exists(fs::symlink_status(path, ec))) return path;
-  const fs::path wanted(path);
-  const std::string name = wanted.filename().string();
+  const fs::path wanted = platform::PathFromUtf8(path);
+  if (fs::exists(fs::symlink_status(wanted, ec))) return path;
+  const std::string name = platform::Utf8FromPath(wanted.filename());
   if (name.empty()) return {};
   const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string candidate = it->path().filename().string();
-    if (SameIgnoringCase(candidate, name)) return wanted.has_parent_path() ? (folder / candidate).string() : candidate;
+    const std::string candidate = platform::Utf8FromPath(it->path().filename());
+    if (SameIgnoringCase(candidate, name))
+      return wanted.has_parent_path() ? platform::Utf8FromPath(folder / platform::PathFromUtf8(candidate)) : candidate;
   }
   return {};
 }

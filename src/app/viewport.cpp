@@ -13,6 +13,7 @@
 #include "music/music.h"
 #include "nfo/show_nfo.h"
 #include "overlay/install_screens.h"
+#include "platform/paths.h"
 #include "state/front_end_state.h"
 #include "state/nfo_state.h"
 #include "state/release_state.h"
@@ -46,9 +47,10 @@ int32_t WrappingAdd(int32_t a, int32_t b) {
 }
 
 std::string ExecutableFolder() {
-  std::error_code ec;
-  const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : installer::WithTrailingSeparator(exe.parent_path().string());
+  const std::string exe = platform::ExecutablePath();
+  return exe.empty()
+             ? std::string()
+             : installer::WithTrailingSeparator(platform::Utf8FromPath(platform::PathFromUtf8(exe).parent_path()));
 }
 
 }  // namespace

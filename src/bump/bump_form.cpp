@@ -7,6 +7,7 @@
 
 #include "bump/data_files.h"
 #include "gfx/jpeg/jpeg_loader.h"
+#include "platform/paths.h"
 #include "state/front_end_state.h"
 #include "state/nfo_state.h"
 #include "state/release_state.h"
@@ -22,23 +23,17 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string RunningProgramFolder() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  return exe.parent_path().string() + "/";
+  const std::string exe = platform::ExecutablePath();
+  if (exe.empty()) return {};
+  return platform::Utf8FromPath(platform::PathFromUtf8(exe).parent_path()) + platform::kSeparator;
 }
 
-std::string RunningProgramPath() {
-  std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : exe.string();
-}
+std::string RunningProgramPath() { return platform::ExecutablePath(); }
 
 // The "root of the executable's drive" of the original is the user's home folder here.
 std::string HomeFolder() {
-  const char* home = std::getenv("HOME");
-  std::string folder = home && *home ? home : "/";
-  if (folder.back() != '/') folder += '/';
+  std::string folder = platform::UserFolder();
+  if (folder.back() != '/' && folder.back() != platform::kSeparator) folder += platform::kSeparator;
   return folder;
 }
 

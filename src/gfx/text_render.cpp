@@ -1,15 +1,16 @@
-// Text drawn with FreeType into the pixels. Faces are found through fontconfig,
-// so a requested family that is not installed falls back to the closest match
-// (a plain sans for the usual user-interface families).
-#include <fontconfig/fontconfig.h>
+// Text drawn with FreeType into the pixels. Faces are found through the system
+// (font_file.h), so a requested family that is not installed falls back to a
+// plain sans face.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "gfx/fastdib.h"
+#include "gfx/font_file.h"
 
 namespace {
 
@@ -22,37 +23,6 @@ FT_Library Library() {
     return lib;
   }();
   return library;
-}
-
-struct TFontFile {
-  std::string path;
-  int index = 0;
-};
-
-TFontFile FindFontFile(const std::string& family) {
-  TFontFile result;
-  if (!FcInit()) return result;
-  FcPattern* pattern = FcPatternCreate();
-  FcPatternAddString(pattern, FC_FAMILY,
-                     reinterpret_cast<const FcChar8*>(family.empty() ? "sans-serif" : family.c_str()));
-  // A face the system does not know falls back to sans rather than to whatever
-  // fontconfig's global default is.
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
-  FcPatternAddInteger(pattern, FC_WEIGHT, FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, FC_SLANT_ROMAN);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult status = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &status);
-  if (match) {
-    FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
-      result.path = reinterpret_cast<const char*>(file);
-    FcPatternGetInteger(match, FC_INDEX, 0, &result.index);
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  return result;
 }
 
 // Decodes UTF-8; a byte that does not start a valid sequence stands for itself
@@ -83,8 +53,12 @@ class TFontFace {
  public:
   TFontFace(const std::string& family, int32_t height) {
     TFontFile file = FindFontFile(family);
-    if (!Library() || file.path.empty()) return;
-    if (FT_New_Face(Library(), file.path.c_str(), file.index, &face_) != 0) {
+    if (!Library() || (file.path.empty() && file.data.empty())) return;
+    data_ = std::move(file.data);
+    const FT_Error error = data_.empty()
+                               ? FT_New_Face(Library(), file.path.c_str(), file.index, &face_)
+                               : FT_New_Memory_Face(Library(), data_.data(), FT_Long(data_.size()), file.index, &face_);
+    if (error != 0) {
       face_ = nullptr;
       return;
     }
@@ -119,6 +93,7 @@ class TFontFace {
   }
 
  private:
+  std::vector<FT_Byte> data_;  // the face's file when it came as bytes; outlives face_
   FT_Face face_ = nullptr;
   int32_t ascent_ = 0;
   int32_t cellHeight_ = kDefaultCellHeight;

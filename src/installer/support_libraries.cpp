@@ -1,15 +1,15 @@
 #include "installer/support_libraries.h"
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
-#include <vector>
 
 #include "installer/extract_callbacks.h"
 #include "installer/release_files.h"
 #include "installer/unace_protocol.h"
 #include "music/music.h"
+#include "platform/files.h"
+#include "platform/paths.h"
 #include "state/release_state.h"
 #include "ui/dialogs.h"
 
@@ -29,20 +29,10 @@ std::array<char, 8192> TextBuffer{};
 
 }  // namespace
 
-std::string TempFolder() {
-  const char* tmpdir = std::getenv("TMPDIR");
-  std::error_code ec;
-  if (tmpdir != nullptr && *tmpdir != '\0' && fs::is_directory(tmpdir, ec)) return tmpdir;
-  return "/tmp";
-}
+std::string TempFolder() { return platform::TempRoot(); }
 
 std::string MakeWorkDir(const std::string& TempRoot) {
-  std::string pattern = installer::JoinPath(TempRoot.empty() ? "/tmp" : TempRoot, kWorkDirPrefix) + "XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  // mkdtemp picks an unused random name and creates the folder for this user only.
-  if (mkdtemp(buffer.data()) == nullptr) return {};
-  return std::string(buffer.data());
+  return platform::MakePrivateFolder(TempRoot.empty() ? platform::TempRoot() : TempRoot, kWorkDirPrefix);
 }
 
 void SetupLibraries() {

@@ -6,10 +6,11 @@
 #include <cstdint>
 #include <string>
 
-// The folder that receives temporary files: $TMPDIR when it names a folder, else /tmp.
+// The folder that receives temporary files: $TMPDIR when it names a folder, else /tmp
+// (the user's temporary folder on Windows).
 std::string TempFolder();
 
-// Makes a fresh private work folder (mode 0700, unpredictable name) inside TempRoot.
+// Makes a fresh private work folder (the user's only, unpredictable name) inside TempRoot.
 // Returns its path without a trailing separator, or an empty text when it cannot be made.
 std::string MakeWorkDir(const std::string& TempRoot);
 

@@ -1,13 +1,13 @@
 #include "ui/inifile.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <fstream>
 #include <sstream>
+
+#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace ui {
 
@@ -74,12 +74,6 @@ std::string RawValue(const std::string& raw) {
   return eq == std::string::npos ? std::string() : raw.substr(eq + 1);
 }
 
-mode_t CurrentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
 }  // namespace
 
 bool ParseIniInteger(const std::string& text, int& out) {
@@ -116,7 +110,7 @@ bool ParseIniInteger(const std::string& text, int& out) {
 
 TIniFile::TIniFile(std::string file_name) : file_name_(std::move(file_name)) {
   sections_.push_back(Section{});
-  std::ifstream in(file_name_, std::ios::binary);
+  std::ifstream in(platform::PathFromUtf8(file_name_), std::ios::binary);
   if (!in) return;
   std::ostringstream buffer;
   buffer << in.rdbuf();
@@ -278,25 +272,7 @@ std::string TIniFile::Text() const {
 // The new text goes to a temporary file beside the old one, which it replaces only once
 // written completely: a full disk or a crash never leaves a half-written file.
 void TIniFile::Save() {
-  const std::string text = Text();
-  std::string temp = file_name_ + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) throw IniFileError("Unable to write to " + file_name_);
-  struct stat old {};
-  if (::stat(file_name_.c_str(), &old) == 0) ::fchmod(fd, old.st_mode & 07777);
-  else ::fchmod(fd, 0644 & ~CurrentUmask());
-  bool ok = true;
-  for (size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  ok = ::close(fd) == 0 && ok;
-  if (!ok || ::rename(temp.c_str(), file_name_.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    throw IniFileError("Unable to write to " + file_name_);
-  }
+  if (!platform::ReplaceFileContents(file_name_, Text())) throw IniFileError("Unable to write to " + file_name_);
 }
 
 }  // namespace ui

@@ -4,13 +4,15 @@
 #include "ace/crc.h"
 #include "ace/format.h"
 
-#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+
+#include "platform/files.h"
+#include "platform/paths.h"
 
 namespace vesk::ace::test {
 
@@ -31,9 +33,10 @@ fs::path FixtureDir() {
 }
 
 TempDir::TempDir() {
-  std::string tmpl = (fs::temp_directory_path() / "vesk-ace-test-XXXXXX").string();
-  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = tmpl;
+  const std::string folder =
+      platform::MakePrivateFolder(platform::Utf8FromPath(fs::temp_directory_path()), "vesk-ace-test-");
+  if (folder.empty()) throw std::runtime_error("cannot make a temporary folder");
+  path_ = platform::PathFromUtf8(folder);
 }
 
 TempDir::~TempDir() {

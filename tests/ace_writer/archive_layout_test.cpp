@@ -5,12 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "platform/process.h"
 
 namespace vesk::ace {
 namespace {
@@ -27,7 +28,7 @@ std::vector<uint8_t> ReadAll(const fs::path& path) {
 class ArchiveLayout : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vesk_ace_layout_" + std::to_string(::getpid()));
+    dir_ = fs::temp_directory_path() / ("vesk_ace_layout_" + std::to_string(platform::ProcessId()));
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }

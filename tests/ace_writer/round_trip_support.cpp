@@ -1,20 +1,20 @@
 #include "round_trip_support.h"
 
-#include <unistd.h>
 #include <cmath>
 #include <fstream>
 #include <iterator>
 #include <random>
 
 #include "ace/format.h"
+#include "platform/process.h"
 
 namespace vesk::ace::test {
 namespace fs = std::filesystem;
 
 ScratchDir::ScratchDir() {
   static int counter = 0;
-  path_ =
-      fs::temp_directory_path() / ("vesk_ace_writer_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  path_ = fs::temp_directory_path() /
+          ("vesk_ace_writer_" + std::to_string(platform::ProcessId()) + "_" + std::to_string(counter++));
   fs::remove_all(path_);
   fs::create_directories(path_);
 }

@@ -12,6 +12,7 @@
 #include "ace/extract.h"
 #include "ace/partial_files.h"
 #include "ace/unix_mode.h"
+#include "ace/writer/registered_files.h"
 #include "round_trip_support.h"
 
 namespace vesk::ace {

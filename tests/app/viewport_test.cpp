@@ -10,6 +10,7 @@
 #include "app/games_link.h"
 #include "app/viewport.h"
 #include "bump/bump_form.h"
+#include "platform/process.h"
 #include "state/front_end_state.h"
 #include "state/nfo_state.h"
 #include "state/program_state.h"
@@ -35,7 +36,7 @@ class ViewportTest : public ::testing::Test {
     ResetProgramState();
     ui::Application.Reset();
     ui::DefaultScriptedDialogs().Clear();
-    program_dir_ = fs::temp_directory_path() / ("vesk_viewport_" + std::to_string(::getpid()));
+    program_dir_ = fs::temp_directory_path() / ("vesk_viewport_" + std::to_string(platform::ProcessId()));
     fs::create_directories(program_dir_);
     settings_ = std::make_unique<TBumpForm>();
     viewport_ = std::make_unique<TViewport>(Links());

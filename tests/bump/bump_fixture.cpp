@@ -1,13 +1,12 @@
 #include "bump_fixture.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 #include "data/embedded_files.h"
 #include "gfx/jpeg/jpeg_loader.h"
+#include "platform/process.h"
 #include "state/program_state.h"
 #include "state/release_state.h"
 #include "ui/application.h"
@@ -17,8 +16,8 @@ namespace fs = std::filesystem;
 
 DataFolder::DataFolder() {
   static int counter = 0;
-  fs::path dir =
-      fs::temp_directory_path() / ("vesk_bump_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
+  fs::path dir = fs::temp_directory_path() /
+                 ("vesk_bump_" + std::to_string(platform::ProcessId()) + "_" + std::to_string(counter++));
   fs::create_directories(dir);
   for (const EmbeddedFile& file : EmbeddedFiles()) {
     std::ofstream out(dir / std::string(file.name), std::ios::binary);

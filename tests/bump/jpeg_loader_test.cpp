@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "jpeg_test_encoder.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -33,7 +33,8 @@ std::vector<uint8_t> RedOverBlue(int w, int h) {
 }
 
 std::filesystem::path WriteTemp(const std::string& name, const std::vector<uint8_t>& bytes) {
-  auto path = std::filesystem::temp_directory_path() / ("vesk_jpeg_" + std::to_string(::getpid()) + "_" + name);
+  auto path =
+      std::filesystem::temp_directory_path() / ("vesk_jpeg_" + std::to_string(platform::ProcessId()) + "_" + name);
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   return path;
@@ -131,9 +132,9 @@ TEST_F(JpegLoader, WithoutDecoderNothingIsLoaded) {
 
 TEST_F(JpegLoader, EnvironmentSwitchMakesLoadingFail) {
   UnloadJpegLibrary();
-  ::setenv("VESK_NO_JPEG", "1", 1);
+  platform::SetEnvironment("VESK_NO_JPEG", "1");
   EXPECT_FALSE(LoadJpegLibrary());
-  ::unsetenv("VESK_NO_JPEG");
+  platform::UnsetEnvironment("VESK_NO_JPEG");
   EXPECT_TRUE(LoadJpegLibrary());
 }
 

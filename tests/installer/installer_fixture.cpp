@@ -5,14 +5,16 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/files.h"
+#include "platform/paths.h"
+
 namespace installer_test {
 
 std::string MakeTempFolder(const std::string& tag) {
-  std::string pattern = (fs::temp_directory_path() / ("vesk-installer-test-" + tag + "-XXXXXX")).string();
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (mkdtemp(buffer.data()) == nullptr) throw std::runtime_error("cannot make a temporary folder");
-  return buffer.data();
+  const std::string folder = platform::MakePrivateFolder(platform::Utf8FromPath(fs::temp_directory_path()),
+                                                         "vesk-installer-test-" + tag + "-");
+  if (folder.empty()) throw std::runtime_error("cannot make a temporary folder");
+  return folder;
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes) {

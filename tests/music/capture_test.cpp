@@ -3,7 +3,6 @@
 // silence.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 
 #include "music/module_player.h"
 #include "music/music.h"
+#include "platform/process.h"
 #include "state/front_end_state.h"
 #include "state/program_state.h"
 #include "state/release_state.h"
@@ -60,7 +60,7 @@ std::vector<int16_t> ReadRaw(const fs::path& Path) {
 }  // namespace
 
 TEST(MusicCapture, PlaysStopsWithExactSilenceAndResumes) {
-  const std::string tag = std::to_string(getpid());
+  const std::string tag = std::to_string(platform::ProcessId());
   const fs::path capture = fs::temp_directory_path() / ("vesk-capture-" + tag + ".raw");
   const fs::path module = fs::temp_directory_path() / ("vesk-capture-" + tag + ".mod");
   const std::vector<uint8_t> tone = musictest::ToneModule();
@@ -68,8 +68,8 @@ TEST(MusicCapture, PlaysStopsWithExactSilenceAndResumes) {
       .write(reinterpret_cast<const char*>(tone.data()), static_cast<std::streamsize>(tone.size()));
 
   ResetProgramState();
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", capture.c_str(), 1);
+  platform::SetEnvironment("SDL_AUDIODRIVER", "disk");
+  platform::SetEnvironment("SDL_DISKAUDIOFILE", capture.c_str());
   WorkDir = fs::temp_directory_path().string();
   ModFile = module.string();
   MusicOn = -1;
@@ -87,8 +87,8 @@ TEST(MusicCapture, PlaysStopsWithExactSilenceAndResumes) {
   std::this_thread::sleep_for(500ms);
   const double endedAt = MusicPlayer().PositionSeconds();
   UnbindBassMod();  // closes the device, which completes the file
-  unsetenv("SDL_AUDIODRIVER");
-  unsetenv("SDL_DISKAUDIOFILE");
+  platform::UnsetEnvironment("SDL_AUDIODRIVER");
+  platform::UnsetEnvironment("SDL_DISKAUDIOFILE");
 
   const std::vector<int16_t> frames = ReadRaw(capture);
   fs::remove(capture);

@@ -1,13 +1,13 @@
 // The music front end: start-up from the module file, the music button, shutdown.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "music/module_player.h"
 #include "music/music.h"
+#include "platform/process.h"
 #include "state/front_end_state.h"
 #include "state/program_state.h"
 #include "state/release_state.h"
@@ -23,16 +23,16 @@ class MusicFrontEnd : public ::testing::Test {
     ResetProgramState();
     UnbindBassMod();
     // Plays into nothing: every machine has this driver, with or without sound.
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    platform::SetEnvironment("SDL_AUDIODRIVER", "dummy");
     WorkDir = fs::temp_directory_path().string();
-    ModFile = (fs::temp_directory_path() / ("vesk-music-" + std::to_string(getpid()) + ".mod")).string();
+    ModFile = (fs::temp_directory_path() / ("vesk-music-" + std::to_string(platform::ProcessId()) + ".mod")).string();
     MusicOn = -1;  // as the installer sets it before anything plays
   }
   void TearDown() override {
     UnbindBassMod();
     std::error_code ignored;
     fs::remove(ModFile, ignored);
-    unsetenv("SDL_AUDIODRIVER");
+    platform::UnsetEnvironment("SDL_AUDIODRIVER");
   }
   void WriteModFile(const std::vector<uint8_t>& Bytes) {
     std::ofstream(ModFile, std::ios::binary)
@@ -119,8 +119,8 @@ TEST_F(MusicFrontEnd, NoSoundDeviceMeansSilenceAndTheProgramGoesOn) {
   };
   for (const auto& row : table) {
     SetUp();
-    setenv("SDL_AUDIODRIVER", row.Driver, 1);
-    if (row.Device) setenv("AUDIODEV", row.Device, 1);
+    platform::SetEnvironment("SDL_AUDIODRIVER", row.Driver);
+    if (row.Device) platform::SetEnvironment("AUDIODEV", row.Device);
     WriteModFile(musictest::ToneModule());
     testing::internal::CaptureStderr();
     StartMusic();
@@ -131,7 +131,7 @@ TEST_F(MusicFrontEnd, NoSoundDeviceMeansSilenceAndTheProgramGoesOn) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << row.Driver;
     EXPECT_TRUE(MusicAvailable);
     EXPECT_FALSE(MusicPlayer().HasOutput()) << row.Driver;
-    unsetenv("AUDIODEV");
+    platform::UnsetEnvironment("AUDIODEV");
     TearDown();
   }
 }

@@ -7,6 +7,7 @@
 
 #include "demo_song.h"
 #include "music/module_player.h"
+#include "platform/process.h"
 #include "test_modules.h"
 
 namespace {
@@ -112,7 +113,7 @@ TEST(MusicPlayer, LoopsForEverOnlyWhenAsked) {
 }
 
 TEST(MusicPlayer, WithoutASoundSystemPlayAndStopAreHarmless) {
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  platform::SetEnvironment("SDL_AUDIODRIVER", "no-such-driver");
   TModulePlayer player;
   EXPECT_FALSE(player.Init(-1, TModulePlayer::SampleRate, 0));
   EXPECT_FALSE(player.HasOutput());
@@ -124,5 +125,5 @@ TEST(MusicPlayer, WithoutASoundSystemPlayAndStopAreHarmless) {
   EXPECT_FALSE(player.IsPlaying());
   player.Free();
   player.Free();
-  unsetenv("SDL_AUDIODRIVER");
+  platform::UnsetEnvironment("SDL_AUDIODRIVER");
 }

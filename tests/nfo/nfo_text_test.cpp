@@ -2,8 +2,6 @@
 // and a read that stays bounded whatever the file holds.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 
 #include "nfo/code_page_437.h"
 #include "nfo/nfo_text.h"
+#include "platform/process.h"
 
 namespace fs = std::filesystem;
 using namespace nfo;
@@ -43,7 +42,7 @@ std::string Utf8(char32_t c) {
 class NfoFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vesk_nfo_" + std::to_string(::getpid()) + "_" +
+    dir_ = fs::temp_directory_path() / ("vesk_nfo_" + std::to_string(platform::ProcessId()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
   }

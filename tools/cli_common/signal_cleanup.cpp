@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "ace/partial_files.h"
+#include "platform/termination_signals.h"
 
 namespace vesk::cli {
 namespace {
@@ -38,7 +39,7 @@ void CleanUpOnTerminationSignals() {
   struct sigaction action {};
   action.sa_handler = OnTerminationSignal;
   // Every termination signal waits while one handler runs.
-  action.sa_mask = ace::TerminationSignals();
+  action.sa_mask = platform::TerminationSignals();
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     struct sigaction previous {};
     sigaction(s, nullptr, &previous);

@@ -22,6 +22,7 @@
 #include "ace/writer/blocked_encoder.h"
 #include "ace/writer/comment_encoder.h"
 #include "ace/writer/lz77_encoder.h"
+#include "ace/writer/registered_files.h"
 #include "ace/writer/whole_file_packer.h"
 #include "ace/writer/worker_pool.h"
 

@@ -1,0 +1,27 @@
+// What a name (UTF-8) stands for, and folders made one at a time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// A link is reported as such and never followed; on Windows any reparse point
+// (symbolic link or junction) counts as one, since either can lead elsewhere.
+enum class FileKind { Missing, File, Directory, Link, Other };
+FileKind KindOf(const std::string& path);
+
+// Made: the folder is new. NameTaken: something (not necessarily a folder) already has
+// the name; callers that need a folder ask KindOf. Failed: why holds the system's reason.
+enum class MakeFolderResult { Made, NameTaken, Failed };
+MakeFolderResult MakeFolder(const std::string& path, std::string& why);
+
+// Remove a file, or a folder only when it is empty; failures are ignored. On POSIX
+// both are async-signal-safe, for the cleanup after a termination signal.
+void RemoveFile(const char* path) noexcept;
+void RemoveEmptyFolder(const char* path) noexcept;
+
+// The permission bits that new files do not get (the umask); 0 where the system has none.
+uint32_t FileCreationMask();
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/file_system.h"
+
+namespace platform {
+
+FileKind KindOf(const std::string& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return FileKind::Missing;
+  if (S_ISLNK(st.st_mode)) return FileKind::Link;
+  if (S_ISDIR(st.st_mode)) return FileKind::Directory;
+  if (S_ISREG(st.st_mode)) return FileKind::File;
+  return FileKind::Other;
+}
+
+MakeFolderResult MakeFolder(const std::string& path, std::string& why) {
+  if (::mkdir(path.c_str(), 0777) == 0) return MakeFolderResult::Made;
+  if (errno == EEXIST) return MakeFolderResult::NameTaken;
+  why = std::strerror(errno);
+  return MakeFolderResult::Failed;
+}
+
+void RemoveFile(const char* path) noexcept { ::unlink(path); }
+
+void RemoveEmptyFolder(const char* path) noexcept { ::rmdir(path); }
+
+uint32_t FileCreationMask() {
+  // Reading the umask means setting it; put it straight back.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return uint32_t(mask);
+}
+
+}  // namespace platform

@@ -1,0 +1,42 @@
+#include <windows.h>
+
+#include "platform/file_system.h"
+#include "platform/paths.h"
+#include "platform/system_error.h"
+
+namespace platform {
+
+FileKind KindOf(const std::string& path) {
+  const DWORD attributes = GetFileAttributesW(PathFromUtf8(path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FileKind::Missing;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return FileKind::Link;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) return FileKind::Directory;
+  if (attributes & FILE_ATTRIBUTE_DEVICE) return FileKind::Other;
+  return FileKind::File;
+}
+
+MakeFolderResult MakeFolder(const std::string& path, std::string& why) {
+  if (CreateDirectoryW(PathFromUtf8(path).c_str(), nullptr)) return MakeFolderResult::Made;
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS) return MakeFolderResult::NameTaken;
+  why = SystemMessage(error);
+  return MakeFolderResult::Failed;
+}
+
+// The console's control handler runs on a thread of its own, so converting the name
+// (which allocates) is allowed here.
+void RemoveFile(const char* path) noexcept {
+  try {
+    DeleteFileW(PathFromUtf8(path).c_str());
+  } catch (...) {}
+}
+
+void RemoveEmptyFolder(const char* path) noexcept {
+  try {
+    RemoveDirectoryW(PathFromUtf8(path).c_str());
+  } catch (...) {}
+}
+
+uint32_t FileCreationMask() { return 0; }
+
+}  // namespace platform

@@ -1,0 +1,15 @@
+#include "platform/termination_signals.h"
+
+namespace platform {
+
+// Recursive: a held step may call another that holds too.
+std::recursive_mutex& TerminationLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+TerminationSignalsHeld::TerminationSignalsHeld() { TerminationLock().lock(); }
+
+TerminationSignalsHeld::~TerminationSignalsHeld() { TerminationLock().unlock(); }
+
+}  // namespace platform
