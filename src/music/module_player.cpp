@@ -1,9 +1,6 @@
 #include "music/module_player.h"
 
-#include <SDL.h>
-#ifdef VESK_HAVE_ALSA
-#include <alsa/asoundlib.h>
-#endif
+#include "music/audio_output.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,20 +24,7 @@ std::ostream& QuietLog() {
   return log;
 }
 
-#ifdef VESK_HAVE_ALSA
-// On a machine without a sound card the ALSA library prints its failed look-ups
-// to stderr while SDL probes it. No device simply means no music.
-void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
-#endif
-
-void SilenceSoundSystemErrors() {
-#ifdef VESK_HAVE_ALSA
-  snd_lib_error_set_handler(&QuietAlsa);
-#endif
-}
-
 constexpr int kChannels = 2;
-constexpr uint16_t kCallbackFrames = 2048;
 
 }  // namespace
 
@@ -49,49 +33,26 @@ TModulePlayer::TModulePlayer() = default;
 TModulePlayer::~TModulePlayer() { Free(); }
 
 bool TModulePlayer::Init(int /*DeviceIndex*/, int Rate, uint32_t /*Flags*/) {
-  if (Device != 0) return true;
-  // SDL would otherwise take over SIGINT and SIGTERM, and the program would no
-  // longer end when asked to.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SilenceSoundSystemErrors();
-  if (!SubsystemUp) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    SubsystemUp = true;
-  }
-  SDL_AudioSpec wanted{};
-  wanted.freq = Rate > 0 ? Rate : SampleRate;
-  wanted.format = AUDIO_S16SYS;
-  wanted.channels = kChannels;
-  wanted.samples = kCallbackFrames;
-  wanted.callback = &TModulePlayer::FillOutput;
-  wanted.userdata = this;
-  SDL_AudioSpec obtained{};
-  // No changes allowed: SDL converts to whatever the hardware wants, so the
-  // callback always sees 16-bit stereo at the rate asked for.
-  Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  if (Device == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SubsystemUp = false;
+  if (Output) return true;
+  const int rate = Rate > 0 ? Rate : SampleRate;
+  // The rate is set before the output can ask for frames, and kept only with it.
+  const int previousRate = OutputRate;
+  OutputRate = rate;
+  Output = TAudioOutput::OpenDefault(rate, &TModulePlayer::FillOutput, this);
+  if (!Output) {
+    OutputRate = previousRate;
     return false;
   }
-  OutputRate = wanted.freq;
-  Playing = false;  // a new device starts paused
+  Playing = false;  // a new output starts paused
   return true;
 }
 
 void TModulePlayer::Free() {
-  if (Device != 0) {
-    SDL_CloseAudioDevice(Device);  // waits for the callback to finish
-    Device = 0;
-  }
-  if (SubsystemUp) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    SubsystemUp = false;
-  }
+  Output.reset();  // waits for the output's thread to leave the fill
   Playing = false;
 }
 
-void TModulePlayer::ReleaseThreadState() { SDL_TLSCleanup(); }
+void TModulePlayer::ReleaseThreadState() { TAudioOutput::ReleaseThreadState(); }
 
 bool TModulePlayer::MusicLoad(const void* Data, size_t Size, bool Loop) {
   std::unique_ptr<openmpt::module> loaded;
@@ -124,12 +85,12 @@ bool TModulePlayer::HasMusic() const { return Module != nullptr; }
 
 void TModulePlayer::MusicPlay() {
   Playing = true;
-  if (Device != 0) SDL_PauseAudioDevice(Device, 0);
+  if (Output) Output->SetPaused(false);
 }
 
 void TModulePlayer::MusicStop() {
   Playing = false;
-  if (Device != 0) SDL_PauseAudioDevice(Device, 1);
+  if (Output) Output->SetPaused(true);
 }
 
 double TModulePlayer::PositionSeconds() const {
@@ -158,17 +119,15 @@ void TModulePlayer::RenderLocked(int16_t* Out, size_t Frames) {
   std::memset(Out + done * kChannels, 0, (Frames - done) * kChannels * sizeof(int16_t));
 }
 
-void TModulePlayer::FillOutput(void* UserData, uint8_t* Stream, int Length) {
-  // SDL holds the device lock while it calls us.
-  auto* player = static_cast<TModulePlayer*>(UserData);
-  size_t frames = static_cast<size_t>(Length) / (kChannels * sizeof(int16_t));
-  player->RenderLocked(reinterpret_cast<int16_t*>(Stream), frames);
+void TModulePlayer::FillOutput(void* User, int16_t* Out, size_t Frames) {
+  // The output holds its lock while it calls us.
+  static_cast<TModulePlayer*>(User)->RenderLocked(Out, Frames);
 }
 
 void TModulePlayer::LockOutput() const {
-  if (Device != 0) SDL_LockAudioDevice(Device);
+  if (Output) Output->Lock();
 }
 
 void TModulePlayer::UnlockOutput() const {
-  if (Device != 0) SDL_UnlockAudioDevice(Device);
+  if (Output) Output->Unlock();
 }

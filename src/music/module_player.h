@@ -1,5 +1,5 @@
 // The module player behind the installer's background music: libopenmpt decodes the
-// tracker module, SDL2 plays the decoded sound.
+// tracker module, the platform's audio output (audio_output.h) plays the decoded sound.
 //
 // Its operations mirror what the music front end (music.h) expects of a player:
 // start the output, load a module from memory, play, stop, free. Loading does not
@@ -14,6 +14,8 @@
 namespace openmpt {
 class module;
 }
+
+class TAudioOutput;
 
 class TModulePlayer {
  public:
@@ -33,12 +35,12 @@ class TModulePlayer {
   // False when there is no usable sound system or device; the player then stays
   // silent. True at once when the output is open already.
   bool Init(int DeviceIndex, int Rate, uint32_t Flags);
-  // Closes the output device and SDL's audio subsystem; keeps the loaded module.
+  // Closes the output device and the sound system; keeps the loaded module.
   void Free();
   // What the sound system keeps for the calling thread (its error text); a thread
   // that started the output calls this before it ends.
   static void ReleaseThreadState();
-  bool HasOutput() const { return Device != 0; }
+  bool HasOutput() const { return Output != nullptr; }
 
   // Loads a module of any format the decoder knows from Size bytes at Data. The
   // player keeps its own copy of what it needs; Data may be released afterwards.
@@ -64,14 +66,13 @@ class TModulePlayer {
   void Render(int16_t* Out, size_t Frames);
 
  private:
-  static void FillOutput(void* UserData, uint8_t* Stream, int Length);
+  static void FillOutput(void* User, int16_t* Out, size_t Frames);
   void RenderLocked(int16_t* Out, size_t Frames);
   void LockOutput() const;
   void UnlockOutput() const;
 
   std::unique_ptr<openmpt::module> Module;
-  uint32_t Device = 0;  // SDL audio device id, 0 when closed
+  std::unique_ptr<TAudioOutput> Output;  // null when closed
   int OutputRate = SampleRate;
-  bool SubsystemUp = false;  // SDL's audio subsystem initialised by us
   bool Playing = false;
 };
