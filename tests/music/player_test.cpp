@@ -112,6 +112,7 @@ TEST(MusicPlayer, LoopsForEverOnlyWhenAsked) {
   EXPECT_GT(NonZeroSamples(looped, 0.2), 10000u) << "a looped module goes on";
 }
 
+#ifndef _WIN32  // the missing sound system is asked for through SDL's driver choice
 TEST(MusicPlayer, WithoutASoundSystemPlayAndStopAreHarmless) {
   platform::SetEnvironment("SDL_AUDIODRIVER", "no-such-driver");
   TModulePlayer player;
@@ -127,3 +128,4 @@ TEST(MusicPlayer, WithoutASoundSystemPlayAndStopAreHarmless) {
   player.Free();
   platform::UnsetEnvironment("SDL_AUDIODRIVER");
 }
+#endif
