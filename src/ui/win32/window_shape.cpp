@@ -51,14 +51,20 @@ bool Usable(const Picture& into, const Picture& from, const Picture& shape) {
 }  // namespace
 
 void DrawPictureKeyed(Picture& into, const Picture& from, const Picture& shape, uint32_t key, int x, int y) {
-  if (!Usable(into, from, shape)) return;
+  if (!Complete(into)) return;
+  DrawPictureKeyed(into.Pixels.data(), into.Width, into.Height, from, shape, key, x, y);
+}
+
+void DrawPictureKeyed(uint32_t* into, int width, int height, const Picture& from, const Picture& shape, uint32_t key,
+                      int x, int y) {
+  if (!into || width <= 0 || height <= 0 || !Usable(from, from, shape)) return;
   key &= 0x00FFFFFFu;
   const int x0 = std::max(0, -x), y0 = std::max(0, -y);
-  const int x1 = std::min(from.Width, into.Width - x), y1 = std::min(from.Height, into.Height - y);
+  const int x1 = std::min(from.Width, width - x), y1 = std::min(from.Height, height - y);
   for (int row = y0; row < y1; ++row) {
     const uint32_t* src = from.Row(row);
     const uint32_t* mask = shape.Row(row);
-    uint32_t* dst = into.Row(row + y) + x;
+    uint32_t* dst = into + static_cast<size_t>(row + y) * static_cast<size_t>(width) + x;
     for (int col = x0; col < x1; ++col)
       if ((mask[col] & 0x00FFFFFFu) != key) dst[col] = src[col];
   }

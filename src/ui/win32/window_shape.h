@@ -27,6 +27,9 @@ std::vector<ShapeRect> ShapeRectsMerged(const std::vector<Run>& runs);
 // (x, y), clipped to `into`. `shape` is the picture that gives the button its outline (the
 // up picture, also while the down one shows); the same size as `from`.
 void DrawPictureKeyed(Picture& into, const Picture& from, const Picture& shape, uint32_t key, int x, int y);
+// The same onto top-down rows of `width` pixels that are not a Picture (a DIB section's bits).
+void DrawPictureKeyed(uint32_t* into, int width, int height, const Picture& from, const Picture& shape, uint32_t key,
+                      int x, int y);
 // Pixel by pixel, for tests to hold the row copy to.
 void DrawPictureKeyedPlain(Picture& into, const Picture& from, const Picture& shape, uint32_t key, int x, int y);
 
