@@ -11,7 +11,7 @@ TEST(BodyDrag, SlackKeepsAClickAndThenTheHeldPointStaysUnderThePointer) {
   BodyDrag drag;
   int left = -1, top = -1;
   EXPECT_EQ(drag.Move(500, 500, {}, left, top), Step::None);  // nothing pressed
-  drag.Press(30, 40, 130, 240);                                 // window at (100, 200)
+  drag.Press(30, 40, 130, 240);                               // window at (100, 200)
   EXPECT_EQ(drag.Move(132, 238, {}, left, top), Step::None);
   EXPECT_EQ(left, -1);
   EXPECT_EQ(drag.Move(133, 240, {}, left, top), Step::Began);
@@ -53,9 +53,13 @@ TEST(BodyDrag, FormKeepsThePressWhenNotAllowedAndIsAskedOnce) {
   // Allowed once the drag began, it is not asked again while the drag lasts.
   bool allow = true;
   drag.Press(5, 5, 105, 105);
-  EXPECT_EQ(drag.Move(110, 105, [&] { return allow; }, left, top), Step::Began);
+  EXPECT_EQ(drag.Move(
+                110, 105, [&] { return allow; }, left, top),
+            Step::Began);
   allow = false;
-  EXPECT_EQ(drag.Move(130, 105, [&] { return allow; }, left, top), Step::Moved);
+  EXPECT_EQ(drag.Move(
+                130, 105, [&] { return allow; }, left, top),
+            Step::Moved);
   drag.Cancel();
   EXPECT_FALSE(drag.Release());
 }

@@ -9,9 +9,8 @@ using ui::win32::SafeNewFolderName;
 
 TEST(DialogText, FilterEntriesForTheFileDialog) {
   EXPECT_EQ(ui::win32::FilterSpecsFromFilter("Bitmaps & Jpegs (*.bmp;*.jpg)|*.bmp; *.jpg|all files|*.*|K\xC3\xB6ln"),
-            (std::vector<FilterSpec>{{u"Bitmaps & Jpegs (*.bmp;*.jpg)", u"*.bmp;*.jpg"},
-                                     {u"all files", u"*.*"},
-                                     {u"K\u00F6ln", u"*"}}));
+            (std::vector<FilterSpec>{
+                {u"Bitmaps & Jpegs (*.bmp;*.jpg)", u"*.bmp;*.jpg"}, {u"all files", u"*.*"}, {u"K\u00F6ln", u"*"}}));
   EXPECT_TRUE(ui::win32::FilterSpecsFromFilter("").empty());
 }
 

@@ -29,11 +29,9 @@ TEST(InputMapping, PointsAreSignedSixteenBitValues) {
     uint32_t lparam;
     int x, y;
   } const cases[] = {
-      {0x00000000u, 0, 0},
-      {0x00640032u, 50, 100},
-      {0xFFFFFFFFu, -1, -1},         // just left of and above the window while captured
-      {0x0005FFF6u, -10, 5},
-      {0x80007FFFu, 32767, -32768},
+      {0x00000000u, 0, 0},   {0x00640032u, 50, 100},
+      {0xFFFFFFFFu, -1, -1},  // just left of and above the window while captured
+      {0x0005FFF6u, -10, 5}, {0x80007FFFu, 32767, -32768},
   };
   for (const auto& c : cases) {
     int x = 0, y = 0;

@@ -3,6 +3,7 @@
 // loop, a pump from a handler, a drag by the body, a key and a message box answered from
 // outside. Prints what happened, one line each.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "ui/application.h"
@@ -146,10 +147,20 @@ int main(int argc, char** argv) {
   form.OnKeyDown = [&](ui::TObject*, uint16_t& key, ui::TShiftState) { Say("key " + std::to_string(key)); };
   button.OnClick = [&](ui::TObject* sender) {
     Say("click " + std::to_string(static_cast<ui::TImageButton*>(sender)->Tag()));
-    const auto answer = ui::MessageBox("Smoke run done", "vesk-smoke-box", ui::MsgKind::Information,
-                                       ui::MsgButtons::OKCancel);
+    const auto answer =
+        ui::MessageBox("Smoke run done", "vesk-smoke-box", ui::MsgKind::Information, ui::MsgButtons::OKCancel);
     Say(answer == ui::ModalResult::OK ? "answer OK" : "answer other");
     Say("last drag at " + std::to_string(form.Left()) + " " + std::to_string(form.Top()));
+    // The folder browser: its new-folder prompt offers the release's folder name.
+    if (const char* dest = std::getenv("SMOKE_DIR")) {
+      ui::FolderRequest request;
+      request.Title = "vesk-smoke-folder";
+      request.Label = "&Destination folder:";
+      request.InitialFolder = dest;
+      request.NewFolderName = "Release K\xC3\xB6ln";
+      const auto chosen = ui::CurrentDialogs().BrowseFolder(request);
+      Say("folder " + chosen.value_or("(cancelled)"));
+    }
     form.Close();
   };
 

@@ -3,7 +3,7 @@
 # window's shape (pixels outside it show the root window), the presented frame and the
 # image button's pictures, a body click in client coordinates, a key, a click outside the
 # shape, a check box of the controls window, a drag by the body, the message box answered
-# with a key, and a clean exit. Screenshots stay in OUT_DIR.
+# with a key, the folder browser's new-folder prompt, and a clean exit. Screenshots stay in OUT_DIR.
 # Exit 77 (skipped) when Wine or the X tools are missing.
 set -u
 prog=$1
@@ -21,6 +21,9 @@ export WINEDEBUG=${WINEDEBUG:--all}
 export WINEPREFIX=${WINEPREFIX:-$out_dir/wine}
 
 # Windows ends its lines with CR LF; the checks read plain lines.
+mkdir -p "$work/dest"
+SMOKE_DIR=$(winepath -w "$work/dest" 2>/dev/null)
+export SMOKE_DIR
 wine "$prog" > >(sed -u 's/\r$//' >"$work/log") 2>"$work/err" &
 prog_pid=$!
 
@@ -105,6 +108,31 @@ import -window root "$out_dir/win32_smoke_box.png"
 xdotool key Return
 wait_for '^answer OK' || fail "the message box was not answered OK"
 wait_for '^last drag at 140 130$' || fail "the drag did not leave the window at (140, 130)"
+
+# The folder browser: "New folder" asks for a name, offering the release's folder name;
+# Return takes it and the folder is made inside the one shown. Escape then cancels.
+find_window() {  # find_window NAME: the id of a visible window of that name, waiting for it
+  local id=
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+    [[ -n $id ]] && break
+    sleep 0.1
+  done
+  echo "$id"
+}
+[[ -n $(find_window 'vesk-smoke-folder') ]] || fail "the folder browser did not appear"
+sleep 1
+xdotool key alt+n
+[[ -n $(find_window '^New folder$') ]] || fail "the new-folder prompt did not appear"
+sleep 0.5
+import -window root "$out_dir/win32_smoke_folder_prompt.png"
+xdotool key Return
+new_folder="$work/dest/"$'Release K\xc3\xb6ln'
+for _ in $(seq 100); do [[ -d $new_folder ]] && break; sleep 0.1; done
+[[ -d $new_folder ]] || fail "the new folder was not made with the offered name"
+sleep 0.5
+xdotool key Escape
+wait_for '^folder (cancelled)$' || fail "Escape did not cancel the folder browser"
 for _ in $(seq 100); do
   kill -0 "$prog_pid" 2>/dev/null || break
   sleep 0.1
@@ -115,4 +143,4 @@ rc=$?
 prog_pid=
 [[ $rc -eq 0 ]] || fail "exit code $rc"
 grep -q '^ended frames 1 shown 1' "$work/log" || fail "the main loop did not return with the frame shown"
-echo "PASS: shape, frame, clicks, key, controls, drag, image button, pump, timer, idle and message box"
+echo "PASS: shape, frame, clicks, key, controls, drag, image button, pump, timer, idle, message box and folder browser"

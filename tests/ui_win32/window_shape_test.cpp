@@ -95,8 +95,8 @@ TEST(WindowShape, KeyedDrawingLeavesKeyPixelsAndClipsAtEveryEdge) {
   }
   Picture into(10, 8, 0x777777);
   ui::win32::DrawPictureKeyed(into, from, shape, kKey, 2, 2);
-  EXPECT_EQ(into.At(2, 2), 0x777777u);   // shape key at (0, 0)
-  EXPECT_EQ(into.At(4, 4), 0x777777u);   // shape key at (2, 2)
+  EXPECT_EQ(into.At(2, 2), 0x777777u);  // shape key at (0, 0)
+  EXPECT_EQ(into.At(4, 4), 0x777777u);  // shape key at (2, 2)
   EXPECT_EQ(into.At(3, 2), from.At(1, 0));
   // A shape of another size than the picture is not used at all.
   Picture untouched(10, 8, 0x777777);

@@ -13,8 +13,7 @@ void BodyDrag::Press(int client_x, int client_y, int screen_x, int screen_y) {
   screen_y_ = screen_y;
 }
 
-BodyDrag::Step BodyDrag::Move(int screen_x, int screen_y, const std::function<bool()>& allowed, int& left,
-                              int& top) {
+BodyDrag::Step BodyDrag::Move(int screen_x, int screen_y, const std::function<bool()>& allowed, int& left, int& top) {
   if (!pressed_) return Step::None;
   Step step = Step::Moved;
   if (!dragging_) {

@@ -280,8 +280,8 @@ class ScrollBoxView : public NativeView {
   }
   void Make(HWND parent) override {
     Create(kPanelClass, WS_VSCROLL | WS_CLIPCHILDREN, parent, WS_EX_CONTROLPARENT);
-    inner_ = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1,
-                             1, Window(), nullptr, Instance(), nullptr);
+    inner_ = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 1, 1,
+                             Window(), nullptr, Instance(), nullptr);
   }
   HWND ChildHost() override { return inner_; }
   void Sync(TControl& c) override {

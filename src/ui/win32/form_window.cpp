@@ -93,8 +93,8 @@ HRGN RegionFromRects(const std::vector<ShapeRect>& rects, int dx, int dy) {
   }
   header->rcBound = bound;
   if (!list.empty()) std::memcpy(data.data() + sizeof(RGNDATAHEADER), list.data(), list.size() * sizeof(RECT));
-  if (HRGN region = ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()),
-                                    reinterpret_cast<const RGNDATA*>(data.data())))
+  if (HRGN region =
+          ExtCreateRegion(nullptr, static_cast<DWORD>(data.size()), reinterpret_cast<const RGNDATA*>(data.data())))
     return region;
   HRGN region = CreateRectRgn(0, 0, 0, 0);
   for (const RECT& r : list) {
@@ -495,9 +495,7 @@ struct FormWindow::Impl : public FormView, public MessageTarget {
       case WM_SYSKEYDOWN:
         if (KeyDown(wparam)) return 0;
         break;
-      case WM_CLOSE:
-        ShowingErrors([&] { form.Close(); });
-        return 0;  // the form decides; hiding follows its state
+      case WM_CLOSE: ShowingErrors([&] { form.Close(); }); return 0;  // the form decides; hiding follows its state
       case WM_CAPTURECHANGED:
         // Another window took the mouse (a dialog, the system): the press is gone.
         if (!releasing_capture && reinterpret_cast<HWND>(lparam) != hwnd) {

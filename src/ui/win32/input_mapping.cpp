@@ -36,10 +36,10 @@ int WheelDeltaFromWParam(uintptr_t wparam) {
 
 bool ButtonFromMessage(unsigned message, ButtonMessage& out) {
   switch (message) {
-    case 0x0201: out = {TMouseButton::mbLeft, ssLeft, true}; return true;     // WM_LBUTTONDOWN
-    case 0x0202: out = {TMouseButton::mbLeft, ssLeft, false}; return true;    // WM_LBUTTONUP
-    case 0x0204: out = {TMouseButton::mbRight, ssRight, true}; return true;   // WM_RBUTTONDOWN
-    case 0x0205: out = {TMouseButton::mbRight, ssRight, false}; return true;  // WM_RBUTTONUP
+    case 0x0201: out = {TMouseButton::mbLeft, ssLeft, true}; return true;       // WM_LBUTTONDOWN
+    case 0x0202: out = {TMouseButton::mbLeft, ssLeft, false}; return true;      // WM_LBUTTONUP
+    case 0x0204: out = {TMouseButton::mbRight, ssRight, true}; return true;     // WM_RBUTTONDOWN
+    case 0x0205: out = {TMouseButton::mbRight, ssRight, false}; return true;    // WM_RBUTTONUP
     case 0x0207: out = {TMouseButton::mbMiddle, ssMiddle, true}; return true;   // WM_MBUTTONDOWN
     case 0x0208: out = {TMouseButton::mbMiddle, ssMiddle, false}; return true;  // WM_MBUTTONUP
     default: return false;

@@ -14,7 +14,6 @@
 #include "ui/application.h"
 #include "ui/controls.h"
 #include "ui/win32/dialog_text.h"
-#include "ui/win32/win32_common.h"
 
 namespace ui::win32 {
 
@@ -299,8 +298,7 @@ std::optional<std::string> BrowseWithShellDialog(const FolderRequest& r) {
   dialog->SetTitle(Wide(r.Title.empty() ? StripMnemonic(r.Label) : r.Title).c_str());
   if (!r.Label.empty()) dialog->SetFileNameLabel(Wide(StripMnemonic(r.Label)).c_str());
   ComPtr<IShellItem> start;
-  if (SUCCEEDED(SHCreateItemFromParsingName(StartFolder(r.InitialFolder).c_str(), nullptr,
-                                            IID_PPV_ARGS(start.Out()))))
+  if (SUCCEEDED(SHCreateItemFromParsingName(StartFolder(r.InitialFolder).c_str(), nullptr, IID_PPV_ARGS(start.Out()))))
     dialog->SetFolder(start.p);
 
   auto* events = new FolderDialogEvents(dialog.p, r);
@@ -325,7 +323,8 @@ class Win32Dialogs : public DialogBackend {
  public:
   ModalResult ShowMessage(const MessageRequest& r) override {
     if (Application.Terminated()) return ModalResult::Cancel;
-    const UINT flags = IconFlag(r.Kind) | ButtonFlags(r.Buttons) | MB_SETFOREGROUND | (DialogOwner() ? 0 : MB_TASKMODAL);
+    const UINT flags =
+        IconFlag(r.Kind) | ButtonFlags(r.Buttons) | MB_SETFOREGROUND | (DialogOwner() ? 0 : MB_TASKMODAL);
     const int answer = MessageBoxW(DialogOwner(), Wide(r.Text).c_str(), Wide(r.Caption).c_str(), flags);
     NoteEvent();
     if (Application.Terminated()) return ModalResult::Cancel;
@@ -365,8 +364,8 @@ class Win32Dialogs : public DialogBackend {
     ofn.nMaxFile = static_cast<DWORD>(file.size());
     ofn.lpstrInitialDir = folder.c_str();
     ofn.lpstrTitle = title.c_str();
-    ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR |
-                OFN_ENABLESIZING;
+    ofn.Flags =
+        OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLESIZING;
     const BOOL chosen = GetOpenFileNameW(&ofn);
     NoteEvent();
     if (!chosen || Application.Terminated() || file[0] == L'\0') return std::nullopt;
