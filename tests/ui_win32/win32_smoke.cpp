@@ -105,6 +105,19 @@ int main(int argc, char** argv) {
   label.SetParent(&image);
   label.SetCaption("K\xC3\xB6ln \xE2\x82\xAC");
   label.SetBounds(10, 10, 120, 16);
+  // A scroll box taller inside than out, with a label near its end.
+  ui::TScrollBox scroller("scroller");
+  scroller.SetParent(&image);
+  scroller.SetBounds(10, 35, 200, 80);
+  scroller.SetVertRange(300);
+  ui::TLabel deep("deep");
+  deep.SetParent(&scroller);
+  deep.SetCaption("far below");
+  deep.SetBounds(10, 270, 100, 16);
+  pages.OnChange = [&](ui::TObject*) {
+    Say("page " + std::to_string(pages.ActivePageIndex()));
+    scroller.SetVertPosition(220);
+  };
   ui::win32::FormWindow settings_window(settings, ui::win32::WindowStyle{true, false, true, false, true});
   settings_window.AttachControls();
   settings.Show();

@@ -81,6 +81,12 @@ grep -q '^down 5 5' "$work/log" && fail "a click outside the shape reached the w
 xdotool mousemove 430 162 click 1
 wait_for '^autopilot 1' || fail "a click on the check box did not fire its handler"
 
+# The second tab shows its page: a label and a scroll box, scrolled to its end by code.
+xdotool mousemove 491 133 click 1
+wait_for '^page 1' || fail "choosing the second tab did not fire the page control's handler"
+sleep 0.3
+import -window root "$out_dir/win32_smoke_second_tab.png"
+
 # A drag by the body moves the window with the pointer; the form sees the press end
 # where nothing of its own is.
 xdotool mousemove 120 140 mousedown 1 mousemove 125 140 mousemove 140 150 mousemove 160 170 mouseup 1
