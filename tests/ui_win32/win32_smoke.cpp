@@ -173,6 +173,12 @@ int main(int argc, char** argv) {
       request.NewFolderName = "Release K\xC3\xB6ln";
       const auto chosen = ui::CurrentDialogs().BrowseFolder(request);
       Say("folder " + chosen.value_or("(cancelled)"));
+      // The file-open dialog with the settings window's filter.
+      ui::OpenFileRequest open;
+      open.Title = "vesk-smoke-open";
+      open.Filter = "Bitmaps & Jpegs (*.bmp;*.jpg)|*.bmp;*.jpg|all files|*.*";
+      open.InitialDir = dest;
+      Say("file " + ui::CurrentDialogs().OpenFile(open).value_or("(cancelled)"));
     }
     form.Close();
   };

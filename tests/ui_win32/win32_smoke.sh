@@ -3,7 +3,8 @@
 # window's shape (pixels outside it show the root window), the presented frame and the
 # image button's pictures, a body click in client coordinates, a key, a click outside the
 # shape, a check box of the controls window, a drag by the body, the message box answered
-# with a key, the folder browser's new-folder prompt, and a clean exit. Screenshots stay in OUT_DIR.
+# with a key, the folder browser's new-folder prompt, the file-open dialog, and a clean
+# exit. Screenshots stay in OUT_DIR.
 # Exit 77 (skipped) when Wine or the X tools are missing.
 set -u
 prog=$1
@@ -139,6 +140,11 @@ for _ in $(seq 100); do [[ -d $new_folder ]] && break; sleep 0.1; done
 sleep 0.5
 xdotool key Escape
 wait_for '^folder (cancelled)$' || fail "Escape did not cancel the folder browser"
+[[ -n $(find_window 'vesk-smoke-open') ]] || fail "the file-open dialog did not appear"
+sleep 1
+import -window root "$out_dir/win32_smoke_open.png"
+xdotool key Escape
+wait_for '^file (cancelled)$' || fail "Escape did not cancel the file-open dialog"
 for _ in $(seq 100); do
   kill -0 "$prog_pid" 2>/dev/null || break
   sleep 0.1
@@ -149,4 +155,4 @@ rc=$?
 prog_pid=
 [[ $rc -eq 0 ]] || fail "exit code $rc"
 grep -q '^ended frames 1 shown 1' "$work/log" || fail "the main loop did not return with the frame shown"
-echo "PASS: shape, frame, clicks, key, controls, drag, image button, pump, timer, idle, message box and folder browser"
+echo "PASS: shape, frame, clicks, key, controls, drag, image button, pump, timer, idle, message box, folder browser and file-open dialog"
