@@ -70,6 +70,13 @@ class Win32ApplicationBackend : public ApplicationBackend {
  public:
   Win32ApplicationBackend() : loop_(queue_) {}
 
+  // A handler installed while the loop sleeps gets its first call at once.
+  void IdleHandlerChanged(bool installed) override {
+    if (!installed) return;
+    loop_.EventSeen();
+    PostThreadMessageW(GetCurrentThreadId(), WM_NULL, 0, 0);
+  }
+
   void ProcessMessages() override { loop_.Pump(); }
   void Run() override { loop_.Run(); }
   void RunUntil(const std::function<bool()>& stop) { loop_.Run(stop); }
