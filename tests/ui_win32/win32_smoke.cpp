@@ -14,6 +14,10 @@
 #include "ui/win32/form_window.h"
 #include "ui/win32/win32_ui.h"
 
+// Last: its macros (VK_LEFT, ...) would replace names the headers above declare.
+#include <windows.h>
+#undef MessageBox
+
 namespace {
 
 constexpr uint32_t kKey = 0xFF00FF;
@@ -180,6 +184,21 @@ int main(int argc, char** argv) {
       open.InitialDir = dest;
       Say("file " + ui::CurrentDialogs().OpenFile(open).value_or("(cancelled)"));
     }
+    // A modal form keeps the other windows disabled until it closes.
+    ui::TForm modal("modal");
+    modal.SetCaption("vesk-smoke-modal");
+    modal.SetBounds(150, 400, 160, 80);
+    ui::win32::FormWindow modal_window(modal);
+    const auto main_enabled = [&] {
+      return std::to_string(IsWindowEnabled(reinterpret_cast<HWND>(window.NativeId())) != FALSE);
+    };
+    ui::TTimer closer(true, 300);
+    closer.SetOnTimer([&](ui::TObject*) {
+      Say("main enabled during modal " + main_enabled());
+      modal.Close();
+    });
+    const int result = modal.ShowModal();
+    Say("modal result " + std::to_string(result) + " main enabled " + main_enabled());
     form.Close();
   };
 

@@ -3,8 +3,8 @@
 # window's shape (pixels outside it show the root window), the presented frame and the
 # image button's pictures, a body click in client coordinates, a key, a click outside the
 # shape, a check box of the controls window, a drag by the body, the message box answered
-# with a key, the folder browser's new-folder prompt, the file-open dialog, and a clean
-# exit. Screenshots stay in OUT_DIR.
+# with a key, the folder browser's new-folder prompt, the file-open dialog, a modal form,
+# and a clean exit. Screenshots stay in OUT_DIR.
 # Exit 77 (skipped) when Wine or the X tools are missing.
 set -u
 prog=$1
@@ -145,6 +145,8 @@ sleep 1
 import -window root "$out_dir/win32_smoke_open.png"
 xdotool key Escape
 wait_for '^file (cancelled)$' || fail "Escape did not cancel the file-open dialog"
+wait_for '^main enabled during modal 0$' || fail "the main window took input while a modal form was open"
+wait_for '^modal result 2 main enabled 1$' || fail "the modal form did not end as cancelled with the main window enabled"
 for _ in $(seq 100); do
   kill -0 "$prog_pid" 2>/dev/null || break
   sleep 0.1
@@ -155,4 +157,4 @@ rc=$?
 prog_pid=
 [[ $rc -eq 0 ]] || fail "exit code $rc"
 grep -q '^ended frames 1 shown 1' "$work/log" || fail "the main loop did not return with the frame shown"
-echo "PASS: shape, frame, clicks, key, controls, drag, image button, pump, timer, idle, message box, folder browser and file-open dialog"
+echo "PASS: shape, frame, clicks, key, controls, drag, image button, pump, timer, idle, message box, folder browser, file-open dialog and modal form"
