@@ -25,7 +25,7 @@
 #include "installer/unattended_install.h"
 #include "state/release_state.h"
 #include "ui/application.h"
-#include "ui/gtk/gtk_ui.h"
+#include "ui/native_window.h"
 #include "ui/timer.h"
 
 // Last: Xlib's macros (None, Status, ...) clash with names above.
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
   // visuals, which on machines without a GPU driver loads a software rasteriser of
   // some 45 MB for nothing. A value set by the user is kept.
   setenv("GDK_GL", "disable", 0);
-  if (!ui::gtk::Initialize(argc, argv)) {
+  if (!ui::native::Initialize(argc, argv)) {
     std::fprintf(stderr, "Install: no display to open the window on.\n");
     return 1;
   }
@@ -257,6 +257,6 @@ int main(int argc, char** argv) {
   windows.reset();
   settings.reset();
   viewport.reset();
-  ui::gtk::Shutdown();
+  ui::native::Shutdown();
   return EndSignal != 0 ? 128 + EndSignal : 0;
 }

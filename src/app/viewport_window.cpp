@@ -14,7 +14,7 @@
 #include "installer/release_files.h"
 #include "nfo/nfo_text.h"
 #include "nfo/nfo_view.h"
-#include "ui/gtk/form_window.h"
+#include "ui/native_window.h"
 #include "ui/picture_dib.h"
 
 namespace {
@@ -44,7 +44,7 @@ ui::Picture EmbeddedPicture(std::string_view Name) {
 
 TProgramWindows::TProgramWindows(TViewport& Main, TBumpForm& Settings) : main_form_(Main), settings_form_(Settings) {
   // The main window: borderless, cut out of its picture, dragged by its body.
-  main_ = std::make_unique<ui::gtk::FormWindow>(Main, ui::gtk::WindowStyle{false, false, false, false});
+  main_ = std::make_unique<ui::native::FormWindow>(Main, ui::native::WindowStyle{false, false, false, false});
   const ui::Picture shape = EmbeddedPicture("viewport.bmp");
   if (!shape.Empty()) main_->SetShape(shape, kShapeKey);
   main_->SetDragByBody(true);
@@ -57,7 +57,7 @@ TProgramWindows::TProgramWindows(TViewport& Main, TBumpForm& Settings) : main_fo
   }
   main_->AttachControls();
   Main.Present = main_->Presenter();
-  ui::gtk::FormWindow* window = main_.get();
+  ui::native::FormWindow* window = main_.get();
   Main.Links.OuterBounds = [window](int& left, int& top, int& width, int& height) {
     window->OuterBounds(left, top, width, height);
   };
@@ -65,7 +65,8 @@ TProgramWindows::TProgramWindows(TViewport& Main, TBumpForm& Settings) : main_fo
   // The settings window: a small tool window with the renderer's controls, compact so
   // that every control fits its place. It waits out of sight until Ctrl+click brings it
   // in, so its widgets are made only then.
-  settings_ = std::make_unique<ui::gtk::FormWindow>(Settings, ui::gtk::WindowStyle{true, false, true, false, true});
+  settings_ =
+      std::make_unique<ui::native::FormWindow>(Settings, ui::native::WindowStyle{true, false, true, false, true});
   settings_->AttachControlsWhenOnScreen();
 }
 
@@ -87,7 +88,7 @@ void TProgramWindows::RunNfoViewer(const std::string& ProgramFolder) {
   const auto opened = std::chrono::steady_clock::now();
   const auto path = installer::FindPathNoCase(ProgramFolder, "vesk.nfo");
   TNfoView view(nfo::LoadNfoFile(path.value_or(ProgramFolder + "vesk.nfo")), NfoViewHost(settings_form_));
-  ui::gtk::FormWindow window(view, ui::gtk::WindowStyle{false, false, false, false});
+  ui::native::FormWindow window(view, ui::native::WindowStyle{false, false, false, false});
   const ui::Picture shape = EmbeddedPicture("nfoview.bmp");
   if (!shape.Empty()) window.SetShape(shape, kNfoShapeKey);
   // A press on the scroll thumb drags the thumb, not the window.

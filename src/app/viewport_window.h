@@ -1,19 +1,18 @@
-// The program's two windows on GTK: the main window shaped by its picture, with
-// its four image buttons, and the settings window with its controls. The forms
-// stay the state; these windows mirror them and feed their events back.
+// The program's two windows on the system's window layer (ui::native): the main
+// window shaped by its picture, with its four image buttons, and the settings window
+// with its controls. The forms stay the state; these windows mirror them and feed
+// their events back.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "ui/native_window.h"
 #include "ui/picture.h"
 
 class TViewport;
 class TBumpForm;
-namespace ui::gtk {
-class FormWindow;
-}
 
 // A picture the program carries (a bitmap file of EmbeddedFiles()); empty when
 // there is none of that name or it cannot be read.
@@ -39,6 +38,6 @@ class TProgramWindows {
  private:
   TViewport& main_form_;
   TBumpForm& settings_form_;
-  std::unique_ptr<ui::gtk::FormWindow> main_;
-  std::unique_ptr<ui::gtk::FormWindow> settings_;
+  std::unique_ptr<ui::native::FormWindow> main_;
+  std::unique_ptr<ui::native::FormWindow> settings_;
 };

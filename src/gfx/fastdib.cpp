@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/memory.h"
+
 namespace {
 
 int64_t maxSurfaceBytes = int64_t(256) << 20;
@@ -52,7 +54,7 @@ uint8_t ReplicateBits(uint32_t v, uint8_t w) {
   }
 }
 
-void TFastDIB::TFree::operator()(uint8_t* p) const { std::free(p); }
+void TFastDIB::TFree::operator()(uint8_t* p) const { platform::AlignedFree(p); }
 
 TFastDIB::TFastDIB() : Colors(Info.Colors) {}
 
@@ -174,7 +176,7 @@ void TFastDIB::SetFormat(int32_t NewWidth, int32_t NewHeight, uint8_t NewBpp, ui
   sized_ = true;
   if (Size > 0) {
     size_t bytes = (size_t(Size) + 15) & ~size_t(15);
-    memory_.reset(static_cast<uint8_t*>(std::aligned_alloc(16, bytes)));
+    memory_.reset(static_cast<uint8_t*>(platform::AlignedAlloc(16, bytes)));
     Bits = memory_.get();
     std::memset(Bits, 0, bytes);
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
@@ -91,7 +92,7 @@ void RotateSize(const TFastDIB& Src, TFastDIB& Dst, double Angle) {
 void Rotate(const TFastDIB& Src, TFastDIB& Dst, bool Smooth, double Angle) {
   (void)Smooth;  // the program only asks for the plain variant
   if (Src.Bpp != Dst.Bpp || !ChannelsOf(Dst) || &Src == &Dst) return;
-  double theta = M_PI * Angle / 180.0;
+  double theta = std::numbers::pi * Angle / 180.0;
   double cd = std::nearbyint(std::cos(theta) * 65536.0), sd = std::nearbyint(std::sin(theta) * 65536.0);
   if (!std::isfinite(cd) || !std::isfinite(sd)) return;
   const int64_t C = int64_t(cd), S = int64_t(sd);
