@@ -7,11 +7,12 @@
 #include <set>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "ace/unix_mode.h"
+#include "platform/paths.h"
+#include "platform/readable_file.h"
 
 namespace vesk::ace {
 namespace fs = std::filesystem;
@@ -173,30 +174,32 @@ AddResult AddDiskEntry(ArchiveWriter& writer, const DiskEntry& entry, std::optio
       return result(AddResult::Failed, writer.Error());
     return AddResult::Added;
   }
-  const int fd = ::open(entry.source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return result(AddResult::Skipped, entry.source.string() + ": " + std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    return result(AddResult::Skipped, entry.source.string() + ": no longer a regular file");
+  // The walk saw a regular file under this name; a link or a FIFO put there since is
+  // refused rather than followed or waited on.
+  platform::ReadableFile file;
+  std::string why;
+  const platform::ReadableFile::Opened opened =
+      file.Open(platform::Utf8FromPath(entry.source), why, platform::ReadableFile::Links::Refuse);
+  if (opened == platform::ReadableFile::Opened::Missing) why = std::strerror(ENOENT);
+  if (opened != platform::ReadableFile::Opened::Yes) {
+    return result(AddResult::Skipped, entry.source.string() + ": " + why);
   }
   FileDetails details;
-  details.expectedSize = static_cast<uint64_t>(info.st_size);
+  details.expectedSize = file.size();
   details.comment = entry.comment;
   if (!writer.BeginFile(entry.storedName, time, DosAttributes(entry), details)) {
     return result(AddResult::Failed, writer.Error());
   }
-  std::vector<char> buffer(256 * 1024);
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return result(AddResult::Failed, "cannot read " + entry.source.string() + ": " + std::strerror(errno));
+  std::vector<uint8_t> buffer(256 * 1024);
+  for (uint64_t offset = 0;;) {
+    size_t got = 0;
+    if (!file.ReadAt(offset, buffer.data(), buffer.size(), got, why)) {
+      return result(AddResult::Failed, "cannot read " + entry.source.string() + ": " + why);
+    }
     if (got == 0) break;
-    if (!writer.Write(buffer.data(), static_cast<size_t>(got))) return result(AddResult::Failed, writer.Error());
-    if (onData) onData(static_cast<uint64_t>(got));
+    if (!writer.Write(buffer.data(), got)) return result(AddResult::Failed, writer.Error());
+    if (onData) onData(got);
+    offset += got;
   }
   if (!writer.EndFile()) return result(AddResult::Failed, writer.Error());
   return AddResult::Added;
