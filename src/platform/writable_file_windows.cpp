@@ -73,9 +73,9 @@ std::FILE* CreateUniqueFile(std::string& pathTemplate, int suffixLength, std::st
   return nullptr;
 }
 
-bool SeekTo(std::FILE* file, uint64_t offset) { return _fseeki64(file, __int64(offset), SEEK_SET) == 0; }
+bool SeekTo(std::FILE* file, uint64_t offset) { return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0; }
 
-bool TruncateTo(std::FILE* file, uint64_t size) { return _chsize_s(_fileno(file), __int64(size)) == 0; }
+bool TruncateTo(std::FILE* file, uint64_t size) { return _chsize_s(_fileno(file), static_cast<__int64>(size)) == 0; }
 
 bool MoveReplacing(const std::string& from, const std::string& to, std::string& why) {
   if (MoveFileExW(PathFromUtf8(from).c_str(), PathFromUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
