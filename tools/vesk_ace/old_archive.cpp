@@ -1,7 +1,5 @@
 #include "old_archive.h"
 
-#include <sys/stat.h>
-
 #include <memory>
 #include <vector>
 
@@ -98,9 +96,10 @@ std::string StoredForm(std::string name) {
 }
 
 std::optional<OldArchive> LoadOldArchive(const std::string& path, std::string& error) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  if (!S_ISREG(info.st_mode)) {
+  platform::PathDetails info;
+  std::string why;
+  if (platform::DescribePath(path, platform::Links::Follow, info, why) != platform::Described::Yes) return std::nullopt;
+  if (info.kind != platform::FileKind::File) {
     error = path + " exists and is not a file";
     return std::nullopt;
   }
@@ -114,8 +113,10 @@ std::optional<OldArchive> LoadOldArchive(const std::string& path, std::string& e
   }
   for (unsigned v = 0; v < old.listing.volumes; ++v) {
     old.volumes.push_back(VolumeFileName(path, v));
-    struct stat vi {};
-    if (::stat(old.volumes.back().c_str(), &vi) == 0) old.files.emplace_back(vi.st_dev, vi.st_ino);
+    platform::PathDetails volume;
+    if (platform::DescribePath(old.volumes.back(), platform::Links::Follow, volume, why) == platform::Described::Yes) {
+      old.files.push_back(volume.identity);
+    }
   }
   return old;
 }
