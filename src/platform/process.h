@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -14,5 +15,9 @@ unsigned UsableProcessorCount();
 // Changes the process's environment, where both the C library and the system look.
 void SetEnvironment(const std::string& name, const std::string& value);
 void UnsetEnvironment(const std::string& name);
+
+// The program's arguments in UTF-8: argv itself on POSIX; on Windows, where argv is in
+// the local code page and loses what it cannot show, the wide command line converted.
+std::vector<std::string> Utf8Arguments(int argc, char** argv);
 
 }  // namespace platform

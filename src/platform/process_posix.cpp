@@ -22,4 +22,6 @@ void SetEnvironment(const std::string& name, const std::string& value) { ::seten
 
 void UnsetEnvironment(const std::string& name) { ::unsetenv(name.c_str()); }
 
+std::vector<std::string> Utf8Arguments(int argc, char** argv) { return std::vector<std::string>(argv, argv + argc); }
+
 }  // namespace platform

@@ -1,11 +1,14 @@
 #include "platform/process.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <algorithm>
 #include <bitset>
 #include <cstdlib>
 #include <thread>
+
+#include "platform/paths.h"
 
 namespace platform {
 
@@ -25,5 +28,15 @@ unsigned UsableProcessorCount() {
 void SetEnvironment(const std::string& name, const std::string& value) { _putenv_s(name.c_str(), value.c_str()); }
 
 void UnsetEnvironment(const std::string& name) { _putenv_s(name.c_str(), ""); }
+
+std::vector<std::string> Utf8Arguments(int argc, char** argv) {
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!wide) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(Utf8FromPath(std::filesystem::path(wide[i])));
+  LocalFree(wide);
+  return arguments;
+}
 
 }  // namespace platform

@@ -1,11 +1,10 @@
 #include "command_line.h"
 
-#include <fnmatch.h>
-
 #include <charconv>
 
 #include "ace/writer/archive_writer.h"
 #include "ace/writer/comment_encoder.h"
+#include "wildcard_match.h"
 
 namespace vesk::ace_tool {
 namespace {
@@ -178,8 +177,8 @@ bool MatchesMasks(const std::vector<std::string>& masks, const std::string& stor
     for (;;) {
       const size_t slash = prefix.rfind('/');
       const std::string last = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
-      if (fnmatch(mask.c_str(), prefix.c_str(), FNM_PATHNAME) == 0) return true;
-      if (!hasSeparator && fnmatch(mask.c_str(), last.c_str(), 0) == 0) return true;
+      if (cli::WildcardMatch(mask, prefix, cli::kSystemLetterCase)) return true;
+      if (!hasSeparator && cli::WildcardMatch(mask, last, cli::kSystemLetterCase)) return true;
       if (slash == std::string::npos) break;
       prefix.resize(slash);
     }
