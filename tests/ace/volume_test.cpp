@@ -111,6 +111,7 @@ TEST(AceVolumes, AMissingArchiveCannotBeOpenedAndIsNoMissingVolume) {
   EXPECT_THROW(ListArchive(path, cb), AceError);
 }
 
+#ifndef _WIN32  // no FIFOs there
 // FIFOs would block open() for ever; folders and FIFOs are refused at once,
 // each reported once, and no partial file stays behind.
 TEST(AceVolumes, NonRegularFilesAreRefusedAtOnce) {
@@ -131,6 +132,7 @@ TEST(AceVolumes, NonRegularFilesAreRefusedAtOnce) {
       EXPECT_FALSE(e.path().filename().string().starts_with(".vesk-partial")) << name << " left " << e.path();
   }
 }
+#endif  // _WIN32
 
 // Retrying a damaged header must read the file again: a file repaired by
 // replacing it is a new file, which a handle kept open would never see.

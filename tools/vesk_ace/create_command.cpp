@@ -14,6 +14,7 @@
 #include "old_archive.h"
 #include "platform/console.h"
 #include "platform/file_system.h"
+#include "platform/path_details.h"
 #include "platform/paths.h"
 #include "progress_meter.h"
 #include "terminal_text.h"
@@ -81,7 +82,8 @@ WriterOptions OptionsFor(const CommandLine& cl, const std::optional<OldArchive>&
   o.solid = cl.solid || (old && old->listing.main.IsSolid());
   o.volumeSize = cl.volumeSize;
   o.password = password.value_or("");
-  o.unixModes = true;
+  // Windows files have no modes; made-up ones would overrule the extracting umask.
+  o.unixModes = platform::kHasUnixModes;
   o.threads = cl.threads;
   o.time = DosTimeFromUnix(epoch.value_or(std::time(nullptr)));
   if (old) {

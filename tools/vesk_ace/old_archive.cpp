@@ -16,11 +16,12 @@ using namespace vesk::ace;
 
 constexpr size_t kChunk = 256 * 1024;
 
-// Attributes as the new (Unix host) archive should carry them: the upper half
-// only when the old archive's host put a mode there.
+// Attributes as the new archive should carry them: the upper half only when the
+// old archive's host put a mode there and the new one is a Unix host too.
 uint32_t CarriedAttributes(const OldArchive& old, const Entry& e) {
   const uint8_t host = old.listing.main.host;
-  return host == kHostUnix || host == kHostLinux ? e.attributes : e.attributes & 0xFFFFu;
+  const bool modes = platform::kHasUnixModes && (host == kHostUnix || host == kHostLinux);
+  return modes ? e.attributes : e.attributes & 0xFFFFu;
 }
 
 FileHeader HeaderFor(const OldArchive& old, const Entry& e, std::vector<std::string>& warnings) {
