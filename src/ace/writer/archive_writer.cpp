@@ -23,6 +23,7 @@
 #include "ace/writer/worker_pool.h"
 #include "platform/file_system.h"
 #include "platform/local_time.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/writable_file.h"
 
@@ -402,7 +403,7 @@ bool ArchiveWriter::Impl::Create(const std::string& path, const WriterOptions& o
   if (threads_ > 1) pool_ = std::make_unique<WorkerPool>(threads_);
   // The temporary name keeps an extension of its own, so that its volumes
   // (.c00, ...) stay beside it under temporary names too.
-  const size_t slash = path.find_last_of('/');
+  const size_t slash = path.find_last_of(platform::kSeparators);
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   volumes_.push_back(folder + "." + path.substr(folder.size()) + "-XXXXXX.part");
   return OpenVolume();
