@@ -3,6 +3,9 @@
 #   -DPACKER=<command|...> -DUNPACKER=<command|...>   words split at '|': an emulator (Wine) may come first
 #   -DWORK=<empty folder to work in>
 #   -DFOLDED_MASKS=ON                                  the unpacker folds letter case in masks
+#   -DPACK_RELEASE=ON                                  the packer is vesk-pack: it makes a release
+#                                                      folder, twice (new, then replaced), and the
+#                                                      unpacker reads its main archive
 # Both archivers are started in WORK with relative names, which Wine maps as they are.
 cmake_minimum_required(VERSION 3.25)
 foreach(required PACKER UNPACKER WORK)
@@ -45,9 +48,17 @@ file(WRITE ${WORK}/src/game/${cafe}.txt "${cafe}\n")
 file(WRITE ${WORK}/src/game/UPPER.TXT "shouting\n")
 set(files game/readme.txt game/empty.dat game/maps/level1.map game/${cafe}.txt game/UPPER.TXT)
 
-run(${PACKER} a -y test.ace src/game)
-run(${UNPACKER} t test.ace)
-run(${UNPACKER} x -y test.ace out/)
+if(PACK_RELEASE)
+  set(archive release/test.ace)
+  run(${PACKER} -q --no-installer --out release --archive test src/game)
+  file(WRITE ${WORK}/src/game/readme.txt "${text}and one more line\n")
+  run(${PACKER} -q --no-installer --out release --archive test src/game)
+else()
+  set(archive test.ace)
+  run(${PACKER} a -y ${archive} src/game)
+endif()
+run(${UNPACKER} t ${archive})
+run(${UNPACKER} x -y ${archive} out/)
 foreach(f IN LISTS files)
   expect_same_file(${WORK}/src/${f} ${WORK}/out/${f})
 endforeach()
@@ -56,7 +67,7 @@ if(NOT IS_DIRECTORY ${WORK}/src/game/maps OR NOT IS_DIRECTORY ${WORK}/out/game/m
 endif()
 
 # A mask selects by the unpacker's rules: letter case folded on Windows, exact elsewhere.
-run(${UNPACKER} x -y test.ace *.txt masked/)
+run(${UNPACKER} x -y ${archive} *.txt masked/)
 set(expected game/readme.txt game/${cafe}.txt)
 set(unexpected game/empty.dat game/maps/level1.map)
 if(FOLDED_MASKS)
