@@ -5,16 +5,15 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/per_thread.h"
+
 namespace vesk::ace {
 namespace {
 
 // One sorter for every table a thread builds: the orders it keeps (one per
 // range length) serve all of them, so a decoder with many tables (the sound
 // models) does not keep a copy per table.
-WidthSorter& SharedWidthSorter() {
-  thread_local WidthSorter sorter;
-  return sorter;
-}
+WidthSorter& SharedWidthSorter() { return platform::ThisThreads<WidthSorter>(); }
 
 }  // namespace
 

@@ -6,8 +6,8 @@
 
 namespace vesk::ace {
 
-uint32_t AttributesWithUnixMode(uint32_t dosAttributes, mode_t mode) {
-  return (dosAttributes & 0xFFFFu) | (static_cast<uint32_t>(mode & 0xFFFFu) << 16);
+uint32_t AttributesWithUnixMode(uint32_t dosAttributes, uint32_t mode) {
+  return (dosAttributes & 0xFFFFu) | ((mode & 0xFFFFu) << 16);
 }
 
 std::optional<mode_t> StoredUnixPermissions(uint8_t host, uint32_t attributes) {

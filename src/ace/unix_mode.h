@@ -17,7 +17,7 @@ inline constexpr uint8_t kHostUnix = 3;
 inline constexpr uint8_t kHostLinux = 12;
 
 // `dosAttributes` with `mode` (type and permission bits) in the upper half.
-uint32_t AttributesWithUnixMode(uint32_t dosAttributes, mode_t mode);
+uint32_t AttributesWithUnixMode(uint32_t dosAttributes, uint32_t mode);
 
 // The permission bits (0777 at most) stored for an entry, if the archive's host
 // stores them and the upper half holds a plausible regular-file or folder mode.

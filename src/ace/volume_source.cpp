@@ -71,14 +71,14 @@ std::unique_ptr<VolumeBytes> OpenRegularFile(const std::string& path) {
 
 bool ExtensionIsUpperCase(const std::string& path) {
   const size_t dot = path.find_last_of('.');
-  const size_t slash = path.find_last_of('/');
+  const size_t slash = path.find_last_of(platform::kSeparators);
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
   return std::any_of(path.begin() + std::ptrdiff_t(dot), path.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
 std::string WithoutExtension(const std::string& path) {
   const size_t dot = path.find_last_of('.');
-  const size_t slash = path.find_last_of('/');
+  const size_t slash = path.find_last_of(platform::kSeparators);
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
   return path.substr(0, dot);
 }

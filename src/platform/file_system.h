@@ -16,6 +16,10 @@ FileKind KindOf(const std::string& path);
 enum class MakeFolderResult { Made, NameTaken, Failed };
 MakeFolderResult MakeFolder(const std::string& path, std::string& why);
 
+// Renames a folder; an empty folder that has the new name already is replaced (as
+// rename() does on POSIX), anything else there is an error.
+bool MoveFolder(const std::string& from, const std::string& to, std::string& why);
+
 // Remove a file, or a folder only when it is empty; failures are ignored. On POSIX
 // both are async-signal-safe, for the cleanup after a termination signal.
 void RemoveFile(const char* path) noexcept;

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/file_system.h"
@@ -22,6 +23,12 @@ MakeFolderResult MakeFolder(const std::string& path, std::string& why) {
   if (errno == EEXIST) return MakeFolderResult::NameTaken;
   why = std::strerror(errno);
   return MakeFolderResult::Failed;
+}
+
+bool MoveFolder(const std::string& from, const std::string& to, std::string& why) {
+  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+  why = std::strerror(errno);
+  return false;
 }
 
 void RemoveFile(const char* path) noexcept { ::unlink(path); }

@@ -23,6 +23,19 @@ MakeFolderResult MakeFolder(const std::string& path, std::string& why) {
   return MakeFolderResult::Failed;
 }
 
+bool MoveFolder(const std::string& from, const std::string& to, std::string& why) {
+  const std::wstring target = PathFromUtf8(to).wstring();
+  // Windows never moves over a folder: an empty one goes first (a full one stays and
+  // the move fails).
+  const DWORD attributes = GetFileAttributesW(target.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    RemoveDirectoryW(target.c_str());
+  }
+  if (MoveFileExW(PathFromUtf8(from).c_str(), target.c_str(), 0)) return true;
+  why = SystemMessage(GetLastError());
+  return false;
+}
+
 // The console's control handler runs on a thread of its own, so converting the name
 // (which allocates) is allowed here.
 void RemoveFile(const char* path) noexcept {

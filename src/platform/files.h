@@ -15,4 +15,9 @@ bool ReplaceFileContents(const std::string& path, std::string_view contents);
 // current user only. Returns its UTF-8 path, or empty on failure.
 std::string MakePrivateFolder(const std::string& parent, const std::string& prefix);
 
+// The same with the rights any new folder of the user gets (the umask on POSIX, the
+// inherited ones on Windows), for a folder that is renamed into place later. Empty,
+// with why, on failure.
+std::string MakeUniqueFolder(const std::string& parent, const std::string& prefix, std::string& why);
+
 }  // namespace platform

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -56,6 +57,18 @@ std::string MakePrivateFolder(const std::string& parent, const std::string& pref
   // mkdtemp picks an unused random name and creates the folder for this user only.
   if (::mkdtemp(buffer.data()) == nullptr) return {};
   return std::string(buffer.data());
+}
+
+std::string MakeUniqueFolder(const std::string& parent, const std::string& prefix, std::string& why) {
+  const std::string folder = MakePrivateFolder(parent, prefix);
+  if (folder.empty()) {
+    why = std::strerror(errno);
+    return {};
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::chmod(folder.c_str(), 0777 & ~mask);
+  return folder;
 }
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "platform/paths.h"
+#include "platform/system_error.h"
 
 namespace platform {
 
@@ -89,6 +90,20 @@ std::string MakePrivateFolder(const std::string& parent, const std::string& pref
     if (CreateDirectoryW(folder.c_str(), security.Attributes())) return Utf8FromPath(folder);
     if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
   }
+  return {};
+}
+
+std::string MakeUniqueFolder(const std::string& parent, const std::string& prefix, std::string& why) {
+  const std::filesystem::path base = PathFromUtf8(parent);
+  const std::wstring name = PathFromUtf8(prefix).wstring();
+  std::mt19937_64 random = Seeded();
+  DWORD error = ERROR_ALREADY_EXISTS;
+  for (int attempt = 0; attempt < 100 && error == ERROR_ALREADY_EXISTS; ++attempt) {
+    const std::filesystem::path folder = base / (name + RandomSuffix(random));
+    if (CreateDirectoryW(folder.c_str(), nullptr)) return Utf8FromPath(folder);
+    error = GetLastError();
+  }
+  why = SystemMessage(error);
   return {};
 }
 

@@ -19,12 +19,19 @@ std::string UserFolder();
 // Where temporary folders go: TMPDIR (POSIX) or the user's temporary folder (Windows).
 std::string TempRoot();
 
-// The separator of the system's paths.
+// The separator of the system's paths, and every character that separates them
+// (Windows takes '/' as well), for find_last_of.
 constexpr char kSeparator =
 #ifdef _WIN32
     '\\';
 #else
     '/';
+#endif
+constexpr const char* kSeparators =
+#ifdef _WIN32
+    "\\/";
+#else
+    "/";
 #endif
 
 }  // namespace platform

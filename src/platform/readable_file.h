@@ -16,9 +16,12 @@ class ReadableFile {
 
   // Missing: nothing has the name (nor does its folder exist). Failed: it cannot be
   // opened or is not a regular file (why says which). Opening never waits: a FIFO is
-  // refused, not read.
+  // refused, not read. With Links::Refuse a symbolic link (on Windows any reparse
+  // point) is refused too instead of followed, for a name that must still be the file
+  // seen before.
   enum class Opened { Yes, Missing, Failed };
-  Opened Open(const std::string& path, std::string& why);
+  enum class Links { Follow, Refuse };
+  Opened Open(const std::string& path, std::string& why, Links links = Links::Follow);
 
   uint64_t size() const { return size_; }
 

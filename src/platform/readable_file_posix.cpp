@@ -17,10 +17,11 @@ void ReadableFile::Close() {
   size_ = 0;
 }
 
-ReadableFile::Opened ReadableFile::Open(const std::string& path, std::string& why) {
+ReadableFile::Opened ReadableFile::Open(const std::string& path, std::string& why, Links links) {
   Close();
   // O_NONBLOCK: a FIFO would otherwise wait for a writer for ever.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int noFollow = links == Links::Refuse ? O_NOFOLLOW : 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | noFollow);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return Opened::Missing;
     why = std::strerror(errno);

@@ -20,7 +20,7 @@ void ReadableFile::Close() {
   size_ = 0;
 }
 
-ReadableFile::Opened ReadableFile::Open(const std::string& path, std::string& why) {
+ReadableFile::Opened ReadableFile::Open(const std::string& path, std::string& why, Links links) {
   Close();
   const std::wstring name = PathFromUtf8(path).wstring();
   // Without backup semantics a folder fails to open as "access denied"; say what it is.
@@ -30,15 +30,20 @@ ReadableFile::Opened ReadableFile::Open(const std::string& path, std::string& wh
     return Opened::Failed;
   }
   HANDLE file = CreateFileW(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                            OPEN_EXISTING, links == Links::Refuse ? FILE_FLAG_OPEN_REPARSE_POINT : FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Opened::Missing;
     why = SystemMessage(error);
     return Opened::Failed;
   }
+  // Opened as itself, a reparse point is the link, not the file it leads to.
+  BY_HANDLE_FILE_INFORMATION information{};
+  const bool isLink = links == Links::Refuse && (!GetFileInformationByHandle(file, &information) ||
+                                                 (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT));
   LARGE_INTEGER size{};
-  if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
+  if (isLink || GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) {
     CloseHandle(file);
     why = "not a regular file";
     return Opened::Failed;

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <csignal>
+#endif
 #include <random>
 
 namespace vesk::ace {
@@ -50,6 +52,8 @@ std::vector<uint8_t> Words(size_t size, unsigned seed) {
   return out;
 }
 
+// The write failure comes from a file size limit, which Windows does not have.
+#ifndef _WIN32
 // a.txt, b.txt (large) and c.txt, whose text repeats b's so its copies reach into b.
 fs::path SolidArchive(const fs::path& dir, const std::vector<uint8_t>& b, const std::vector<uint8_t>& c) {
   const fs::path path = dir / "solid.ace";
@@ -126,6 +130,7 @@ TEST(AceFailureRecovery, SolidMembersAfterAnUnwrittenOneStayIntact) {
     EXPECT_EQ(test::ReadFile(out / "b.txt"), (std::vector<uint8_t>{'o', 'l', 'd'}));
   }
 }
+#endif  // _WIN32
 
 TEST(AceFailureRecovery, FoldersMadeForAFailedEntryAreRemoved) {
   TempDir dir;

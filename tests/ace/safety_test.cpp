@@ -136,7 +136,9 @@ TEST(AceSafeExtraction, ExistingSymbolicLinksAreNotFollowedOutward) {
   Sandbox box;
   const fs::path outside = box.root.path() / "outside";
   fs::create_directories(outside);
-  fs::create_directory_symlink(outside, box.dest / "link");
+  std::error_code ec;
+  fs::create_directory_symlink(outside, box.dest / "link", ec);
+  if (ec) GTEST_SKIP() << "no symbolic links here (Wine has none): " << ec.message();
   const fs::path archive = box.root.path() / "link.ace";
   test::WriteFile(archive, test::BuildArchive({test::StoredFile("link\\evil.txt", "bad"), test::Directory("link")}));
 

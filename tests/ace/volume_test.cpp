@@ -111,6 +111,7 @@ TEST(AceVolumes, AMissingArchiveCannotBeOpenedAndIsNoMissingVolume) {
   EXPECT_THROW(ListArchive(path, cb), AceError);
 }
 
+#ifndef _WIN32  // no FIFOs there
 // FIFOs would block open() for ever; folders and FIFOs are refused at once,
 // each reported once, and no partial file stays behind.
 TEST(AceVolumes, NonRegularFilesAreRefusedAtOnce) {
@@ -131,9 +132,21 @@ TEST(AceVolumes, NonRegularFilesAreRefusedAtOnce) {
       EXPECT_FALSE(e.path().filename().string().starts_with(".vesk-partial")) << name << " left " << e.path();
   }
 }
+#endif  // _WIN32
 
 // Retrying a damaged header must read the file again: a file repaired by
 // replacing it is a new file, which a handle kept open would never see.
+// Windows refuses to replace a file that is open, so there it is rewritten in place.
+void ReplaceWhileOpen(const fs::path& file, const std::vector<uint8_t>& bytes) {
+#ifdef _WIN32
+  test::WriteFile(file, bytes);
+#else
+  const fs::path temporary = file.string() + ".tmp";
+  test::WriteFile(temporary, bytes);
+  fs::rename(temporary, file);
+#endif
+}
+
 TEST(AceVolumes, RetryAfterADamagedHeaderReadsTheRepairedFile) {
   TempDir dir;
   const auto good = test::BuildArchive({test::StoredFile("a.txt", "first"), test::StoredFile("b.txt", "second")});
@@ -144,8 +157,7 @@ TEST(AceVolumes, RetryAfterADamagedHeaderReadsTheRepairedFile) {
 
   Events cb;
   cb.onArchiveError = [&](ErrorKind) {
-    test::WriteFile(dir.path() / "r.tmp", good);
-    fs::rename(dir.path() / "r.tmp", archive);
+    ReplaceWhileOpen(archive, good);
     return Answer::Continue;
   };
   ExtractOptions options;
@@ -167,8 +179,7 @@ TEST(AceVolumes, RetryAfterADamagedVolumeStartReadsTheRepairedVolume) {
 
   Events cb;
   cb.onArchiveError = [&](ErrorKind) {
-    test::WriteFile(dir.path() / "set.tmp", good);
-    fs::rename(dir.path() / "set.tmp", dir.path() / "set.c00");
+    ReplaceWhileOpen(dir.path() / "set.c00", good);
     return Answer::Continue;
   };
   ExtractOptions options;
@@ -191,7 +202,12 @@ TEST(AceVolumes, AnArchiveThatTurnsUpLateInAnotherCaseIsFound) {
   const ExtractSummary s = Extract((dir.path() / "late.ace").string(), options, cb);
   EXPECT_TRUE(s.ok()) << s.fatalMessage;
   EXPECT_EQ(cb.archiveErrors.size(), 1u);
+#ifdef _WIN32
+  // The file system itself ignores case there: the name asked for is the file's.
+  EXPECT_EQ(FindFileIgnoringCase((dir.path() / "late.ace").string()), (dir.path() / "late.ace").string());
+#else
   EXPECT_EQ(FindFileIgnoringCase((dir.path() / "late.ace").string()), (dir.path() / "LATE.ACE").string());
+#endif
   EXPECT_EQ(FindFileIgnoringCase((dir.path() / "other.ace").string()), "");
 }
 

@@ -41,7 +41,7 @@ TEST_F(ArchiveLayout, FolderAndStoredFileMatchAKnownGoodArchive) {
   WriterOptions options;
   options.time = kTime;
   ArchiveWriter writer;
-  ASSERT_TRUE(writer.Create(PathOf("a.ace"), options));
+  ASSERT_TRUE(writer.Create(PathOf("a.ace"), options)) << writer.Error();
   ASSERT_TRUE(writer.AddFolder("dir", kTime));
   ASSERT_TRUE(writer.BeginFile("dir/stored.txt", kTime));
   ASSERT_TRUE(writer.Write("stored\n", 7));  // too small to shrink: stored

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -69,9 +70,10 @@ TEST(PartialFiles, TheCleanUpRemovesWhatIsStillRegistered) {
   fs::create_directories(folder);
   ASSERT_TRUE(RegisterPartialPath(folder, true));
   std::string temp = folder + "/part-XXXXXX";
-  const int fd = CreateRegisteredTempFile(temp);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  std::string why;
+  std::FILE* file = CreateRegisteredTempFile(temp, 0, why);
+  ASSERT_NE(file, nullptr) << why;
+  std::fclose(file);
   WriteAll(dir.path() / "done.txt", "kept");
   ASSERT_TRUE(RegisterPartialPath(dir / "done.txt"));
   ForgetPartialPath(dir / "done.txt");  // it took its final name

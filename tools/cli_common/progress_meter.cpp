@@ -1,8 +1,9 @@
 #include "progress_meter.h"
 
-#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
+
+#include "platform/console.h"
 
 namespace vesk::cli {
 
@@ -23,7 +24,7 @@ std::string DurationText(double seconds) {
   return buf;
 }
 
-ProgressMeter::ProgressMeter() : enabled_(isatty(STDERR_FILENO) != 0) {}
+ProgressMeter::ProgressMeter() : enabled_(platform::IsTerminal(platform::StandardStream::Error)) {}
 ProgressMeter::~ProgressMeter() { Clear(); }
 
 void ProgressMeter::Start(uint64_t total) {

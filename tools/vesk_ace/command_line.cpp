@@ -1,11 +1,10 @@
 #include "command_line.h"
 
-#include <fnmatch.h>
-
 #include <charconv>
 
 #include "ace/writer/archive_writer.h"
 #include "ace/writer/comment_encoder.h"
+#include "wildcard_match.h"
 
 namespace vesk::ace_tool {
 namespace {
@@ -178,8 +177,8 @@ bool MatchesMasks(const std::vector<std::string>& masks, const std::string& stor
     for (;;) {
       const size_t slash = prefix.rfind('/');
       const std::string last = slash == std::string::npos ? prefix : prefix.substr(slash + 1);
-      if (fnmatch(mask.c_str(), prefix.c_str(), FNM_PATHNAME) == 0) return true;
-      if (!hasSeparator && fnmatch(mask.c_str(), last.c_str(), 0) == 0) return true;
+      if (cli::WildcardMatch(mask, prefix, cli::kSystemLetterCase)) return true;
+      if (!hasSeparator && cli::WildcardMatch(mask, last, cli::kSystemLetterCase)) return true;
       if (slash == std::string::npos) break;
       prefix.resize(slash);
     }
@@ -224,7 +223,8 @@ const char* UsageText() {
          "devices and sockets are not stored (warning). Unreadable or vanished inputs\n"
          "are warnings: the rest is archived and the exit status is 1. Unix permission\n"
          "bits are stored (host Unix, upper half of the attribute word) and restored on\n"
-         "extraction, less the umask; folders get the default mode. The archive itself is\n"
+         "extraction, less the umask; folders get the default mode (on Windows, which has\n"
+         "no such bits, only the DOS attributes are stored). The archive itself is\n"
          "never added to itself. SOURCE_DATE_EPOCH, when set, is the archive time and the\n"
          "latest file time stored.\n"
          "\n"

@@ -1,7 +1,5 @@
 #include "create_command.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 #include <iostream>
@@ -14,6 +12,10 @@
 #include "console_prompt.h"
 #include "exit_status.h"
 #include "old_archive.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/path_details.h"
+#include "platform/paths.h"
 #include "progress_meter.h"
 #include "terminal_text.h"
 
@@ -60,7 +62,7 @@ class ReadBack final : public ExtractCallbacks {
 std::optional<std::string> PasswordFor(const CommandLine& cl, std::string& error) {
   if (cl.password) return cl.password;
   if (!cl.askPassword) return std::nullopt;
-  if (!isatty(STDIN_FILENO)) {
+  if (!platform::IsTerminal(platform::StandardStream::Input)) {
     error = "-p without a password needs a terminal to ask on";
     return std::nullopt;
   }
@@ -80,7 +82,8 @@ WriterOptions OptionsFor(const CommandLine& cl, const std::optional<OldArchive>&
   o.solid = cl.solid || (old && old->listing.main.IsSolid());
   o.volumeSize = cl.volumeSize;
   o.password = password.value_or("");
-  o.unixModes = true;
+  // Windows files have no modes; made-up ones would overrule the extracting umask.
+  o.unixModes = platform::kHasUnixModes;
   o.threads = cl.threads;
   o.time = DosTimeFromUnix(epoch.value_or(std::time(nullptr)));
   if (old) {
@@ -143,7 +146,7 @@ bool AddNewEntries(const CommandLine& cl, const DiskWalk& walk, ArchiveWriter& w
 
 int RunCreateCommand(const CommandLine& cl) {
   std::string error;
-  if (cl.askComments && !isatty(STDIN_FILENO)) {
+  if (cl.askComments && !platform::IsTerminal(platform::StandardStream::Input)) {
     return Fatal("-c without a comment needs a terminal to ask on; give the text with -c<comment>");
   }
   const std::optional<std::string> password = PasswordFor(cl, error);
@@ -153,12 +156,13 @@ int RunCreateCommand(const CommandLine& cl) {
 
   WalkOptions walkOptions;
   if (old) walkOptions.exclude = old->files;
-  std::vector<fs::path> inputs(cl.operands.begin(), cl.operands.end());
+  std::vector<fs::path> inputs;
+  for (const std::string& operand : cl.operands) inputs.push_back(platform::PathFromUtf8(operand));
   const DiskWalk walk = WalkDiskInputs(inputs, walkOptions);
   bool warned = !walk.problems.empty();
-  for (const DiskProblem& p : walk.problems) Warn(p.path.string() + ": " + p.message);
+  for (const DiskProblem& p : walk.problems) Warn(platform::Utf8FromPath(p.path) + ": " + p.message);
   for (const fs::path& p : walk.excluded) {
-    if (!cl.quiet) std::printf("Skipping   %s (the archive itself)\n", Printable(p.string()).c_str());
+    if (!cl.quiet) std::printf("Skipping   %s (the archive itself)\n", Printable(platform::Utf8FromPath(p)).c_str());
   }
   if (walk.entries.empty()) {
     std::fprintf(stderr, "vesk-ace: nothing to add%s\n", old ? "; the archive is unchanged" : "");
@@ -194,7 +198,7 @@ int RunCreateCommand(const CommandLine& cl) {
   if (!writer.Commit()) return Fatal(writer.Error());
   // Volumes of the old set beyond the new one's last would pose as its continuation.
   if (old) {
-    for (size_t v = writer.Volumes().size(); v < old->volumes.size(); ++v) ::unlink(old->volumes[v].c_str());
+    for (size_t v = writer.Volumes().size(); v < old->volumes.size(); ++v) platform::RemoveFile(old->volumes[v].c_str());
   }
   if (!cl.quiet) {
     for (const std::string& v : writer.Volumes()) std::printf("Wrote      %s\n", Printable(v).c_str());

@@ -1,13 +1,12 @@
 #include "extract_command.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <iostream>
 
 #include "ace/extract.h"
 #include "console_prompt.h"
 #include "exit_status.h"
+#include "platform/console.h"
 #include "progress_meter.h"
 #include "terminal_text.h"
 
@@ -54,7 +53,7 @@ class ConsoleCallbacks final : public ExtractCallbacks {
       : cl_(cl),
         testOnly_(cl.command == 't'),
         overwrite_(cl.overwrite),
-        interactive_(isatty(STDIN_FILENO) && isatty(STDERR_FILENO)) {
+        interactive_(platform::IsTerminal(platform::StandardStream::Input) && platform::IsTerminal(platform::StandardStream::Error)) {
     if (cl.quiet) meter_.Disable();
   }
 
@@ -198,7 +197,7 @@ int RunExtractCommand(const CommandLine& cl) {
   options.excludePaths = cl.command == 'e';
   options.password = cl.password;
   if (cl.askPassword && !cl.password) {
-    if (!isatty(STDIN_FILENO)) {
+    if (!platform::IsTerminal(platform::StandardStream::Input)) {
       Warn("-p without a password needs a terminal to ask on");
       return kExitFatal;
     }

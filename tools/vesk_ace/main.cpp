@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "create_command.h"
@@ -9,6 +10,8 @@
 #include "extract_command.h"
 #include "signal_cleanup.h"
 #include "terminal_text.h"
+#include "platform/console.h"
+#include "platform/process.h"
 
 #ifndef VESK_VERSION
 #define VESK_VERSION "unknown"
@@ -19,9 +22,13 @@ int main(int argc, char** argv) {
   // Lines reach a pipe as they are printed, not in blocks at exit.
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   vesk::cli::CleanUpOnTerminationSignals();
+  platform::UseUtf8Console();
 
   std::string error;
-  const std::optional<CommandLine> cl = ParseCommandLine(argc, argv, error);
+  const std::vector<std::string> arguments = platform::Utf8Arguments(argc, argv);
+  std::vector<const char*> pointers;
+  for (const std::string& a : arguments) pointers.push_back(a.c_str());
+  const std::optional<CommandLine> cl = ParseCommandLine(int(pointers.size()), pointers.data(), error);
   if (!cl) {
     std::fprintf(stderr, "vesk-ace: %s\n(vesk-ace --help shows the usage)\n", vesk::cli::Printable(error).c_str());
     return kExitFatal;

@@ -1,7 +1,5 @@
 #include "old_archive.h"
 
-#include <sys/stat.h>
-
 #include <memory>
 #include <vector>
 
@@ -18,11 +16,12 @@ using namespace vesk::ace;
 
 constexpr size_t kChunk = 256 * 1024;
 
-// Attributes as the new (Unix host) archive should carry them: the upper half
-// only when the old archive's host put a mode there.
+// Attributes as the new archive should carry them: the upper half only when the
+// old archive's host put a mode there and the new one is a Unix host too.
 uint32_t CarriedAttributes(const OldArchive& old, const Entry& e) {
   const uint8_t host = old.listing.main.host;
-  return host == kHostUnix || host == kHostLinux ? e.attributes : e.attributes & 0xFFFFu;
+  const bool modes = platform::kHasUnixModes && (host == kHostUnix || host == kHostLinux);
+  return modes ? e.attributes : e.attributes & 0xFFFFu;
 }
 
 FileHeader HeaderFor(const OldArchive& old, const Entry& e, std::vector<std::string>& warnings) {
@@ -98,9 +97,10 @@ std::string StoredForm(std::string name) {
 }
 
 std::optional<OldArchive> LoadOldArchive(const std::string& path, std::string& error) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  if (!S_ISREG(info.st_mode)) {
+  platform::PathDetails info;
+  std::string why;
+  if (platform::DescribePath(path, platform::Links::Follow, info, why) != platform::Described::Yes) return std::nullopt;
+  if (info.kind != platform::FileKind::File) {
     error = path + " exists and is not a file";
     return std::nullopt;
   }
@@ -114,8 +114,10 @@ std::optional<OldArchive> LoadOldArchive(const std::string& path, std::string& e
   }
   for (unsigned v = 0; v < old.listing.volumes; ++v) {
     old.volumes.push_back(VolumeFileName(path, v));
-    struct stat vi {};
-    if (::stat(old.volumes.back().c_str(), &vi) == 0) old.files.emplace_back(vi.st_dev, vi.st_ino);
+    platform::PathDetails volume;
+    if (platform::DescribePath(old.volumes.back(), platform::Links::Follow, volume, why) == platform::Described::Yes) {
+      old.files.push_back(volume.identity);
+    }
   }
   return old;
 }

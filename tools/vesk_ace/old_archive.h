@@ -3,8 +3,6 @@
 // The archive that `a` adds to: what it holds, and its entries carried over
 // into the new archive.
 
-#include <sys/types.h>
-
 #include <optional>
 #include <set>
 #include <string>
@@ -13,13 +11,14 @@
 
 #include "ace/extract.h"
 #include "ace/writer/archive_writer.h"
+#include "platform/path_details.h"
 
 namespace vesk::ace_tool {
 
 struct OldArchive {
   ace::ArchiveListing listing;
   std::vector<std::string> volumes;            // paths, the first volume first
-  std::vector<std::pair<dev_t, ino_t>> files;  // the same, as device and inode
+  std::vector<platform::FileIdentity> files;  // the same, by identity
 };
 
 // Reads the archive at `path` if there is one. nullopt and no error when

@@ -1,6 +1,4 @@
 // vesk-pack: builds a release folder for the installer.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +7,9 @@
 #include <string>
 
 #include "ace/writer/archive_writer.h"
+#include "platform/console.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 #include "progress_meter.h"
 #include "release_packer.h"
 #include "signal_cleanup.h"
@@ -74,14 +75,19 @@ int UsageError(const std::string& message) {
 
 // The installer built with this tool, if there is one: the build records its
 // location; otherwise an "Install" next to this executable.
-fs::path DefaultInstaller(const char* argv0) {
+fs::path DefaultInstaller(const std::string& argv0) {
   std::error_code ec;
 #ifdef VESK_INSTALLER_PATH
   if (fs::is_regular_file(VESK_INSTALLER_PATH, ec)) return VESK_INSTALLER_PATH;
 #endif
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  if (ec) self = fs::absolute(argv0, ec);
+  const std::string executable = platform::ExecutablePath();
+  const fs::path self = executable.empty() ? fs::absolute(platform::PathFromUtf8(argv0), ec)
+                                           : platform::PathFromUtf8(executable);
+#ifdef _WIN32
+  const fs::path beside = self.parent_path() / "Install.exe";
+#else
   const fs::path beside = self.parent_path() / "Install";
+#endif
   if (fs::is_regular_file(beside, ec)) return beside;
   return {};
 }
@@ -117,15 +123,18 @@ class ConsoleProgress final : public vesk::pack::PackProgress {
 int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   vesk::cli::CleanUpOnTerminationSignals();
+  platform::UseUtf8Console();
+  const std::vector<std::string> args = platform::Utf8Arguments(argc, argv);
+  argc = int(args.size());
   vesk::pack::PackOptions options;
   options.packagePassword = kPackagePassword;
   bool copyInstaller = true;
   bool quiet = false;
   bool switches = true;
   for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+    const std::string arg = args[size_t(i)];
     if (!switches || arg.empty() || arg[0] != '-' || arg == "-") {
-      options.files.emplace_back(arg);
+      options.files.push_back(platform::PathFromUtf8(arg));
       continue;
     }
     if (arg == "--") {
@@ -153,16 +162,17 @@ int main(int argc, char** argv) {
         return UsageError("unknown switch '" + arg + "'");
       }
       if (i + 1 >= argc) return UsageError("switch '" + arg + "' needs a value");
-      const char* v = argv[++i];
-      if (arg == "--out") options.outDir = v;
+      const std::string& text = args[size_t(++i)];
+      const char* v = text.c_str();
+      if (arg == "--out") options.outDir = platform::PathFromUtf8(text);
       else if (arg == "--archive") options.archiveName = v;
       else if (arg == "--name") options.releaseName = v;
       else if (arg == "--folder") options.defaultFolder = v;
       else if (arg == "--intro") options.introText = v;
-      else if (arg == "--nfo") options.nfo = v;
-      else if (arg == "--music") options.music = v;
-      else if (arg == "--crack") options.crackFiles.emplace_back(v);
-      else if (arg == "--installer") options.installer = v;
+      else if (arg == "--nfo") options.nfo = platform::PathFromUtf8(text);
+      else if (arg == "--music") options.music = platform::PathFromUtf8(text);
+      else if (arg == "--crack") options.crackFiles.push_back(platform::PathFromUtf8(text));
+      else if (arg == "--installer") options.installer = platform::PathFromUtf8(text);
       else if (arg == "--volume-size") {
         const auto size = vesk::ace::ParseByteSize(v);
         if (!size || *size < vesk::ace::kMinVolumeSize) {
@@ -190,7 +200,7 @@ int main(int argc, char** argv) {
   if (options.releaseName.empty()) options.releaseName = base;
   if (options.defaultFolder.empty()) options.defaultFolder = base;
   if (copyInstaller && options.installer.empty()) {
-    options.installer = DefaultInstaller(argv[0]);
+    options.installer = DefaultInstaller(args[0]);
     if (options.installer.empty()) std::fprintf(stderr, "vesk-pack: note: no installer program found to copy\n");
   }
   if (!options.music.empty() && options.music.extension() != ".mod" && options.music.extension() != ".MOD") {

@@ -1,8 +1,5 @@
 #include "release_packer.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -14,6 +11,8 @@
 #include "ace/partial_files.h"
 #include "ace/writer/archive_writer.h"
 #include "ace/writer/disk_source.h"
+#include "platform/path_details.h"
+#include "platform/paths.h"
 #include "release_folder.h"
 
 namespace vesk::pack {
@@ -57,10 +56,13 @@ void RequireCleanWalk(const DiskWalk& walk, const char* what) {
 }
 
 void RequireReadableFile(const fs::path& p, const char* what) {
-  struct stat info {};
-  if (::stat(p.c_str(), &info) != 0) throw Failure{std::string(what) + " " + p.string() + ": " + std::strerror(errno)};
-  if (!S_ISREG(info.st_mode)) throw Failure{std::string(what) + " " + p.string() + ": not a regular file"};
-  if (::access(p.c_str(), R_OK) != 0) throw Failure{std::string(what) + " " + p.string() + ": " + std::strerror(errno)};
+  const std::string name = platform::Utf8FromPath(p);
+  platform::PathDetails info;
+  std::string why;
+  if (platform::DescribePath(name, platform::Links::Follow, info, why) != platform::Described::Yes)
+    throw Failure{std::string(what) + " " + name + ": " + why};
+  if (info.kind != platform::FileKind::File) throw Failure{std::string(what) + " " + name + ": not a regular file"};
+  if (!platform::CanRead(name, why)) throw Failure{std::string(what) + " " + name + ": " + why};
 }
 
 // An output folder inside an input would be packed into its own release.
@@ -106,8 +108,12 @@ int64_t NewestTime(const std::vector<const DiskWalk*>& walks, const std::vector<
     for (const DiskEntry& e : w->entries) newest = std::max(newest, e.modified);
   }
   for (const fs::path& p : files) {
-    struct stat info {};
-    if (!p.empty() && ::stat(p.c_str(), &info) == 0) newest = std::max<int64_t>(newest, info.st_mtime);
+    platform::PathDetails info;
+    std::string why;
+    if (!p.empty() && platform::DescribePath(platform::Utf8FromPath(p), platform::Links::Follow, info, why) ==
+                          platform::Described::Yes) {
+      newest = std::max(newest, info.modified);
+    }
   }
   return newest;
 }
@@ -204,7 +210,7 @@ void WritePackage(StagingFolder& staging, const PackOptions& o, const Plan& plan
   options.quality = o.quality;
   options.password = o.packagePassword;
   options.time = plan.time;
-  options.unixModes = true;
+  options.unixModes = platform::kHasUnixModes;
   options.threads = o.threads;
   ArchiveWriter writer;
   const std::string ini = MakeInstallIni(plan.archiveBase + ".ace", o.introText, o.releaseName, o.defaultFolder, disks);
@@ -253,7 +259,7 @@ void PackInto(const PackOptions& o, PackProgress& progress, PackResult& result) 
   mainOptions.solid = o.solid;
   mainOptions.volumeSize = o.volumeSize;
   mainOptions.time = plan.time;
-  mainOptions.unixModes = true;
+  mainOptions.unixModes = platform::kHasUnixModes;
   mainOptions.threads = o.threads;
   std::vector<std::string> names;
   for (const std::string& v :

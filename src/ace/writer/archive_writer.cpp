@@ -1,8 +1,5 @@
 #include "ace/writer/archive_writer.h"
 
-#include <sched.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -13,7 +10,6 @@
 #include <filesystem>
 #include <future>
 #include <limits>
-#include <thread>
 
 #include "ace/cipher.h"
 #include "ace/crc.h"
@@ -25,6 +21,11 @@
 #include "ace/writer/registered_files.h"
 #include "ace/writer/whole_file_packer.h"
 #include "ace/writer/worker_pool.h"
+#include "platform/file_system.h"
+#include "platform/local_time.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/writable_file.h"
 
 namespace vesk::ace {
 namespace {
@@ -109,14 +110,7 @@ std::vector<uint8_t> SerializeMainHeader(uint16_t flags, uint8_t volume, const A
 
 bool IsWide(const FileHeader& h) { return h.type == kFileHeader64Type; }
 
-// The cores this process may run on (a container or taskset may allow fewer
-// than the machine has).
-unsigned DefaultThreadCount() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
-  return std::max(1u, std::thread::hardware_concurrency());
-}
+unsigned DefaultThreadCount() { return platform::UsableProcessorCount(); }
 
 // Type 3 headers carry the sizes in 64 bits and must say so in their flags.
 std::vector<uint8_t> SerializeFileHeader(const FileHeader& h) {
@@ -221,7 +215,7 @@ std::optional<std::string> MakeEntryName(std::string_view path, std::string* why
 uint32_t DosTimeFromUnix(int64_t seconds) {
   const std::time_t t = static_cast<std::time_t>(seconds);
   std::tm local{};
-  if (!localtime_r(&t, &local) || local.tm_year < 80) return EncodeDosTime(DosDateTime{});
+  if (!platform::LocalTime(t, local) || local.tm_year < 80) return EncodeDosTime(DosDateTime{});
   DosDateTime d;
   d.year = std::min(local.tm_year + 1900, 2107);
   d.month = local.tm_mon + 1;
@@ -409,7 +403,7 @@ bool ArchiveWriter::Impl::Create(const std::string& path, const WriterOptions& o
   if (threads_ > 1) pool_ = std::make_unique<WorkerPool>(threads_);
   // The temporary name keeps an extension of its own, so that its volumes
   // (.c00, ...) stay beside it under temporary names too.
-  const size_t slash = path.find_last_of('/');
+  const size_t slash = path.find_last_of(platform::kSeparators);
   const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   volumes_.push_back(folder + "." + path.substr(folder.size()) + "-XXXXXX.part");
   return OpenVolume();
@@ -423,17 +417,9 @@ bool ArchiveWriter::Impl::OpenVolume() {
       return Fail("cannot write " + volumes_[index - 1]);
     }
   }
-  const mode_t mask = umask(0);
-  umask(mask);
-  const int fd =
-      index == 0 ? CreateRegisteredTempFile(volumes_[0], 5) : CreateRegisteredFile(volumes_[index], 0666 & ~mask);
-  if (fd < 0) return Fail("cannot create " + volumes_[index] + ": " + SystemError());
-  fchmod(fd, 0666 & ~mask);  // mkstemps makes it private
-  file_ = fdopen(fd, "w+b");
-  if (!file_) {
-    ::close(fd);
-    return Fail("cannot write " + volumes_[index] + ": " + SystemError());
-  }
+  std::string why;
+  file_ = index == 0 ? CreateRegisteredTempFile(volumes_[0], 5, why) : CreateRegisteredFile(volumes_[index], why);
+  if (!file_) return Fail("cannot create " + volumes_[index] + ": " + why);
   volumePos_ = 0;
   tailPiece_.reset();
   const std::vector<uint8_t> header = SerializeMainHeader(
@@ -456,16 +442,16 @@ bool ArchiveWriter::Impl::RewriteHeader(const Piece& piece) {
   std::FILE* f = file_;
   bool own = false;
   if (piece.volume != volumes_.size() - 1) {
-    f = std::fopen(volumes_[piece.volume].c_str(), "r+b");
+    f = platform::OpenFile(volumes_[piece.volume], "r+b");
     if (!f) return Fail("cannot reopen " + volumes_[piece.volume]);
     own = true;
   }
-  bool ok = std::fseek(f, static_cast<long>(piece.offset), SEEK_SET) == 0 &&
+  bool ok = platform::SeekTo(f, piece.offset) &&
             std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (own) {
     ok = std::fclose(f) == 0 && ok;
   } else {
-    ok = ok && std::fseek(f, static_cast<long>(volumePos_), SEEK_SET) == 0;
+    ok = ok && platform::SeekTo(f, volumePos_);
   }
   return ok ? true : Fail("cannot update a header in " + volumes_[piece.volume]);
 }
@@ -868,11 +854,11 @@ bool ArchiveWriter::Impl::MoveLastByteToNewVolume() {
   // A copy: opening the next volume forgets the tail of this one.
   Piece tail = *tailPiece_;
   uint8_t last = 0;
-  if (std::fflush(file_) != 0 || std::fseek(file_, static_cast<long>(volumePos_ - 1), SEEK_SET) != 0 ||
+  if (std::fflush(file_) != 0 || !platform::SeekTo(file_, volumePos_ - 1) ||
       std::fread(&last, 1, 1, file_) != 1) {
     return Fail("cannot read back " + volumes_.back());
   }
-  if (std::fflush(file_) != 0 || ftruncate(fileno(file_), static_cast<off_t>(volumePos_ - 1)) != 0) {
+  if (std::fflush(file_) != 0 || !platform::TruncateTo(file_, volumePos_ - 1)) {
     return Fail("cannot shorten " + volumes_.back());
   }
   volumePos_ -= 1;
@@ -965,7 +951,7 @@ bool ArchiveWriter::Impl::Close() {
     // Everything fitted into the first volume: it is a plain archive.
     mainFlags_ &= static_cast<uint16_t>(~kMainFlagMultiVolume);
     const std::vector<uint8_t> header = SerializeMainHeader(mainFlags_, 0, identity_, comment_);
-    if (std::fseek(file_, 0, SEEK_SET) != 0 || std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
+    if (!platform::SeekTo(file_, 0) || std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
       Fail("cannot update " + volumes_.front());
     }
   }
@@ -991,8 +977,9 @@ bool ArchiveWriter::Impl::Commit() {
   // No signal may leave a temporary behind that has already been renamed.
   const TerminationSignalsHeld held;
   for (size_t i = volumes_.size(); i-- > 0;) {
-    if (std::rename(volumes_[i].c_str(), finals[i].c_str()) != 0) {
-      return Fail("cannot rename " + volumes_[i] + " to " + finals[i] + ": " + SystemError());
+    std::string why;
+    if (!platform::MoveReplacing(volumes_[i], finals[i], why)) {
+      return Fail("cannot rename " + volumes_[i] + " to " + finals[i] + ": " + why);
     }
     ForgetPartialPath(volumes_[i]);
     volumes_[i] = finals[i];
@@ -1010,7 +997,7 @@ void ArchiveWriter::Impl::RemoveVolumes() {
   if (committed_) return;
   for (const std::string& v : volumes_) {
     if (v == VolumeFileName(finalPath_, static_cast<unsigned>(&v - volumes_.data()))) continue;
-    ::unlink(v.c_str());
+    platform::RemoveFile(v.c_str());
     ForgetPartialPath(v);
   }
 }

@@ -7,21 +7,29 @@
 #include <set>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "ace/unix_mode.h"
+#include "platform/file_system.h"
+#include "platform/path_details.h"
+#include "platform/paths.h"
+#include "platform/readable_file.h"
 
 namespace vesk::ace {
 namespace fs = std::filesystem;
 namespace {
 
-const char* KindOfSpecialFile(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a named pipe (FIFO)";
-  if (S_ISSOCK(mode)) return "a socket";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  return "not a regular file or folder";
+constexpr uint32_t kOwnerWriteBit = 0200;  // S_IWUSR
+
+const char* KindOfSpecialFile(platform::SpecialKind kind) {
+  switch (kind) {
+    case platform::SpecialKind::Fifo:
+      return "a named pipe (FIFO)";
+    case platform::SpecialKind::Socket:
+      return "a socket";
+    case platform::SpecialKind::Device:
+      return "a device";
+    default:
+      return "not a regular file or folder";
+  }
 }
 
 class Walker {
@@ -29,32 +37,38 @@ class Walker {
   Walker(const WalkOptions& options, DiskWalk& out) : options_(options), out_(out) {}
 
   void Input(const fs::path& input) {
-    struct stat info {};
-    if (::stat(input.c_str(), &info) != 0) {
-      struct stat link {};
-      const bool dangling = errno == ENOENT && ::lstat(input.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-      Problem(input, dangling ? "dangling symbolic link, not stored" : std::strerror(errno));
+    const std::string name8 = platform::Utf8FromPath(input);
+    platform::PathDetails info;
+    std::string why;
+    const platform::Described described = platform::DescribePath(name8, platform::Links::Follow, info, why);
+    if (described != platform::Described::Yes) {
+      platform::PathDetails link;
+      std::string ignored;
+      const bool dangling = described == platform::Described::Missing &&
+                            platform::DescribePath(name8, platform::Links::Describe, link, ignored) ==
+                                platform::Described::Yes &&
+                            link.kind == platform::FileKind::Link;
+      Problem(input, dangling ? "dangling symbolic link, not stored" : why);
       return;
     }
     std::error_code ec;
     fs::path absolute = fs::absolute(input, ec).lexically_normal();
     if (!absolute.has_filename()) absolute = absolute.parent_path();
-    const std::string name = absolute.filename().string();
+    const std::string name = platform::Utf8FromPath(absolute.filename());
     if (name.empty() || name == "." || name == "..") {
       Problem(input, "cannot name an entry after it; give the folder by its name");
       return;
     }
-    struct stat link {};
-    const bool isLink = ::lstat(input.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+    const bool isLink = platform::KindOf(name8) == platform::FileKind::Link;
     Visit(isLink ? fs::canonical(input, ec) : input, name, info);
   }
 
  private:
   void Problem(const fs::path& path, std::string message) { out_.problems.push_back({path, std::move(message)}); }
 
-  bool Excluded(const fs::path& path, const struct stat& info) {
-    for (const auto& [dev, ino] : options_.exclude) {
-      if (info.st_dev == dev && info.st_ino == ino) {
+  bool Excluded(const fs::path& path, const platform::PathDetails& info) {
+    for (const platform::FileIdentity& identity : options_.exclude) {
+      if (info.identity == identity) {
         out_.excluded.push_back(path);
         return true;
       }
@@ -62,29 +76,29 @@ class Walker {
     return false;
   }
 
-  void Visit(const fs::path& path, const std::string& rawName, const struct stat& info) {
+  void Visit(const fs::path& path, const std::string& rawName, const platform::PathDetails& info) {
     std::string why;
     const auto stored = MakeEntryName(rawName, &why);
     if (!stored) {
       Problem(path, "name cannot be stored: " + why);
       return;
     }
-    if (S_ISDIR(info.st_mode)) {
+    if (info.kind == platform::FileKind::Directory) {
       if (!Record(path, *stored, info, true)) return;
       Folder(path, rawName);
-    } else if (S_ISREG(info.st_mode)) {
+    } else if (info.kind == platform::FileKind::File) {
       if (Excluded(path, info)) return;
-      if (::access(path.c_str(), R_OK) != 0) {
-        Problem(path, std::strerror(errno));
+      if (!platform::CanRead(platform::Utf8FromPath(path), why)) {
+        Problem(path, why);
         return;
       }
       Record(path, *stored, info, false);
     } else {
-      Problem(path, std::string(KindOfSpecialFile(info.st_mode)) + ", not stored");
+      Problem(path, std::string(KindOfSpecialFile(info.special)) + ", not stored");
     }
   }
 
-  bool Record(const fs::path& path, const std::string& stored, const struct stat& info, bool folder) {
+  bool Record(const fs::path& path, const std::string& stored, const platform::PathDetails& info, bool folder) {
     if (!names_.insert(stored).second) {
       Problem(path, "a second entry named " + stored + "; the first one is kept");
       return false;
@@ -93,9 +107,9 @@ class Walker {
     e.source = path;
     e.storedName = stored;
     e.folder = folder;
-    e.size = folder ? 0 : static_cast<uint64_t>(info.st_size);
-    e.modified = static_cast<int64_t>(info.st_mtime);
-    e.mode = info.st_mode;
+    e.size = folder ? 0 : info.size;
+    e.modified = info.modified;
+    e.mode = info.mode;
     out_.totalBytes += e.size;
     out_.entries.push_back(std::move(e));
     return true;
@@ -114,16 +128,18 @@ class Walker {
     std::sort(children.begin(), children.end(),
               [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
     for (const fs::path& child : children) {
-      struct stat info {};
-      if (::lstat(child.c_str(), &info) != 0) {
-        Problem(child, std::strerror(errno));  // vanished since the listing
+      platform::PathDetails info;
+      std::string why;
+      if (platform::DescribePath(platform::Utf8FromPath(child), platform::Links::Describe, info, why) !=
+          platform::Described::Yes) {
+        Problem(child, why);  // vanished since the listing
         continue;
       }
-      if (S_ISLNK(info.st_mode)) {
+      if (info.kind == platform::FileKind::Link) {
         Problem(child, "symbolic link, not stored (archives of this format hold no links)");
         continue;
       }
-      Visit(child, rawName + "/" + child.filename().string(), info);
+      Visit(child, rawName + "/" + platform::Utf8FromPath(child.filename()), info);
     }
   }
 
@@ -134,7 +150,7 @@ class Walker {
 
 uint32_t DosAttributes(const DiskEntry& entry) {
   uint32_t attributes = entry.folder ? kAttrDirectory : kAttrArchive;
-  if ((entry.mode & S_IWUSR) == 0) attributes |= kAttrReadOnly;
+  if ((entry.mode & kOwnerWriteBit) == 0) attributes |= kAttrReadOnly;
   return AttributesWithUnixMode(attributes, entry.mode);
 }
 
@@ -173,30 +189,32 @@ AddResult AddDiskEntry(ArchiveWriter& writer, const DiskEntry& entry, std::optio
       return result(AddResult::Failed, writer.Error());
     return AddResult::Added;
   }
-  const int fd = ::open(entry.source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return result(AddResult::Skipped, entry.source.string() + ": " + std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { ::close(fd); }
-  } closer{fd};
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    return result(AddResult::Skipped, entry.source.string() + ": no longer a regular file");
+  // The walk saw a regular file under this name; a link or a FIFO put there since is
+  // refused rather than followed or waited on.
+  platform::ReadableFile file;
+  std::string why;
+  const platform::ReadableFile::Opened opened =
+      file.Open(platform::Utf8FromPath(entry.source), why, platform::ReadableFile::Links::Refuse);
+  if (opened == platform::ReadableFile::Opened::Missing) why = std::strerror(ENOENT);
+  if (opened != platform::ReadableFile::Opened::Yes) {
+    return result(AddResult::Skipped, entry.source.string() + ": " + why);
   }
   FileDetails details;
-  details.expectedSize = static_cast<uint64_t>(info.st_size);
+  details.expectedSize = file.size();
   details.comment = entry.comment;
   if (!writer.BeginFile(entry.storedName, time, DosAttributes(entry), details)) {
     return result(AddResult::Failed, writer.Error());
   }
-  std::vector<char> buffer(256 * 1024);
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return result(AddResult::Failed, "cannot read " + entry.source.string() + ": " + std::strerror(errno));
+  std::vector<uint8_t> buffer(256 * 1024);
+  for (uint64_t offset = 0;;) {
+    size_t got = 0;
+    if (!file.ReadAt(offset, buffer.data(), buffer.size(), got, why)) {
+      return result(AddResult::Failed, "cannot read " + entry.source.string() + ": " + why);
+    }
     if (got == 0) break;
-    if (!writer.Write(buffer.data(), static_cast<size_t>(got))) return result(AddResult::Failed, writer.Error());
-    if (onData) onData(static_cast<uint64_t>(got));
+    if (!writer.Write(buffer.data(), got)) return result(AddResult::Failed, writer.Error());
+    if (onData) onData(got);
+    offset += got;
   }
   if (!writer.EndFile()) return result(AddResult::Failed, writer.Error());
   return AddResult::Added;

@@ -4,8 +4,6 @@
 // a list of entries (so that a tool can check and report everything before it
 // writes a byte), then added one by one.
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -15,6 +13,7 @@
 #include <vector>
 
 #include "ace/writer/archive_writer.h"
+#include "platform/path_details.h"
 
 namespace vesk::ace {
 
@@ -25,7 +24,7 @@ struct DiskEntry {
   bool folder = false;
   uint64_t size = 0;     // at the time of the walk
   int64_t modified = 0;  // seconds since the epoch
-  mode_t mode = 0;       // st_mode
+  uint32_t mode = 0;     // POSIX st_mode (made up on Windows: platform/path_details.h)
   std::string comment;   // file comment to store, empty for none
 };
 
@@ -37,8 +36,8 @@ struct DiskProblem {
 
 struct WalkOptions {
   // Files that must never go into the archive (the archive itself and its
-  // volumes), by device and inode.
-  std::vector<std::pair<dev_t, ino_t>> exclude;
+  // volumes), by identity, so that another name for them is caught too.
+  std::vector<platform::FileIdentity> exclude;
 };
 
 struct DiskWalk {

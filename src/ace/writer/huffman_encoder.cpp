@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "ace/writer/width_list_code.h"
+#include "platform/per_thread.h"
 
 namespace vesk::ace {
 namespace {
@@ -419,8 +420,7 @@ class CodedBitsCache {
 }  // namespace
 
 uint64_t CodedBits(std::span<const uint32_t> freqs, int maxSymbolWidth, bool tuneWidths) {
-  thread_local CodedBitsCache cache;
-  return cache.BitsFor(freqs, maxSymbolWidth, tuneWidths);
+  return platform::ThisThreads<CodedBitsCache>().BitsFor(freqs, maxSymbolWidth, tuneWidths);
 }
 
 HuffmanTable WriteHuffmanTable(BitWriter& out, std::span<const uint32_t> freqs, int maxSymbolWidth, bool tuneWidths) {

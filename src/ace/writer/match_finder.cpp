@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/per_thread.h"
+
 namespace vesk::ace {
 namespace {
 
@@ -25,11 +27,8 @@ MatchFinder::MatchFinder(int dictBits, int hashBytes, size_t lookahead)
 MatchFinder::~MatchFinder() { LeaveBuffers(); }
 
 std::vector<MatchFinder::Buffers>& MatchFinder::SpareBuffers() {
-  thread_local std::vector<Buffers> spare = [] {
-    std::vector<Buffers> sets;
-    sets.reserve(kMaxSpareSets + 1);  // leaving buffers never allocates
-    return sets;
-  }();
+  std::vector<Buffers>& spare = platform::ThisThreads<std::vector<Buffers>>();
+  if (spare.capacity() == 0) spare.reserve(kMaxSpareSets + 1);  // leaving buffers never allocates
   return spare;
 }
 

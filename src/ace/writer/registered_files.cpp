@@ -1,25 +1,22 @@
 #include "ace/writer/registered_files.h"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <unistd.h>
-
 #include "ace/partial_files.h"
+#include "platform/writable_file.h"
 
 namespace vesk::ace {
 
-int CreateRegisteredTempFile(std::string& pathTemplate, int suffixLength) {
+std::FILE* CreateRegisteredTempFile(std::string& pathTemplate, int suffixLength, std::string& why) {
   const TerminationSignalsHeld held;
-  const int fd = mkstemps(pathTemplate.data(), suffixLength);
-  if (fd >= 0) RegisterPartialPath(pathTemplate);
-  return fd;
+  std::FILE* file = platform::CreateUniqueFile(pathTemplate, suffixLength, why);
+  if (file) RegisterPartialPath(pathTemplate);
+  return file;
 }
 
-int CreateRegisteredFile(const std::string& path, mode_t mode) {
+std::FILE* CreateRegisteredFile(const std::string& path, std::string& why) {
   const TerminationSignalsHeld held;
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd >= 0) RegisterPartialPath(path);
-  return fd;
+  std::FILE* file = platform::CreateNewFile(path, why);
+  if (file) RegisterPartialPath(path);
+  return file;
 }
 
 }  // namespace vesk::ace

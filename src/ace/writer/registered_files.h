@@ -4,17 +4,17 @@
 // one step (ace/partial_files.h): termination signals wait meanwhile, so none can
 // fall between creating the file and registering it.
 
-#include <sys/types.h>
-
+#include <cstdio>
 #include <string>
 
 namespace vesk::ace {
 
-// mkstemps() on `pathTemplate` (XXXXXX followed by `suffixLength` more
-// characters) with the result registered. Returns the descriptor or -1 (errno set).
-int CreateRegisteredTempFile(std::string& pathTemplate, int suffixLength = 0);
+// A new file on a unique name made from `pathTemplate` (XXXXXX followed by
+// `suffixLength` more characters, replaced in place), open for reading and writing and
+// registered. Null with `why` set when it cannot be made.
+std::FILE* CreateRegisteredTempFile(std::string& pathTemplate, int suffixLength, std::string& why);
 
-// open(path, O_RDWR | O_CREAT | O_EXCL) registered in the same way.
-int CreateRegisteredFile(const std::string& path, mode_t mode);
+// A file that must not exist yet, created and registered in the same way.
+std::FILE* CreateRegisteredFile(const std::string& path, std::string& why);
 
 }  // namespace vesk::ace

@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "ace/writer/huffman_encoder.h"
+#include "platform/per_thread.h"
 
 namespace vesk::ace {
 namespace {
@@ -133,10 +134,7 @@ class RepeatSplits {
   std::vector<Table> tables_;
 };
 
-RepeatSplits& ThreadRepeatSplits() {
-  thread_local RepeatSplits splits;
-  return splits;
-}
+RepeatSplits& ThreadRepeatSplits() { return platform::ThisThreads<RepeatSplits>(); }
 
 // The pricing loops ask for the widths of the same token counts again and
 // again (most exchanges leave the counts as they were): the last answers are
@@ -170,8 +168,7 @@ class TokenWidthCache {
 };
 
 const TokenWidthCache::Widths& TokenWidthsFor(const TokenWidthCache::Freqs& freqs, size_t symbols) {
-  thread_local TokenWidthCache cache;
-  return cache.WidthsFor(freqs, symbols);
+  return platform::ThisThreads<TokenWidthCache>().WidthsFor(freqs, symbols);
 }
 
 }  // namespace

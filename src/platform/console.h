@@ -1,0 +1,42 @@
+// The console or terminal the command-line tools talk to, and how they end when the
+// user or the system stops them.
+#pragma once
+
+namespace platform {
+
+enum class StandardStream { Input, Output, Error };
+
+// Whether the stream is an interactive console or terminal (not a file, pipe or the
+// null device).
+bool IsTerminal(StandardStream stream);
+
+// While one exists, what is typed on a terminal standard input is not echoed (a
+// password). The termination handler (below) gives the echo back if the process is
+// ended meanwhile. Does nothing when standard input is no terminal.
+class EchoOff {
+ public:
+  EchoOff();
+  ~EchoOff();
+  EchoOff(const EchoOff&) = delete;
+  EchoOff& operator=(const EchoOff&) = delete;
+
+  bool active() const { return active_; }
+
+ private:
+  bool active_ = false;
+};
+
+// Text written to the console is UTF-8 (the program's own encoding). Windows needs
+// to be told; elsewhere the terminal already expects it.
+void UseUtf8Console();
+
+// When the process is told to end (POSIX: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE;
+// Windows: the console's Ctrl+C, Ctrl+Break and close events), runs `cleanup`, gives a
+// terminal its echo back, and ends with status 128 + the signal's number (Ctrl+C is
+// SIGINT, Ctrl+Break SIGBREAK, closing the console SIGTERM), as a shell expects. On
+// POSIX `cleanup` runs in a signal handler and must be async-signal-safe; on Windows
+// it runs on the handler's thread while no held step (TerminationSignalsHeld) runs.
+// A signal that whoever started the process ignores stays ignored.
+void EndCleanlyOnTermination(void (*cleanup)() noexcept);
+
+}  // namespace platform

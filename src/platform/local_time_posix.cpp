@@ -1,0 +1,7 @@
+#include "platform/local_time.h"
+
+namespace platform {
+
+bool LocalTime(std::time_t seconds, std::tm& local) { return ::localtime_r(&seconds, &local) != nullptr; }
+
+}  // namespace platform
