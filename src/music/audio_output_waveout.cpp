@@ -4,7 +4,9 @@
 
 #include "music/audio_output.h"
 
+// windows.h first: the headers below rely on its definitions.
 #include <windows.h>
+
 #include <mmsystem.h>
 
 #include <array>

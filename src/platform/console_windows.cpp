@@ -21,24 +21,18 @@ constexpr int kSignalBreak = 21;
 
 HANDLE StreamHandle(StandardStream stream) {
   switch (stream) {
-    case StandardStream::Input:
-      return GetStdHandle(STD_INPUT_HANDLE);
-    case StandardStream::Output:
-      return GetStdHandle(STD_OUTPUT_HANDLE);
-    case StandardStream::Error:
-      break;
+    case StandardStream::Input: return GetStdHandle(STD_INPUT_HANDLE);
+    case StandardStream::Output: return GetStdHandle(STD_OUTPUT_HANDLE);
+    case StandardStream::Error: break;
   }
   return GetStdHandle(STD_ERROR_HANDLE);
 }
 
 int SignalOfEvent(DWORD event) {
   switch (event) {
-    case CTRL_C_EVENT:
-      return SIGINT;
-    case CTRL_BREAK_EVENT:
-      return kSignalBreak;
-    default:
-      return SIGTERM;  // the console closed, the user logged off, the system shuts down
+    case CTRL_C_EVENT: return SIGINT;
+    case CTRL_BREAK_EVENT: return kSignalBreak;
+    default: return SIGTERM;  // the console closed, the user logged off, the system shuts down
   }
 }
 

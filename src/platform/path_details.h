@@ -24,9 +24,9 @@ enum class SpecialKind { None, Fifo, Socket, Device, Unknown };
 struct PathDetails {
   FileKind kind = FileKind::Missing;
   SpecialKind special = SpecialKind::None;
-  uint64_t size = 0;         // files only; 0 for everything else
-  int64_t modified = 0;      // seconds since 1970-01-01 UTC, rounded down
-  bool readOnly = false;     // the owner may not write it
+  uint64_t size = 0;      // files only; 0 for everything else
+  int64_t modified = 0;   // seconds since 1970-01-01 UTC, rounded down
+  bool readOnly = false;  // the owner may not write it
   // The POSIX st_mode (type and permission bits); on Windows, which has none, the mode
   // a POSIX system would give such a file: 0755 folders, 0644 files, no write bits when
   // read-only.

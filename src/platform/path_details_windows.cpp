@@ -75,8 +75,7 @@ Described DescribePath(const std::string& path, Links links, PathDetails& detail
     return IsMissingError(error) ? Described::Missing : Described::Failed;
   }
   switch (GetFileType(file.get())) {
-    case FILE_TYPE_DISK:
-      break;
+    case FILE_TYPE_DISK: break;
     case FILE_TYPE_PIPE:
       details.kind = FileKind::Other;
       details.special = SpecialKind::Fifo;

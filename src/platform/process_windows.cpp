@@ -1,6 +1,8 @@
 #include "platform/process.h"
 
+// windows.h first: the headers below rely on its definitions.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <algorithm>

@@ -4,14 +4,14 @@
 
 namespace {
 
-using ui::win32::FilterSpec;
+using ui::win32::FilterEntry;
 using ui::win32::SafeNewFolderName;
 
 TEST(DialogText, FilterEntriesForTheFileDialog) {
-  EXPECT_EQ(ui::win32::FilterSpecsFromFilter("Bitmaps & Jpegs (*.bmp;*.jpg)|*.bmp; *.jpg|all files|*.*|K\xC3\xB6ln"),
-            (std::vector<FilterSpec>{
+  EXPECT_EQ(ui::win32::FilterEntriesFromFilter("Bitmaps & Jpegs (*.bmp;*.jpg)|*.bmp; *.jpg|all files|*.*|K\xC3\xB6ln"),
+            (std::vector<FilterEntry>{
                 {u"Bitmaps & Jpegs (*.bmp;*.jpg)", u"*.bmp;*.jpg"}, {u"all files", u"*.*"}, {u"K\u00F6ln", u"*"}}));
-  EXPECT_TRUE(ui::win32::FilterSpecsFromFilter("").empty());
+  EXPECT_TRUE(ui::win32::FilterEntriesFromFilter("").empty());
 }
 
 TEST(DialogText, NewFolderNameNamesOneFolderInside) {

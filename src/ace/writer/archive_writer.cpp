@@ -446,8 +446,7 @@ bool ArchiveWriter::Impl::RewriteHeader(const Piece& piece) {
     if (!f) return Fail("cannot reopen " + volumes_[piece.volume]);
     own = true;
   }
-  bool ok = platform::SeekTo(f, piece.offset) &&
-            std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  bool ok = platform::SeekTo(f, piece.offset) && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (own) {
     ok = std::fclose(f) == 0 && ok;
   } else {
@@ -854,8 +853,7 @@ bool ArchiveWriter::Impl::MoveLastByteToNewVolume() {
   // A copy: opening the next volume forgets the tail of this one.
   Piece tail = *tailPiece_;
   uint8_t last = 0;
-  if (std::fflush(file_) != 0 || !platform::SeekTo(file_, volumePos_ - 1) ||
-      std::fread(&last, 1, 1, file_) != 1) {
+  if (std::fflush(file_) != 0 || !platform::SeekTo(file_, volumePos_ - 1) || std::fread(&last, 1, 1, file_) != 1) {
     return Fail("cannot read back " + volumes_.back());
   }
   if (std::fflush(file_) != 0 || !platform::TruncateTo(file_, volumePos_ - 1)) {

@@ -21,14 +21,10 @@ constexpr uint32_t kOwnerWriteBit = 0200;  // S_IWUSR
 
 const char* KindOfSpecialFile(platform::SpecialKind kind) {
   switch (kind) {
-    case platform::SpecialKind::Fifo:
-      return "a named pipe (FIFO)";
-    case platform::SpecialKind::Socket:
-      return "a socket";
-    case platform::SpecialKind::Device:
-      return "a device";
-    default:
-      return "not a regular file or folder";
+    case platform::SpecialKind::Fifo: return "a named pipe (FIFO)";
+    case platform::SpecialKind::Socket: return "a socket";
+    case platform::SpecialKind::Device: return "a device";
+    default: return "not a regular file or folder";
   }
 }
 
@@ -44,10 +40,10 @@ class Walker {
     if (described != platform::Described::Yes) {
       platform::PathDetails link;
       std::string ignored;
-      const bool dangling = described == platform::Described::Missing &&
-                            platform::DescribePath(name8, platform::Links::Describe, link, ignored) ==
-                                platform::Described::Yes &&
-                            link.kind == platform::FileKind::Link;
+      const bool dangling =
+          described == platform::Described::Missing &&
+          platform::DescribePath(name8, platform::Links::Describe, link, ignored) == platform::Described::Yes &&
+          link.kind == platform::FileKind::Link;
       Problem(input, dangling ? "dangling symbolic link, not stored" : why);
       return;
     }

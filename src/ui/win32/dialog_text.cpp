@@ -5,17 +5,17 @@
 
 namespace ui::win32 {
 
-std::vector<FilterSpec> FilterSpecsFromFilter(const std::string& filter) {
-  std::vector<FilterSpec> specs;
+std::vector<FilterEntry> FilterEntriesFromFilter(const std::string& filter) {
+  std::vector<FilterEntry> entries;
   for (const FileFilter& f : ParseFilter(filter)) {
     std::string joined;
     for (const std::string& p : f.Patterns) {
       if (!joined.empty()) joined += ';';
       joined += p;
     }
-    specs.push_back(FilterSpec{Utf16FromUtf8(f.Name), Utf16FromUtf8(joined.empty() ? "*" : joined)});
+    entries.push_back(FilterEntry{Utf16FromUtf8(f.Name), Utf16FromUtf8(joined.empty() ? "*" : joined)});
   }
-  return specs;
+  return entries;
 }
 
 bool SafeNewFolderName(std::string_view name) {

@@ -9,15 +9,15 @@
 namespace ui::win32 {
 
 // One entry of the file dialog's type list: the shown name and the patterns joined by ';'.
-struct FilterSpec {
+struct FilterEntry {
   std::u16string Name;
   std::u16string Patterns;
-  bool operator==(const FilterSpec&) const = default;
+  bool operator==(const FilterEntry&) const = default;
 };
 
 // The framework's filter text ("Name|*.a;*.b|Other|*.*") as the dialog's entries; an
 // empty filter gives none (the dialog then lists every file).
-std::vector<FilterSpec> FilterSpecsFromFilter(const std::string& filter);
+std::vector<FilterEntry> FilterEntriesFromFilter(const std::string& filter);
 
 // A name typed into the new-folder prompt must name one new folder inside the folder the
 // browser shows: no separators, drive or stream colons, "." or "..", nor characters that

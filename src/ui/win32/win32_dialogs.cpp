@@ -345,10 +345,10 @@ class Win32Dialogs : public DialogBackend {
     // Entries as the dialog reads them: name, patterns, each closed by a NUL, and one more
     // NUL at the end.
     std::wstring filter;
-    for (const FilterSpec& spec : FilterSpecsFromFilter(r.Filter)) {
-      filter.append(spec.Name.begin(), spec.Name.end());
+    for (const FilterEntry& entry : FilterEntriesFromFilter(r.Filter)) {
+      filter.append(entry.Name.begin(), entry.Name.end());
       filter += L'\0';
-      filter.append(spec.Patterns.begin(), spec.Patterns.end());
+      filter.append(entry.Patterns.begin(), entry.Patterns.end());
       filter += L'\0';
     }
     filter += L'\0';
