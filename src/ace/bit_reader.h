@@ -35,28 +35,36 @@ class BitReader {
   }
   uint32_t ReadBit() { return Read(1); }
 
-  // Hot loops keep the bit buffer in locals: every byte they store could
-  // alias it, which would force a reload from memory after each one. Take
-  // hands the buffer out, Give takes it back, TopUp refills a taken one.
+  // Hot loops keep the bit buffer and the read position in locals: every
+  // byte they store could alias them, which would force a reload from memory
+  // after each one. Take hands them out, Give takes them back, TopUp refills
+  // taken ones; in between, the loop calls nothing else of the reader.
   struct Bits {
     uint64_t buffer;
     int count;
+    const uint8_t* pos;
+    const uint8_t* end;
   };
-  Bits Take() const { return {bits_, count_}; }
+  Bits Take() const { return {bits_, count_, pos_, end_}; }
   void Give(Bits b) {
     bits_ = b.buffer;
     count_ = b.count;
+    pos_ = b.pos;
+  }
+  // The common case of a top-up, inline: one more word from the buffer, for
+  // a taken buffer holding at most 32 bits. False when the buffer is used up
+  // and TopUp must read on from the source.
+  static bool TopUpFromBuffer(Bits& b) {
+    if (b.end - b.pos < 4) return false;
+    b.buffer |= uint64_t(LoadWord(b.pos)) << (32 - b.count);
+    b.count += 32;
+    b.pos += 4;
+    return true;
   }
   // Takes and returns the buffer by value: a buffer whose address never
   // leaves the loop can stay in registers across the loop's byte stores.
   [[nodiscard]] Bits TopUp(Bits b) {
-    if (b.count <= 32 && end_ - pos_ >= 4) {
-      // The common case inline: one more word from the buffer is enough.
-      b.buffer |= uint64_t(LoadWord(pos_)) << (32 - b.count);
-      b.count += 32;
-      pos_ += 4;
-      return b;
-    }
+    if (b.count <= 32 && TopUpFromBuffer(b)) return b;
     Give(b);
     Refill();
     return Take();

@@ -281,7 +281,7 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start) {
       distanceCache_ = cache;
     };
     while (out < outEnd && blockLeft > 0) {
-      if (bits.count < 32) {
+      if (bits.count < 32 && !BitReader::TopUpFromBuffer(bits)) {
         bits = in.TopUp(bits);
         overrunBelow = in.OverrunBelow();
       }
@@ -334,7 +334,7 @@ void Decoder::DecodeLzFast(size_t limit, uint64_t start) {
         cache = {value, cache[0], cache[1], cache[2]};
         lengthBase = value <= 255 ? 2 : value <= 8191 ? 3 : 4;
       }
-      if (bits.count < 32) {
+      if (bits.count < 32 && !BitReader::TopUpFromBuffer(bits)) {
         bits = in.TopUp(bits);
         overrunBelow = in.OverrunBelow();
       }

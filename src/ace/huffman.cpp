@@ -20,9 +20,13 @@ WidthSorter& SharedWidthSorter() { return platform::ThisThreads<WidthSorter>(); 
 void HuffmanDecodeTable::BuildFromWidths(const std::vector<uint8_t>& widths, int maxWidth) {
   maxWidth_ = maxWidth;
   const size_t slotCount = size_t(1) << maxWidth;
-  slots_.assign(slotCount, kInvalidSlot);
+  // Every slot is written below: the codes' spans from the start, then the
+  // unassigned rest.
+  slots_.resize(slotCount);
   codes_.clear();
+  codesBuilt_ = false;
   pairs_.clear();
+  used_ = 0;
   if (widths.empty()) ThrowCorrupt("empty Huffman table");
 
   std::vector<uint32_t>& sorted = sorted_;
@@ -33,35 +37,57 @@ void HuffmanDecodeTable::BuildFromWidths(const std::vector<uint8_t>& widths, int
   }
   if (referenceSort_) SortByWidthReference(sorted);
   else SharedWidthSorter().Sort(sorted);
-  auto key = [&](size_t pos) { return int(sorted[pos] >> 16); };
-  auto sym = [&](size_t pos) { return uint16_t(sorted[pos]); };
 
   size_t used = 0;
-  while (used < sorted.size() && key(used) != 0) ++used;
+  while (used < sorted.size() && (sorted[used] >> 16) != 0) ++used;
   // With fewer than two codes the first sorted symbol decodes with one bit.
-  const bool forced = used < 2;
+  forced_ = used < 2;
   if (used == 0) used = 1;
 
+  // Codes are handed out from the narrowest width (the end of the sorted
+  // list) on, each covering 2^(maxWidth - width) slots.
   size_t next = 0;
   for (size_t pos = used; pos-- > 0;) {
-    const int width = key(pos);
+    const int width = int(sorted[pos] >> 16);
     const size_t span = size_t(1) << (maxWidth - width);
-    if (span > slotCount - next) ThrowCorrupt("oversubscribed Huffman table");
-    const int decodeWidth = (forced && pos == 0) ? 1 : width;
-    const uint16_t slot = uint16_t(sym(pos) | decodeWidth << 9);
-    std::fill_n(slots_.begin() + std::ptrdiff_t(next), span, slot);
-    if (forced && pos == 0) codes_.push_back({sym(pos), 1, uint32_t(next), true, uint32_t(span)});
-    else codes_.push_back({sym(pos), width, uint32_t(next >> (maxWidth - width))});
+    if (span > slotCount - next) {
+      slots_.assign(slotCount, kInvalidSlot);
+      ThrowCorrupt("oversubscribed Huffman table");
+    }
+    const int decodeWidth = (forced_ && pos == 0) ? 1 : width;
+    std::fill_n(slots_.begin() + std::ptrdiff_t(next), span, uint16_t(uint16_t(sorted[pos]) | decodeWidth << 9));
     next += span;
   }
+  std::fill(slots_.begin() + std::ptrdiff_t(next), slots_.end(), kInvalidSlot);
+  used_ = used;
+}
+
+// The code list follows from the sorted widths as the slots did; only the
+// plain decoding path and the tests read it, so it is made when first asked.
+const std::vector<HuffmanDecodeTable::Code>& HuffmanDecodeTable::codes() const {
+  if (codesBuilt_) return codes_;
+  codes_.clear();
+  size_t next = 0;
+  for (size_t pos = used_; pos-- > 0;) {
+    const int width = int(sorted_[pos] >> 16);
+    const int symbol = int(uint16_t(sorted_[pos]));
+    const size_t span = size_t(1) << (maxWidth_ - width);
+    if (forced_ && pos == 0) codes_.push_back({symbol, 1, uint32_t(next), true, uint32_t(span)});
+    else codes_.push_back({symbol, width, uint32_t(next >> (maxWidth_ - width))});
+    next += span;
+  }
+  codesBuilt_ = true;
+  return codes_;
 }
 
 // The share of W-bit indexes that start with two whole literal codes: the
 // chance that a lookup yields two bytes.
 double HuffmanDecodeTable::LiteralPairShare() const {
   std::array<double, 16> literalShare{};  // by width: the indexes a literal code of that width covers
-  for (const Code& c : codes_)
-    if (c.symbol < 256 && !c.forced) literalShare[size_t(c.width)] += 1.0 / double(1u << c.width);
+  for (size_t pos = forced_ ? 1 : 0; pos < used_; ++pos) {
+    const int width = int(sorted_[pos] >> 16);
+    if (uint16_t(sorted_[pos]) < 256) literalShare[size_t(width)] += 1.0 / double(1u << width);
+  }
   double share = 0;
   for (int first = 1; first < maxWidth_; ++first)
     for (int second = 1; first + second <= maxWidth_; ++second)
@@ -78,7 +104,7 @@ void HuffmanDecodeTable::BuildLiteralPairs() {
   pairs_.assign(slots_.size(), kNoPair);
   // A lone code decodes with one bit but spans slots of its transmitted
   // width, so its slot does not follow from the leading bit alone.
-  if (codes_.size() == 1 && codes_[0].forced) return;
+  if (forced_) return;
   const uint32_t all = uint32_t(slots_.size()) - 1;
   for (uint32_t index = 0; index <= all; ++index) {
     const uint16_t first = slots_[index];
@@ -96,7 +122,7 @@ void HuffmanDecodeTable::BuildLiteralPairs() {
 
 int HuffmanDecodeTable::DecodeReference(BitReader& in) const {
   const uint32_t window = in.Peek(maxWidth_);
-  for (const Code& c : codes_) {
+  for (const Code& c : codes()) {
     if (c.forced) {
       if (window >= c.bits && window < c.bits + c.slotSpan) {
         in.Skip(1);
@@ -174,11 +200,15 @@ void HuffmanDecodeTable::Read(BitReader& in, int maxWidth, int cap) {
   widths.resize(size_t(count));
 
   if (modulus > 0) {
+    // The running sum modulo the modulus, 0 for an unused symbol and else
+    // offset by the base; without branches, as the sums follow no pattern.
+    std::array<uint8_t, 16> widthFor{};
+    for (int v = 1; v < modulus; ++v) widthFor[size_t(v)] = uint8_t(v + base);
     int v = 0;
     for (uint8_t& w : widths) {
       v += w;  // both below the modulus: one subtraction does for the remainder
-      if (v >= modulus) v -= modulus;
-      w = v == 0 ? 0 : uint8_t(v + base);
+      v -= modulus & -int(v >= modulus);
+      w = widthFor[size_t(v)];
     }
   } else {
     std::fill(widths.begin(), widths.end(), uint8_t(0));

@@ -68,15 +68,18 @@ class HuffmanDecodeTable {
     bool forced = false;  // lone code whose slots span its transmitted width
     uint32_t slotSpan = 0;
   };
-  const std::vector<Code>& codes() const { return codes_; }
+  const std::vector<Code>& codes() const;
 
  private:
   double LiteralPairShare() const;
 
   std::vector<uint16_t> slots_;
   std::vector<uint32_t> pairs_;
-  std::vector<uint32_t> sorted_;  // width << 16 | symbol, kept to spare allocations
-  std::vector<Code> codes_;
+  std::vector<uint32_t> sorted_;     // width << 16 | symbol, kept to spare allocations
+  mutable std::vector<Code> codes_;  // made from sorted_ when first asked for
+  mutable bool codesBuilt_ = false;
+  size_t used_ = 0;                          // sorted entries that got a code
+  bool forced_ = false;                      // fewer than two codes: the first decodes with one bit
   std::vector<uint8_t> scratch_;             // Read: the differences, then the widths
   std::unique_ptr<HuffmanDecodeTable> aux_;  // Read: the table the widths are coded with
   bool referenceSort_ = false;
