@@ -139,16 +139,28 @@ TEST(AceDecoder, FastPathsEqualReferencePathsAcrossTheWindowWrap) {
     text.insert(text.end(), w, w + std::strlen(w));
     if ((seed & 0xFF) == 0) text.push_back(uint8_t(seed >> 8));  // a rare odd byte
   }
-  for (int quality : {kQualityFastest, kQualityNormal, kQualityBest}) {
+  // Each level over a dictionary its solid text wraps several times. Best
+  // gets a 64 KiB dictionary and a quarter of the text: its parse walks long
+  // hash chains on text this repetitive and packs some 50 KB a second, and at
+  // its own 4 MiB dictionary the window would not wrap at all.
+  struct Case {
+    int quality;
+    int dictionaryBits;  // 0: the level's own
+    size_t partSize;
+  };
+  for (const Case& c : {Case{kQualityFastest, 0, text.size()}, Case{kQualityNormal, 0, text.size()},
+                        Case{kQualityBest, 16, text.size() / 4}}) {
+    const int quality = c.quality;
     const fs::path path = dir.path() / ("q" + std::to_string(quality) + ".ace");
     ArchiveWriter w;
     WriterOptions options;
     options.solid = true;
     options.quality = quality;
+    options.dictionaryBits = c.dictionaryBits;
     ASSERT_TRUE(w.Create(path.string(), options)) << w.Error();
     for (int part = 0; part < 4; ++part) {
       ASSERT_TRUE(w.BeginFile("part" + std::to_string(part), DosTimeFromUnix(1700000000)));
-      ASSERT_TRUE(w.Write(text.data() + part * 1000, text.size() - size_t(part) * 1000));
+      ASSERT_TRUE(w.Write(text.data() + part * 1000, c.partSize - size_t(part) * 1000));
       ASSERT_TRUE(w.EndFile());
     }
     ASSERT_TRUE(w.Close()) << w.Error();
