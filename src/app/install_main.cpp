@@ -23,6 +23,7 @@
 #include "installer/install_run.h"
 #include "installer/unattended_install.h"
 #include "platform/console.h"
+#include "platform/file_system.h"
 #include "platform/paths.h"
 #include "state/release_state.h"
 #include "ui/application.h"
@@ -78,8 +79,7 @@ void OnEndRequest(int Signal) {
 
 void RemoveWorkFolder() {
   if (WorkDir.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(platform::PathFromUtf8(WorkDir), ignored);
+  platform::RemoveTree(WorkDir);
 }
 
 constexpr const char* kUsage =

@@ -102,9 +102,15 @@ wait_for '^first-frame-ms' 600 || fail "the first frame was never shown"
 work_folder=$(winepath -u "$(grep -m1 '^work-folder ' "$work/log" | cut -d' ' -f2 | cut -d' ' -f1)" 2>/dev/null)
 [[ -n $work_folder && -d $work_folder ]] || fail "no work folder reported"
 
-# The window is centred on the screen (1280 x 1024, no task bar under Xvfb).
-wx=$(((1280 - 422) / 2))
-wy=$(((1024 - 384) / 2))
+# Where the window stands: centred on the screen Wine reports, which is not always
+# Xvfb's (a desktop started without the display keeps its own size).
+wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vesk Installer$' | head -n1)
+[[ -n $wid ]] || fail "the main window is not visible"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+wx=$X
+wy=$Y
+[[ $WIDTH -eq 422 && $HEIGHT -eq 384 ]] || fail "window size ${WIDTH}x$HEIGHT, expected 422x384"
+echo "window at $wx, $wy"
 xdotool mousemove 5 5
 sleep 1.5
 import -window root "$artifacts/wine_1_started.png" || fail "no screenshot"
