@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "app/games_link.h"
 #include "app/viewport.h"
@@ -25,6 +26,7 @@
 #include "platform/console.h"
 #include "platform/file_system.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "state/release_state.h"
 #include "ui/application.h"
 #include "ui/native_window.h"
@@ -109,11 +111,11 @@ struct CommandLine {
   std::string Error;  // a usage error, naming the argument
 };
 
-CommandLine ParseCommandLine(int argc, char** argv) {
+CommandLine ParseCommandLine(const std::vector<std::string>& Args) {
   CommandLine line;
   bool dest_given = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  for (size_t i = 1; i < Args.size(); ++i) {
+    const std::string& arg = Args[i];
     if (arg == "--help" || arg == "-h") {
       line.Help = true;
     } else if (arg == "--unattended") {
@@ -122,11 +124,11 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       line.Options.Overwrite = true;
     } else if (arg == "--dest" || arg.rfind("--dest=", 0) == 0) {
       if (arg == "--dest") {
-        if (i + 1 >= argc) {
+        if (i + 1 >= Args.size()) {
           line.Error = "--dest needs a folder";
           return line;
         }
-        line.Options.Destination = argv[++i];
+        line.Options.Destination = Args[++i];
       } else {
         line.Options.Destination = arg.substr(7);
       }
@@ -147,6 +149,7 @@ volatile std::sig_atomic_t UnattendedStopSignal = 0;
 
 int RunUnattendedInstall(const UnattendedOptions& Options, const char* argv0) {
   platform::RecordTerminationRequests(UnattendedStopSignal);
+  platform::UseUtf8Console();  // the lines name files in UTF-8
   std::atexit(&RemoveWorkFolder);
   AppDir = ExecutableFolder(argv0);
   const int status = RunUnattended(Options, std::cout, UnattendedStopSignal);
@@ -158,7 +161,8 @@ int RunUnattendedInstall(const UnattendedOptions& Options, const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const CommandLine line = ParseCommandLine(argc, argv);
+  // UTF-8 on every system: Windows hands argv over in the local code page.
+  const CommandLine line = ParseCommandLine(platform::Utf8Arguments(argc, argv));
   if (!line.Error.empty()) {
     std::fprintf(stderr, "Install: %s\n%s", line.Error.c_str(), kUsage);
     return kUnattendedRefused;
