@@ -4,7 +4,8 @@
 #  - the main window comes up with its shape cut (the pixels cut away show the white
 #    root window) and the scene lit;
 #  - the light follows the pointer;
-#  - the exit button ends the program with status 0 and its work folder is gone.
+#  - the exit button ends the program with status 0 and its work folder is gone;
+#  - --unattended installs the release bit-exact and leaves no work folder.
 # Prints the start-up time to the first frame (MEASURE line). Screenshots stay in the
 # artefacts folder. Exit 77 (skipped) when Wine or the X tools are missing.
 #
@@ -99,6 +100,7 @@ wait_for() {  # wait_for PATTERN [TENTHS]: a line of the program's output
 (cd "$work/demo" && VESK_TRACE=1 exec wine ./Install.exe > >(sed -u 's/\r$//' >"$work/log") 2>"$work/err") &
 prog_pid=$!
 wait_for '^first-frame-ms' 600 || fail "the first frame was never shown"
+first_ms=$(grep -m1 '^first-frame-ms' "$work/log" | cut -d' ' -f2)
 work_folder=$(winepath -u "$(grep -m1 '^work-folder ' "$work/log" | cut -d' ' -f2 | cut -d' ' -f1)" 2>/dev/null)
 [[ -n $work_folder && -d $work_folder ]] || fail "no work folder reported"
 
@@ -165,5 +167,22 @@ rc=$?
 prog_pid=
 ((rc == 0)) || fail "exit status $rc after the exit button"
 [[ -e $work_folder ]] && fail "the work folder $work_folder is still there"
-echo "MEASURE wine-first-frame-ms $(grep -m1 '^first-frame-ms' "$work/log" | cut -d' ' -f2)"
-echo "PASS: the shaped window, its light and a clean exit under Wine"
+
+# The unattended mode over the same release: the files bit-exact, no work folder left.
+folder=$("$work/tools/tools/demo_release/vesk-demo-files" --info | sed -n 's/^folder=//p')
+mkdir -p "$work/dest"
+dest=$(winepath -w "$work/dest" 2>/dev/null)
+# Runs killed before (a failed test ends the program from outside) may have left theirs.
+temp_root=$(dirname "$work_folder")
+before=$(find "$temp_root" -maxdepth 1 -name 'vinst-*' | sort)
+(cd "$work/demo" && env -u DISPLAY wine ./Install.exe --unattended --dest "$dest" 2>"$work/err") | sed 's/\r$//' >"$work/log"
+rc=${PIPESTATUS[0]}
+((rc == 0)) || fail "--unattended: exit status $rc"
+grep -q '^Vesk Installer: Install complete$' "$work/log" || fail "--unattended: no completion line"
+diff -r "$work/demo-source/expected/$folder" "$work/dest/$folder" >"$work/diff.txt" 2>&1 ||
+  { cat "$work/diff.txt"; fail "--unattended: the installed files differ from the release's"; }
+left=$(comm -13 <(echo "$before") <(find "$temp_root" -maxdepth 1 -name 'vinst-*' | sort))
+[[ -z $left ]] || fail "--unattended: a work folder was left: $left"
+echo "ok: --unattended installed bit-exact, $(find "$work/dest/$folder" | wc -l) files and folders"
+echo "MEASURE wine-first-frame-ms $first_ms"
+echo "PASS: the shaped window, its light, a clean exit and --unattended under Wine"
