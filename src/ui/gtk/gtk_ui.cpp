@@ -231,9 +231,10 @@ std::optional<ScreenArea> PrimaryScreenArea() {
 }
 
 void OnEndRequest(std::function<void(int Signal)> Handler) {
-  const bool first = !g_end_request;
   g_end_request = std::move(Handler);
-  if (!first || !g_end_request) return;
+  static bool watching = false;
+  if (watching || !g_end_request) return;
+  watching = true;
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) g_unix_signal_add(signal, &OnEndSignal, GINT_TO_POINTER(signal));
 }
 
