@@ -3,8 +3,6 @@
 //
 // Setting VESK_TRACE=1 prints start-up and frame-rate figures on standard output
 // (measurements only; the program keeps no log).
-#include <glib-unix.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,7 +13,9 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "app/games_link.h"
 #include "app/viewport.h"
@@ -23,13 +23,14 @@
 #include "bump/bump_form.h"
 #include "installer/install_run.h"
 #include "installer/unattended_install.h"
+#include "platform/console.h"
+#include "platform/file_system.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 #include "state/release_state.h"
 #include "ui/application.h"
 #include "ui/native_window.h"
 #include "ui/timer.h"
-
-// Last: Xlib's macros (None, Status, ...) clash with names above.
-#include <X11/Xlib.h>
 
 namespace {
 
@@ -52,42 +53,35 @@ long MillisecondsSinceStart() {
 }
 
 std::string ExecutableFolder(const char* argv0) {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) exe = std::filesystem::absolute(argv0, ec);
-  std::string folder = exe.parent_path().string();
-  if (folder.empty() || folder.back() != '/') folder += '/';
+  std::string exe = platform::ExecutablePath();
+  if (exe.empty()) {
+    std::error_code ec;
+    exe = platform::Utf8FromPath(std::filesystem::absolute(platform::PathFromUtf8(argv0), ec));
+  }
+  std::string folder = platform::Utf8FromPath(platform::PathFromUtf8(exe).parent_path());
+  if (folder.empty() || std::string_view(platform::kSeparators).find(folder.back()) == std::string_view::npos)
+    folder += platform::kSeparator;
   return folder;
 }
 
-// SIGINT, SIGTERM and SIGHUP end the program the normal way, so that the work folder
-// and the unpacked files go with it. GLib delivers them as ordinary events.
+// Requests to end from outside (signals, the console, the session) end the program the
+// normal way, so that the work folder and the unpacked files go with it.
 // The signal that ended the program, if any: the exit status is then 128 + its number,
 // so a caller can tell a killed installer from one that finished.
 int EndSignal = 0;
 
-gboolean OnEndSignal(gpointer Signal) {
-  if (EndSignal == 0) EndSignal = GPOINTER_TO_INT(Signal);
+void OnEndRequest(int Signal) {
+  if (EndSignal == 0) EndSignal = Signal;
   RequestCancel();
   if (Viewport) Viewport->Close();
   // Also when the main window was closing already: terminating answers any message box
   // that is open, so the handler that asked can unwind instead of waiting for the user.
   ui::Application.Terminate();
-  return G_SOURCE_CONTINUE;
 }
 
 void RemoveWorkFolder() {
   if (WorkDir.empty()) return;
-  std::error_code ignored;
-  std::filesystem::remove_all(WorkDir, ignored);
-}
-
-// The display can go away under the program (the session ends, the X server dies).
-// GDK's own handler then ends the process on the spot, past the normal shutdown; the
-// work folder must not outlive the program that way either.
-int OnDisplayLost(Display*) {
-  RemoveWorkFolder();
-  std::_Exit(1);
+  platform::RemoveTree(WorkDir);
 }
 
 constexpr const char* kUsage =
@@ -117,11 +111,11 @@ struct CommandLine {
   std::string Error;  // a usage error, naming the argument
 };
 
-CommandLine ParseCommandLine(int argc, char** argv) {
+CommandLine ParseCommandLine(const std::vector<std::string>& Args) {
   CommandLine line;
   bool dest_given = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
+  for (size_t i = 1; i < Args.size(); ++i) {
+    const std::string& arg = Args[i];
     if (arg == "--help" || arg == "-h") {
       line.Help = true;
     } else if (arg == "--unattended") {
@@ -130,11 +124,11 @@ CommandLine ParseCommandLine(int argc, char** argv) {
       line.Options.Overwrite = true;
     } else if (arg == "--dest" || arg.rfind("--dest=", 0) == 0) {
       if (arg == "--dest") {
-        if (i + 1 >= argc) {
+        if (i + 1 >= Args.size()) {
           line.Error = "--dest needs a folder";
           return line;
         }
-        line.Options.Destination = argv[++i];
+        line.Options.Destination = Args[++i];
       } else {
         line.Options.Destination = arg.substr(7);
       }
@@ -147,24 +141,15 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   }
   if (line.Error.empty() && !line.Unattended && (dest_given || line.Options.Overwrite))
     line.Error = "--dest and --overwrite go with --unattended";
-  if (line.Options.Destination.empty()) {
-    const char* home = std::getenv("HOME");
-    line.Options.Destination = home && *home ? home : "/";
-  }
+  if (line.Options.Destination.empty()) line.Options.Destination = platform::UserFolder();
   return line;
 }
 
 volatile std::sig_atomic_t UnattendedStopSignal = 0;
 
-void OnUnattendedSignal(int Signal) {
-  if (UnattendedStopSignal == 0) UnattendedStopSignal = Signal;
-}
-
 int RunUnattendedInstall(const UnattendedOptions& Options, const char* argv0) {
-  struct sigaction action {};
-  action.sa_handler = &OnUnattendedSignal;
-  sigemptyset(&action.sa_mask);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
+  platform::RecordTerminationRequests(UnattendedStopSignal);
+  platform::UseUtf8Console();  // the lines name files in UTF-8
   std::atexit(&RemoveWorkFolder);
   AppDir = ExecutableFolder(argv0);
   const int status = RunUnattended(Options, std::cout, UnattendedStopSignal);
@@ -176,7 +161,8 @@ int RunUnattendedInstall(const UnattendedOptions& Options, const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const CommandLine line = ParseCommandLine(argc, argv);
+  // UTF-8 on every system: Windows hands argv over in the local code page.
+  const CommandLine line = ParseCommandLine(platform::Utf8Arguments(argc, argv));
   if (!line.Error.empty()) {
     std::fprintf(stderr, "Install: %s\n%s", line.Error.c_str(), kUsage);
     return kUnattendedRefused;
@@ -187,18 +173,15 @@ int main(int argc, char** argv) {
   }
   if (line.Unattended) return RunUnattendedInstall(line.Options, argv[0]);
 
-  // Every picture is drawn with cairo; without this GDK probes OpenGL at start to pick
-  // visuals, which on machines without a GPU driver loads a software rasteriser of
-  // some 45 MB for nothing. A value set by the user is kept.
-  setenv("GDK_GL", "disable", 0);
   if (!ui::native::Initialize(argc, argv)) {
     std::fprintf(stderr, "Install: no display to open the window on.\n");
     return 1;
   }
   Trace("display-open-ms " + std::to_string(MillisecondsSinceStart()));
   std::atexit(&RemoveWorkFolder);
-  XSetIOErrorHandler(&OnDisplayLost);
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) g_unix_signal_add(signal, &OnEndSignal, GINT_TO_POINTER(signal));
+  // When the display goes, the work folder must not outlive the program either.
+  ui::native::OnDisplayLost(&RemoveWorkFolder);
+  ui::native::OnEndRequest(&OnEndRequest);
 
   ui::Application.SetTitle("Vesk Installer");
   AppDir = ExecutableFolder(argv[0]);

@@ -1,7 +1,5 @@
 #include "app/viewport_window.h"
 
-#include <gdk/gdk.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -21,16 +19,6 @@ namespace {
 
 constexpr uint32_t kShapeKey = 0xFF00FF;     // fuchsia, cut away exactly
 constexpr uint32_t kNfoShapeKey = 0xFFFF00;  // yellow, cut away exactly
-
-// The work area of the monitor the program opens on.
-bool MonitorArea(GdkRectangle& Area) {
-  GdkDisplay* display = gdk_display_get_default();
-  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
-  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
-  if (!monitor) return false;
-  gdk_monitor_get_geometry(monitor, &Area);
-  return true;
-}
 
 }  // namespace
 
@@ -76,13 +64,13 @@ TProgramWindows::~TProgramWindows() {
 }
 
 void TProgramWindows::CentreMainWindow(int ClientWidth, int ClientHeight) {
-  GdkRectangle area;
-  if (!MonitorArea(area)) return;
-  main_form_.SetLeft(area.x + (area.width - ClientWidth) / 2);
-  main_form_.SetTop(area.y + (area.height - ClientHeight) / 2);
+  const auto area = ui::native::PrimaryScreenArea();
+  if (!area) return;
+  main_form_.SetLeft(area->Left + (area->Width - ClientWidth) / 2);
+  main_form_.SetTop(area->Top + (area->Height - ClientHeight) / 2);
 }
 
-unsigned long TProgramWindows::MainWindowId() const { return main_->NativeId(); }
+std::uintptr_t TProgramWindows::MainWindowId() const { return main_->NativeId(); }
 
 void TProgramWindows::RunNfoViewer(const std::string& ProgramFolder) {
   const auto opened = std::chrono::steady_clock::now();
@@ -97,8 +85,7 @@ void TProgramWindows::RunNfoViewer(const std::string& ProgramFolder) {
   view.buton4.SetBounds(610, 5, 35, 34);
   window.AttachControls();
   view.Present = window.Presenter();
-  GdkRectangle area;
-  if (MonitorArea(area)) view.CentreOn(area.x, area.y, area.width, area.height);
+  if (const auto area = ui::native::PrimaryScreenArea()) view.CentreOn(area->Left, area->Top, area->Width, area->Height);
   // VESK_TRACE=1: how long the viewer takes to show its first frame, and how many it
   // shows while open (measurements only).
   const char* trace = std::getenv("VESK_TRACE");

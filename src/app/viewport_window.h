@@ -4,6 +4,7 @@
 // their events back.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,8 +28,9 @@ class TProgramWindows {
 
   // Places the main window in the middle of the screen it will open on.
   void CentreMainWindow(int ClientWidth, int ClientHeight);
-  // X11 id of the main window once shown (tests, screenshots).
-  unsigned long MainWindowId() const;
+  // The system's id of the main window once shown (X11 window, HWND), for tests and
+  // screenshots.
+  std::uintptr_t MainWindowId() const;
 
   // The NFO viewer: a window of its own, cut out of its picture and dragged by its
   // body, over the settings window's renderer; made afresh, shown modally, and gone

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/paths.h"
 #include "state/release_state.h"
 
 namespace {
@@ -30,6 +31,8 @@ std::string FindInFolder(const std::string& Folder, const std::string& Name) {
 }
 
 std::string ResolveDataFile(const std::string& FileName) {
-  if (!FileName.empty() && FileName.front() == '/') return FileName;
+  // A full path (a file the user chose, C:\... on Windows) is used as it is.
+  if (!FileName.empty() && (FileName.front() == '/' || platform::PathFromUtf8(FileName).is_absolute()))
+    return FileName;
   return FindInFolder(AppDir, FileName);
 }

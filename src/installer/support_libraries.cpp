@@ -1,13 +1,12 @@
 #include "installer/support_libraries.h"
 
 #include <array>
-#include <filesystem>
-#include <system_error>
 
 #include "installer/extract_callbacks.h"
 #include "installer/release_files.h"
 #include "installer/unace_protocol.h"
 #include "music/music.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "state/release_state.h"
@@ -15,7 +14,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace ace = vesk::unace;
 
 constexpr const char* kWorkDirPrefix = "vinst-";
@@ -83,8 +81,7 @@ void CleanupInstaller() {
   UnbindUnAce();
   UnbindBassMod();
   if (!OwnWorkDir.empty()) {
-    std::error_code ec;
-    fs::remove_all(OwnWorkDir, ec);
+    platform::RemoveTree(OwnWorkDir);
     OwnWorkDir.clear();
   }
 }

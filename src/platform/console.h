@@ -2,6 +2,8 @@
 // user or the system stops them.
 #pragma once
 
+#include <csignal>
+
 namespace platform {
 
 enum class StandardStream { Input, Output, Error };
@@ -38,5 +40,12 @@ void UseUtf8Console();
 // it runs on the handler's thread while no held step (TerminationSignalsHeld) runs.
 // A signal that whoever started the process ignores stays ignored.
 void EndCleanlyOnTermination(void (*cleanup)() noexcept);
+
+// For a program that stops at its own pace instead: a request to end (POSIX: SIGINT,
+// SIGTERM, SIGHUP; Windows: Ctrl+C, Ctrl+Break, the console's close) only stores its
+// signal number in `flag`, the first one kept, for the program to see between steps.
+// Windows ends the process as soon as the handler of a console close returns, so that
+// handler waits while the program winds down (the system grants it a few seconds).
+void RecordTerminationRequests(volatile std::sig_atomic_t& flag);
 
 }  // namespace platform

@@ -15,6 +15,7 @@ namespace {
 termios gSavedTerminal{};
 std::atomic<bool> gEchoIsOff{false};
 std::atomic<void (*)() noexcept> gCleanup{nullptr};
+volatile std::sig_atomic_t* gRequestFlag = nullptr;
 
 int FileDescriptor(StandardStream stream) {
   switch (stream) {
@@ -42,6 +43,10 @@ void OnTerminationSignal(int signal) {
   sigprocmask(SIG_UNBLOCK, &only, nullptr);
   raise(signal);
   _exit(128 + signal);
+}
+
+void OnRecordedSignal(int signal) {
+  if (gRequestFlag && *gRequestFlag == 0) *gRequestFlag = signal;
 }
 
 }  // namespace
@@ -80,6 +85,14 @@ void EndCleanlyOnTermination(void (*cleanup)() noexcept) {
     if (previous.sa_handler == SIG_IGN) continue;
     sigaction(s, &action, nullptr);
   }
+}
+
+void RecordTerminationRequests(volatile std::sig_atomic_t& flag) {
+  gRequestFlag = &flag;
+  struct sigaction action {};
+  action.sa_handler = &OnRecordedSignal;
+  sigemptyset(&action.sa_mask);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaction(s, &action, nullptr);
 }
 
 }  // namespace platform

@@ -15,6 +15,7 @@ namespace {
 std::atomic<DWORD> gSavedMode{0};
 std::atomic<bool> gEchoIsOff{false};
 std::atomic<void (*)() noexcept> gCleanup{nullptr};
+volatile std::sig_atomic_t* gRequestFlag = nullptr;
 
 // The C runtime's number for Ctrl+Break; <csignal> has it only with some runtimes.
 constexpr int kSignalBreak = 21;
@@ -52,6 +53,14 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
   return TRUE;
 }
 
+BOOL WINAPI OnRecordedConsoleEvent(DWORD event) {
+  if (gRequestFlag && *gRequestFlag == 0) *gRequestFlag = SignalOfEvent(event);
+  // Ctrl+C and Ctrl+Break leave the process running. The other events end it when this
+  // returns: wait for the main thread to finish instead, which ends the process.
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(INFINITE);
+  return TRUE;
+}
+
 }  // namespace
 
 bool IsTerminal(StandardStream stream) {
@@ -84,6 +93,11 @@ void UseUtf8Console() {
 void EndCleanlyOnTermination(void (*cleanup)() noexcept) {
   gCleanup.store(cleanup);
   SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+void RecordTerminationRequests(volatile std::sig_atomic_t& flag) {
+  gRequestFlag = &flag;
+  SetConsoleCtrlHandler(OnRecordedConsoleEvent, TRUE);
 }
 
 }  // namespace platform

@@ -25,6 +25,10 @@ bool MoveFolder(const std::string& from, const std::string& to, std::string& why
 void RemoveFile(const char* path) noexcept;
 void RemoveEmptyFolder(const char* path) noexcept;
 
+// Removes a folder with everything in it (links are removed, never followed), or a
+// file; true when nothing of that name is left. On Windows read-only files are made
+// writable first: the system refuses to delete them otherwise.
+bool RemoveTree(const std::string& path);
 // The permission bits that new files do not get (the umask); 0 where the system has none.
 uint32_t FileCreationMask();
 

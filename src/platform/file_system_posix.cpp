@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "platform/file_system.h"
+#include "platform/paths.h"
 
 namespace platform {
 
@@ -40,6 +43,12 @@ uint32_t FileCreationMask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return uint32_t(mask);
+}
+
+bool RemoveTree(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove_all(PathFromUtf8(path), ec);
+  return !ec;
 }
 
 }  // namespace platform

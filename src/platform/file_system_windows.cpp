@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <filesystem>
+#include <system_error>
+
 #include "platform/file_system.h"
 #include "platform/paths.h"
 #include "platform/system_error.h"
@@ -51,5 +54,34 @@ void RemoveEmptyFolder(const char* path) noexcept {
 }
 
 uint32_t FileCreationMask() { return 0; }
+
+namespace {
+
+// Clears the read-only attribute of everything under `root` (links are not followed).
+void MakeWritable(const std::filesystem::path& root) {
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(root, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    const DWORD attributes = GetFileAttributesW(it->path().c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+      SetFileAttributesW(it->path().c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+  }
+  const DWORD attributes = GetFileAttributesW(root.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    SetFileAttributesW(root.c_str(), attributes & ~DWORD(FILE_ATTRIBUTE_READONLY));
+}
+
+}  // namespace
+
+bool RemoveTree(const std::string& path) {
+  const std::filesystem::path root = PathFromUtf8(path);
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+  if (!ec) return true;
+  MakeWritable(root);
+  ec.clear();
+  std::filesystem::remove_all(root, ec);
+  return !ec;
+}
 
 }  // namespace platform

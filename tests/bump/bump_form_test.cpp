@@ -17,6 +17,7 @@
 #include "bump_fixture.h"
 #include "gfx/jpeg/jpeg_loader.h"
 #include "gfx/pixel_convert.h"
+#include "platform/paths.h"
 #include "state/front_end_state.h"
 #include "state/nfo_state.h"
 #include "state/release_state.h"
@@ -84,7 +85,7 @@ TEST_F(BumpFormTest, CreationShows565MultiplyAndThePresetList) {
   EXPECT_EQ(FrameCount, 1);
   EXPECT_EQ(form().Label9.Caption(), "generate a lightmap: [500]");  // a preset leaves the label alone
   EXPECT_TRUE(SameBytes(form().Renderer.CleanImage, form().Renderer.ImageDib));
-  EXPECT_EQ(DestFolder.back(), '/');
+  EXPECT_EQ(DestFolder.back(), platform::kSeparator);
 }
 
 TEST(BumpFormStart, MissingJpegDecoderStopsCreationWithItsMessage) {

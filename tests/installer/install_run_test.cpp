@@ -77,9 +77,11 @@ TEST_F(InstallRunTest, HostileEntryNamesStayInsideTheDestination) {
   const std::string inner = scratch + "/a/b/dest";
   RunInstall(inner);
   EXPECT_FALSE(Shown().empty()) << "the refused entries are reported";
+  // Compared in the system's own separators: Windows lists '\\' where `inner` has '/'.
+  const std::string dest = fs::path(inner).make_preferred().string();
   for (const auto& entry : fs::recursive_directory_iterator(scratch)) {
-    const std::string path = entry.path().string();
-    const bool inside = path.rfind(inner, 0) == 0 || fs::path(inner).string().rfind(path, 0) == 0;
+    const std::string path = fs::path(entry.path()).make_preferred().string();
+    const bool inside = path.rfind(dest, 0) == 0 || dest.rfind(path, 0) == 0;
     EXPECT_TRUE(inside) << path << " was written outside the destination";
   }
   if (!wasThere) {

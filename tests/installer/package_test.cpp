@@ -33,7 +33,7 @@ TEST_F(PackageTest, CompleteConfigurationNeedsNoSearch) {
   EXPECT_EQ(DefFolder, "PkgFolder");
   EXPECT_EQ(Disks, 3);
   EXPECT_EQ(VolumesTotal, 3);
-  EXPECT_EQ(ModFile, WorkFile("tune.mod"));
+  EXPECT_EQ(fs::path(ModFile), fs::path(WorkFile("tune.mod"))) << "the same file, in either separator";
   EXPECT_FALSE(fs::exists(WorkFile("install.ini"))) << "the configuration is deleted once read";
   EXPECT_FALSE(fs::exists(ModFile)) << "the module is deleted once playing";
   EXPECT_TRUE(Shown().empty());

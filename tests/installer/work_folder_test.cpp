@@ -1,41 +1,53 @@
 // The private work folder: where it is made, who may enter it, and its removal.
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstdlib>
 #include <optional>
 
 #include "installer_fixture.h"
+#include "platform/process.h"
 
 namespace installer_test {
 namespace {
+
+// Where the system looks first for the temporary folder.
+#ifdef _WIN32
+constexpr const char* kTempVariable = "TMP";
+#else
+constexpr const char* kTempVariable = "TMPDIR";
+#endif
 
 class WorkFolderTest : public InstallerTest {
  protected:
   void SetUp() override {
     InstallerTest::SetUp();
-    const char* old = std::getenv("TMPDIR");
+    const char* old = std::getenv(kTempVariable);
     savedTmpdir = old != nullptr ? std::optional<std::string>(old) : std::nullopt;
   }
   void TearDown() override {
-    if (savedTmpdir) setenv("TMPDIR", savedTmpdir->c_str(), 1);
-    else unsetenv("TMPDIR");
+    if (savedTmpdir) platform::SetEnvironment(kTempVariable, *savedTmpdir);
+    else platform::UnsetEnvironment(kTempVariable);
     InstallerTest::TearDown();
   }
   std::optional<std::string> savedTmpdir;
 };
 
 TEST_F(WorkFolderTest, IsAFreshPrivateFolderInTheTemporaryFolder) {
-  setenv("TMPDIR", scratch.c_str(), 1);
+  platform::SetEnvironment(kTempVariable, scratch);
   CancelInstall = true;
   SetupLibraries();
   const std::string first = WorkDir;
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(fs::path(first).parent_path(), fs::path(scratch));
   EXPECT_NE(first.back(), '/');
+  EXPECT_TRUE(fs::is_directory(first));
+#ifndef _WIN32  // Windows keeps others out by the folder's access list, not its mode
   struct stat info {};
   ASSERT_EQ(stat(first.c_str(), &info), 0);
-  EXPECT_TRUE(S_ISDIR(info.st_mode));
   EXPECT_EQ(info.st_mode & 0777, 0700u);
+#endif
   EXPECT_FALSE(CancelInstall);
   EXPECT_TRUE(UnAceBound());
   EXPECT_TRUE(Shown().empty()) << "the engine binds and initialises without a box";
@@ -46,17 +58,20 @@ TEST_F(WorkFolderTest, IsAFreshPrivateFolderInTheTemporaryFolder) {
 }
 
 TEST_F(WorkFolderTest, TemporaryFolderFallsBackWhenTmpdirIsUnusable) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the system picks the temporary folder there";
+#endif
   for (const char* value : {"", "/nonexistent/vesk-tmp"}) {
-    setenv("TMPDIR", value, 1);
+    platform::SetEnvironment("TMPDIR", value);
     EXPECT_EQ(TempFolder(), "/tmp");
   }
-  unsetenv("TMPDIR");
+  platform::UnsetEnvironment("TMPDIR");
   EXPECT_EQ(TempFolder(), "/tmp");
   EXPECT_EQ(MakeWorkDir("/nonexistent/vesk-tmp"), "");
 }
 
 TEST_F(WorkFolderTest, CleanupRemovesTheFolderWithEverythingInIt) {
-  setenv("TMPDIR", scratch.c_str(), 1);
+  platform::SetEnvironment(kTempVariable, scratch);
   SetupLibraries();
   const std::string work = WorkDir;
   WriteFile(fs::path(work) / "left.bmp", "x");
@@ -69,7 +84,7 @@ TEST_F(WorkFolderTest, CleanupRemovesTheFolderWithEverythingInIt) {
 }
 
 TEST_F(WorkFolderTest, CleanupRemovesOnlyTheFolderItMade) {
-  setenv("TMPDIR", scratch.c_str(), 1);
+  platform::SetEnvironment(kTempVariable, scratch);
   SetupLibraries();
   const std::string work = WorkDir;
   WorkDir = release;

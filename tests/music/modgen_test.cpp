@@ -1,7 +1,11 @@
 // The module writer and the demo song, checked through an independent decoder.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
+#endif
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -226,18 +230,41 @@ TEST(MusicDemoSong, LoopsBackToTheFirstPhraseForEver) {
   EXPECT_GT(Rms(Render(*module, 1.0)), 0.05) << "silent after several passes";
 }
 
+// The tool as the system's shell names it: Windows' shell reads '/' as a switch.
+std::string ModgenCommand() {
+  std::string tool = VESK_MODGEN_TOOL;
+#ifdef _WIN32
+  std::replace(tool.begin(), tool.end(), '/', '\\');
+#endif
+  return "\"" + tool + "\"";
+}
+
+// std::system's result as the command's exit status.
+int ExitStatus(int Result) {
+#ifdef _WIN32
+  return Result;
+#else
+  return WIFEXITED(Result) ? WEXITSTATUS(Result) : -1;
+#endif
+}
+
+#ifdef _WIN32
+constexpr const char* kDropErrors = " 2>NUL";
+#else
+constexpr const char* kDropErrors = " 2>/dev/null";
+#endif
+
 TEST(MusicModgenTool, WritesTheDemoModuleOrSaysWhyNot) {
-  const std::string tool = VESK_MODGEN_TOOL;
+  const std::string tool = ModgenCommand();
   const std::string out = testing::TempDir() + "vesk-modgen-test.mod";
-  ASSERT_EQ(std::system((tool + " " + out).c_str()), 0);
+  ASSERT_EQ(ExitStatus(std::system((tool + " " + out).c_str())), 0);
   std::ifstream file(out, std::ios::binary);
   const std::vector<uint8_t> written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_EQ(written, BuildDemoModule());
   std::remove(out.c_str());
 
   const auto exitCode = [](const std::string& Command) {
-    const int status = std::system((Command + " 2>/dev/null").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ExitStatus(std::system((Command + kDropErrors).c_str()));
   };
   EXPECT_EQ(exitCode(tool), 2) << "usage";
   EXPECT_EQ(exitCode(tool + " /nonexistent-folder/demo.mod"), 1) << "unwritable output";

@@ -1,11 +1,14 @@
 #include "ui/gtk/gtk_ui.h"
 
+#include <glib-unix.h>
 #include <glib.h>
 #include <glibmm/exceptionhandler.h>
 #include <gtk/gtk.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -14,6 +17,9 @@
 #include "ui/form.h"
 #include "ui/gtk/gtk_dialogs.h"
 #include "ui/timer.h"
+
+// Last: Xlib's macros (None, Status, ...) clash with names above.
+#include <X11/Xlib.h>
 
 namespace ui::gtk {
 
@@ -162,10 +168,28 @@ gboolean GlibTimerScheduler::OnTimeout(gpointer data) {
 
 void PlainGdkEvent(GdkEvent* event, gpointer) { gtk_main_do_event(event); }
 
+std::function<void(int)> g_end_request;
+
+gboolean OnEndSignal(gpointer signal) {
+  if (g_end_request) ShowingErrors([&] { g_end_request(GPOINTER_TO_INT(signal)); });
+  return G_SOURCE_CONTINUE;
+}
+
+void (*g_display_lost_cleanup)() = nullptr;
+
+int OnXDisplayLost(Display*) {
+  if (g_display_lost_cleanup) g_display_lost_cleanup();
+  std::_Exit(1);
+}
+
 }  // namespace
 
 bool Initialize(int& argc, char**& argv) {
   if (g_app) return true;
+  // Every picture is drawn with cairo; without this GDK probes OpenGL at start to pick
+  // visuals, which on machines without a GPU driver loads a software rasteriser of
+  // some 45 MB for nothing. A value set by the user is kept.
+  setenv("GDK_GL", "disable", 0);
   if (!gtk_init_check(&argc, &argv)) return false;
   InitGtkmm();
   // Errors escaping gtkmm signal handlers (control widgets, dialogs).
@@ -195,5 +219,28 @@ void Shutdown() {
 }
 
 bool Initialized() { return g_app != nullptr; }
+
+std::optional<ScreenArea> PrimaryScreenArea() {
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = display ? gdk_display_get_primary_monitor(display) : nullptr;
+  if (!monitor && display) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return std::nullopt;
+  GdkRectangle area;
+  gdk_monitor_get_geometry(monitor, &area);
+  return ScreenArea{area.x, area.y, area.width, area.height};
+}
+
+void OnEndRequest(std::function<void(int Signal)> Handler) {
+  g_end_request = std::move(Handler);
+  static bool watching = false;
+  if (watching || !g_end_request) return;
+  watching = true;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) g_unix_signal_add(signal, &OnEndSignal, GINT_TO_POINTER(signal));
+}
+
+void OnDisplayLost(void (*Cleanup)()) {
+  g_display_lost_cleanup = Cleanup;
+  XSetIOErrorHandler(&OnXDisplayLost);
+}
 
 }  // namespace ui::gtk

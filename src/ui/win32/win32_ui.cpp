@@ -7,6 +7,9 @@
 #include <objbase.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -150,6 +153,56 @@ void CALLBACK Win32TimerScheduler::OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
   NoteEvent();
 }
 
+// ---- requests to end --------------------------------------------------------------
+
+// A hidden top-level window receives them: the session's end is broadcast to top-level
+// windows only, and a message posted to a window reaches it from any message loop,
+// modal ones included (a thread message would be lost there).
+constexpr wchar_t kEndRequestClass[] = L"VeskEndRequests";
+constexpr UINT kEndRequestMessage = WM_APP + 0x51;
+// The C runtime's number for Ctrl+Break; <csignal> has it only with some runtimes.
+constexpr int kSignalBreak = 21;
+
+std::function<void(int)> g_end_request;
+std::atomic<HWND> g_end_window{nullptr};
+
+LRESULT CALLBACK EndRequestProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case kEndRequestMessage:
+      if (g_end_request) ShowingErrors([&] { g_end_request(static_cast<int>(wparam)); });
+      NoteEvent();
+      return 0;
+    case WM_QUERYENDSESSION: return TRUE;
+    case WM_ENDSESSION:
+      if (wparam == FALSE) return 0;
+      if (g_end_request) ShowingErrors([&] { g_end_request(SIGTERM); });
+      std::exit(128 + SIGTERM);
+    default: return DefWindowProcW(hwnd, message, wparam, lparam);
+  }
+}
+
+// Runs on a thread of the console's; the UI thread does the work.
+BOOL WINAPI OnConsoleEndEvent(DWORD event) {
+  const HWND window = g_end_window.load();
+  if (!window) return FALSE;
+  const int signal = event == CTRL_C_EVENT ? SIGINT : event == CTRL_BREAK_EVENT ? kSignalBreak : SIGTERM;
+  PostMessageW(window, kEndRequestMessage, static_cast<WPARAM>(signal), 0);
+  // The console's close, the logoff and the shutdown end the process when this returns:
+  // wait instead, while the UI thread winds down and ends the process itself.
+  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) Sleep(INFINITE);
+  return TRUE;
+}
+
+HWND MakeEndRequestWindow() {
+  WNDCLASSW c{};
+  c.lpfnWndProc = &EndRequestProc;
+  c.hInstance = Instance();
+  c.lpszClassName = kEndRequestClass;
+  if (!RegisterClassW(&c) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
+  return CreateWindowExW(WS_EX_TOOLWINDOW, kEndRequestClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                         Instance(), nullptr);
+}
+
 }  // namespace
 
 void RunNestedLoop(const std::function<bool()>& stop) {
@@ -186,6 +239,11 @@ bool Initialize(int&, char**&) {
 
 void Shutdown() {
   if (!g_app) return;
+  if (const HWND window = g_end_window.exchange(nullptr)) {
+    SetConsoleCtrlHandler(&OnConsoleEndEvent, FALSE);
+    DestroyWindow(window);
+  }
+  g_end_request = nullptr;
   Application.SetBackend(nullptr);
   SetTimerScheduler(nullptr);
   SetDialogBackend(nullptr);
@@ -197,5 +255,25 @@ void Shutdown() {
 }
 
 bool Initialized() { return g_app != nullptr; }
+
+std::optional<ScreenArea> PrimaryScreenArea() {
+  MONITORINFO info{};
+  info.cbSize = sizeof(info);
+  const HMONITOR monitor = MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+  if (!monitor || !GetMonitorInfoW(monitor, &info)) return std::nullopt;
+  const RECT& r = info.rcWork;
+  return ScreenArea{r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+void OnEndRequest(std::function<void(int Signal)> Handler) {
+  g_end_request = std::move(Handler);
+  if (g_end_window.load() || !g_end_request) return;
+  const HWND window = MakeEndRequestWindow();
+  if (!window) return;
+  g_end_window.store(window);
+  SetConsoleCtrlHandler(&OnConsoleEndEvent, TRUE);
+}
+
+void OnDisplayLost(void (*)()) {}
 
 }  // namespace ui::win32

@@ -6,6 +6,11 @@
 // header is needed to call this.
 #pragma once
 
+#include <functional>
+#include <optional>
+
+#include "ui/screen_area.h"
+
 namespace ui::win32 {
 
 // Registers the window classes, starts COM for the shell dialogs and installs the
@@ -15,5 +20,19 @@ bool Initialize(int& argc, char**& argv);
 // Puts the headless backends back.
 void Shutdown();
 bool Initialized();
+
+// The primary monitor's work area (what the taskbar leaves free).
+std::optional<ScreenArea> PrimaryScreenArea();
+
+// Requests to end the program from outside: the console's Ctrl+C (SIGINT), Ctrl+Break
+// (21) and close (SIGTERM), and the end of the user's session (SIGTERM). Handler runs
+// on the UI thread from whatever message loop runs, with the signal's number. The
+// session's end leaves no time to unwind: after Handler the process exits through
+// std::exit (atexit work runs) with status 128 + SIGTERM. Call after Initialize.
+void OnEndRequest(std::function<void(int Signal)> Handler);
+
+// Windows has no display to lose; this keeps the program's start the same on both
+// systems and does nothing.
+void OnDisplayLost(void (*Cleanup)());
 
 }  // namespace ui::win32
