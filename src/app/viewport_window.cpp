@@ -85,7 +85,8 @@ void TProgramWindows::RunNfoViewer(const std::string& ProgramFolder) {
   view.buton4.SetBounds(610, 5, 35, 34);
   window.AttachControls();
   view.Present = window.Presenter();
-  if (const auto area = ui::native::PrimaryScreenArea()) view.CentreOn(area->Left, area->Top, area->Width, area->Height);
+  if (const auto area = ui::native::PrimaryScreenArea())
+    view.CentreOn(area->Left, area->Top, area->Width, area->Height);
   // VESK_TRACE=1: how long the viewer takes to show its first frame, and how many it
   // shows while open (measurements only).
   const char* trace = std::getenv("VESK_TRACE");

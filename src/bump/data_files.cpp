@@ -32,7 +32,6 @@ std::string FindInFolder(const std::string& Folder, const std::string& Name) {
 
 std::string ResolveDataFile(const std::string& FileName) {
   // A full path (a file the user chose, C:\... on Windows) is used as it is.
-  if (!FileName.empty() && (FileName.front() == '/' || platform::PathFromUtf8(FileName).is_absolute()))
-    return FileName;
+  if (!FileName.empty() && (FileName.front() == '/' || platform::PathFromUtf8(FileName).is_absolute())) return FileName;
   return FindInFolder(AppDir, FileName);
 }

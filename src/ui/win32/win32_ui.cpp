@@ -199,8 +199,8 @@ HWND MakeEndRequestWindow() {
   c.hInstance = Instance();
   c.lpszClassName = kEndRequestClass;
   if (!RegisterClassW(&c) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return nullptr;
-  return CreateWindowExW(WS_EX_TOOLWINDOW, kEndRequestClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                         Instance(), nullptr);
+  return CreateWindowExW(WS_EX_TOOLWINDOW, kEndRequestClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, Instance(),
+                         nullptr);
 }
 
 }  // namespace
