@@ -62,6 +62,10 @@ auto ArchiveReader::Retrying(Step step) -> decltype(step()) {
       if (kind != ErrorKind::CannotOpen && kind != ErrorKind::NotAnArchive && kind != ErrorKind::BrokenArchive &&
           kind != ErrorKind::ReadError)
         throw;
+      // The volume in question is let go while the user is asked: a retry opens it
+      // afresh anyway, and a file that is still held open cannot be replaced on
+      // every system.
+      if (!failureReported_ && attemptIndex_ == volumeIndex_) volume_.reset();
       if (failureReported_ || !events_->ArchiveError(kind, source_->Name(attemptIndex_), e.what())) {
         failureReported_ = true;
         throw;

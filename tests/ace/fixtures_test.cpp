@@ -13,17 +13,6 @@ namespace fs = std::filesystem;
 using test::FixtureDir;
 using test::TempDir;
 
-std::map<std::string, std::string> ExpectedFiles(const fs::path& list) {
-  std::map<std::string, std::string> files;
-  std::ifstream in(list);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.size() < 35) continue;
-    files[line.substr(34)] = line.substr(0, 32);
-  }
-  return files;
-}
-
 std::set<std::string> ExpectedFolders(const fs::path& list) {
   std::set<std::string> dirs;
   std::ifstream in(list);
@@ -64,7 +53,7 @@ TEST_P(GoodFixture, YieldsExactlyTheListedFilesAndFolders) {
   RecordingCallbacks cb;
   const ExtractSummary s = Extract(archive.string(), options, cb);
   EXPECT_TRUE(s.ok()) << s.fatalMessage << (cb.errors.empty() ? "" : cb.errors.front());
-  EXPECT_EQ(test::FilesWithMd5(out.path()), ExpectedFiles(archive.string() + ".md5"));
+  EXPECT_EQ(test::FilesWithMd5(out.path()), test::Md5List(archive.string() + ".md5"));
   const fs::path dirs = archive.string() + ".dirs";
   if (fs::exists(dirs)) {
     EXPECT_EQ(test::Folders(out.path()), ExpectedFolders(dirs));
@@ -98,7 +87,7 @@ TEST(AceArchiveLayout, SelfExtractorStubWithAFakeSignatureIsSkipped) {
   ExtractOptions options;
   options.destination = (dir.path() / "out").string();
   EXPECT_TRUE(Extract((dir.path() / "setup.exe").string(), options, none).ok());
-  EXPECT_EQ(test::FilesWithMd5(dir.path() / "out"), ExpectedFiles(FixtureDir() / "v1/onefile.ace.md5"));
+  EXPECT_EQ(test::FilesWithMd5(dir.path() / "out"), test::Md5List(FixtureDir() / "v1/onefile.ace.md5"));
 }
 
 TEST(AceArchiveLayout, WideHeadersAndRecoveryRecords) {

@@ -170,6 +170,14 @@ std::map<std::string, std::string> FilesWithMd5(const fs::path& root) {
   return files;
 }
 
+std::map<std::string, std::string> Md5List(const fs::path& list) {
+  std::map<std::string, std::string> files;
+  std::ifstream in(list);
+  for (std::string line; std::getline(in, line);)
+    if (line.size() >= 35) files[line.substr(34)] = line.substr(0, 32);
+  return files;
+}
+
 std::set<std::string> Folders(const fs::path& root) {
   std::set<std::string> dirs;
   for (const auto& e : fs::recursive_directory_iterator(root))

@@ -34,6 +34,8 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& da
 // Every regular file under `root` (relative path -> md5) and every folder.
 std::map<std::string, std::string> FilesWithMd5(const std::filesystem::path& root);
 std::set<std::string> Folders(const std::filesystem::path& root);
+// An md5sum list ("<md5>  <path>" a line) as relative path -> md5.
+std::map<std::string, std::string> Md5List(const std::filesystem::path& list);
 
 // Builds archives of stored (optionally encrypted) members for crafted cases.
 struct CraftedMember {

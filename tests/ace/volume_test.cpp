@@ -18,14 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-std::map<std::string, std::string> ExpectedFiles(const fs::path& list) {
-  std::map<std::string, std::string> files;
-  std::ifstream in(list);
-  for (std::string line; std::getline(in, line);)
-    if (line.size() >= 35) files[line.substr(34)] = line.substr(0, 32);
-  return files;
-}
-
 struct Events : ExtractCallbacks {
   std::vector<std::pair<ErrorKind, std::string>> archiveErrors;
   std::vector<ErrorKind> fileErrors;
@@ -52,7 +44,7 @@ void CopySet(const fs::path& to, const std::vector<std::pair<const char*, const 
 }
 
 TEST(AceVolumes, AnyVolumeOfASetOpensTheWholeSet) {
-  const auto expected = ExpectedFiles(test::FixtureDir() / "v1/multivolume.ace.md5");
+  const auto expected = test::Md5List(test::FixtureDir() / "v1/multivolume.ace.md5");
   struct Case {
     std::vector<std::pair<const char*, const char*>> files;
     const char* open;
@@ -187,7 +179,7 @@ TEST(AceVolumes, RetryAfterADamagedVolumeStartReadsTheRepairedVolume) {
   const ExtractSummary s = Extract((dir.path() / "set.ace").string(), options, cb);
   EXPECT_TRUE(s.ok()) << s.fatalMessage;
   ASSERT_EQ(cb.archiveErrors.size(), 1u);
-  EXPECT_EQ(test::FilesWithMd5(dir.path() / "out"), ExpectedFiles(test::FixtureDir() / "v1/multivolume.ace.md5"));
+  EXPECT_EQ(test::FilesWithMd5(dir.path() / "out"), test::Md5List(test::FixtureDir() / "v1/multivolume.ace.md5"));
 }
 
 TEST(AceVolumes, AnArchiveThatTurnsUpLateInAnotherCaseIsFound) {
@@ -244,7 +236,7 @@ TEST(AceVolumes, MemoryVolumesReadLikeFiles) {
   options.testOnly = true;
   const ExtractSummary s = Extract(set, options, cb);
   EXPECT_TRUE(s.ok()) << s.fatalMessage;
-  EXPECT_EQ(s.filesOk, ExpectedFiles(test::FixtureDir() / "v1/multivolume.ace.md5").size());
+  EXPECT_EQ(s.filesOk, test::Md5List(test::FixtureDir() / "v1/multivolume.ace.md5").size());
 
   MemoryVolumes cut({parts[0], parts[1]});
   const ExtractSummary c = Extract(cut, options, cb);

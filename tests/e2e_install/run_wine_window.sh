@@ -4,7 +4,10 @@
 #  - the main window comes up with its shape cut (the pixels cut away show the white
 #    root window) and the scene lit;
 #  - the light follows the pointer;
-#  - the exit button ends the program with status 0 and its work folder is gone;
+#  - INSTALL and OK install the release into the user's profile folder bit-exact, and
+#    Return answers "Install complete";
+#  - the exit button (twice after an installation) ends the program with status 0 and
+#    its work folder is gone;
 #  - --unattended installs the release bit-exact and leaves no work folder.
 # Prints the start-up time to the first frame (MEASURE line). Screenshots stay in the
 # artefacts folder. Exit 77 (skipped) when Wine or the X tools are missing.
@@ -36,21 +39,18 @@ rm -f "$artifacts"/*.png
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 export WINEPREFIX=${WINEPREFIX:-$artifacts/wine}
 mkdir -p "$(dirname "$WINEPREFIX")"
-# The Wine server and its services outlive the programs that start them and keep their
-# standard streams: started here, detached and writing to a file, no pipe of this
-# script (or of CTest) stays open behind them.
-setsid wineserver -p 120 </dev/null >/dev/null 2>&1
-env -u DISPLAY setsid wine wineboot </dev/null >"$artifacts/wineboot.log" 2>&1
 
 work=$(mktemp -d)
 xvfb_pid=
 prog_pid=
-# The program ends first, while its display is still there.
+# The program ends first, then Wine (its desktop belongs to this display), while the
+# display is still there.
 cleanup() {
   if [[ -n $prog_pid ]]; then
     kill "$prog_pid" 2>/dev/null
     for _ in $(seq 100); do kill -0 "$prog_pid" 2>/dev/null || break; sleep 0.05; done
   fi
+  wineserver -k 2>/dev/null
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -63,6 +63,14 @@ fail() {
 }
 # A white root window, so that cut-away parts of the shape are easy to tell.
 start_xvfb "$work" -wr || fail "Xvfb did not start"
+# Wine is booted on this display: its desktop process stays with the display it was
+# started on, and one started without any puts every later window on no screen at all.
+# The server and its services outlive the programs that start them and keep their
+# standard streams: started detached and writing to a file, no pipe of this script (or
+# of CTest) stays open behind them.
+wineserver -k 2>/dev/null
+setsid wineserver -p 120 </dev/null >/dev/null 2>&1
+setsid wine wineboot </dev/null >"$artifacts/wineboot.log" 2>&1
 
 # The release tools are Windows programs: each gets a wrapper under the name
 # make_release.sh looks for, which hands Unix paths over as Windows paths and gives
@@ -155,7 +163,43 @@ right_off=$(box_level "$artifacts/wine_2_pointer_left.png" 330 160)
 echo "light: left box $left_on with the pointer, $left_off without; right box $right_on with, $right_off without"
 ((left_on > left_off + 20 && right_on > right_off + 20)) || fail "the light does not follow the pointer"
 
-# The exit button: a clean end, the work folder gone.
+# INSTALL, then OK on the destination screen: the release goes into the user's profile
+# folder, "Install complete" comes up and Return answers it.
+folder=$("$work/tools/tools/demo_release/vesk-demo-files" --info | sed -n 's/^folder=//p')
+profile=$(winepath -u "$(wine cmd.exe /c 'echo %USERPROFILE%' 2>/dev/null | sed 's/\r$//')" 2>/dev/null)
+[[ -n $folder && -n $profile && -d $profile ]] || fail "no profile folder ($profile) or release folder ($folder)"
+rm -rf "${profile:?}/$folder"  # a run before this one left its installation in the prefix
+xdotool mousemove $((wx + 50)) $((wy + 368)) click 1
+sleep 1
+import -window root "$artifacts/wine_4_destination.png"
+[[ -e $profile/$folder ]] && fail "files were written before OK"
+xdotool mousemove $((wx + 135)) $((wy + 228)) click 1
+box=
+for _ in $(seq 600); do
+  box=$(xdotool search --onlyvisible --name '^Vesk Installer$' 2>/dev/null | grep -vx "$wid" | head -n1)
+  [[ -n $box ]] && break
+  kill -0 "$prog_pid" 2>/dev/null || fail "the program ended during the installation"
+  sleep 0.1
+done
+[[ -n $box ]] || fail "\"Install complete\" did not appear within a minute of OK"
+sleep 0.5
+import -window root "$artifacts/wine_5_complete.png"
+xdotool windowfocus --sync "$box" key Return
+for _ in $(seq 100); do
+  xdotool search --onlyvisible --name '^Vesk Installer$' 2>/dev/null | grep -qvx "$wid" || break
+  sleep 0.05
+done
+xdotool search --onlyvisible --name '^Vesk Installer$' 2>/dev/null | grep -qvx "$wid" &&
+  fail "Return did not close the \"Install complete\" box"
+diff -r "$work/demo-source/expected/$folder" "$profile/$folder" >"$work/diff.txt" 2>&1 ||
+  { cat "$work/diff.txt"; fail "the installed files differ from the release's"; }
+echo "ok: INSTALL and OK installed bit-exact, $(find "$profile/$folder" | wc -l) files and folders"
+
+# The exit button: after an installation its first press only asks for a cancel, the
+# second closes; a clean end, the work folder gone.
+xdotool mousemove $((wx + 400)) $((wy + 368)) click 1
+sleep 0.5
+kill -0 "$prog_pid" 2>/dev/null || fail "the first press on exit after an installation closed the program"
 xdotool mousemove $((wx + 400)) $((wy + 368)) click 1
 for _ in $(seq 200); do
   kill -0 "$prog_pid" 2>/dev/null || break
@@ -169,7 +213,6 @@ prog_pid=
 [[ -e $work_folder ]] && fail "the work folder $work_folder is still there"
 
 # The unattended mode over the same release: the files bit-exact, no work folder left.
-folder=$("$work/tools/tools/demo_release/vesk-demo-files" --info | sed -n 's/^folder=//p')
 mkdir -p "$work/dest"
 dest=$(winepath -w "$work/dest" 2>/dev/null)
 # Runs killed before (a failed test ends the program from outside) may have left theirs.
@@ -185,4 +228,4 @@ left=$(comm -13 <(echo "$before") <(find "$temp_root" -maxdepth 1 -name 'vinst-*
 [[ -z $left ]] || fail "--unattended: a work folder was left: $left"
 echo "ok: --unattended installed bit-exact, $(find "$work/dest/$folder" | wc -l) files and folders"
 echo "MEASURE wine-first-frame-ms $first_ms"
-echo "PASS: the shaped window, its light, a clean exit and --unattended under Wine"
+echo "PASS: the shaped window, its light, an installation through the window, a clean exit and --unattended under Wine"

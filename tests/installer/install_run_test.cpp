@@ -1,6 +1,5 @@
 // Whole install runs over releases made with the archive writer.
-#include <cstdlib>
-
+#include "../ace/test_support.h"
 #include "installer/release_files.h"
 #include "release_fixture.h"
 #include "state/package_password.h"
@@ -62,9 +61,8 @@ TEST_F(InstallRunTest, InstallsGenuineThreeVolumeArchive) {
   EXPECT_EQ(VolumeCount, firstVolume + 2);
   EXPECT_EQ(VolumesDone, 3);
   EXPECT_EQ(Shown(), std::vector<std::string>{"Install complete"});
-  const std::string check =
-      "cd '" + dest + "' && md5sum --quiet -c '" + TestArchivePath("v1/multivolume.ace.md5") + "'";
-  EXPECT_EQ(std::system(check.c_str()), 0) << "every file has its recorded checksum";
+  EXPECT_EQ(vesk::ace::test::FilesWithMd5(dest), vesk::ace::test::Md5List(TestArchivePath("v1/multivolume.ace.md5")))
+      << "every file has its recorded checksum";
 }
 
 TEST_F(InstallRunTest, HostileEntryNamesStayInsideTheDestination) {
