@@ -163,6 +163,9 @@ int RunUnattendedInstall(const UnattendedOptions& Options, const char* argv0) {
 int main(int argc, char** argv) {
   // UTF-8 on every system: Windows hands argv over in the local code page.
   const CommandLine line = ParseCommandLine(platform::Utf8Arguments(argc, argv));
+  // A windowed program on Windows: what it has to say without a window goes to the
+  // console it was started from.
+  if (!line.Error.empty() || line.Help || line.Unattended) platform::UseStarterConsole();
   if (!line.Error.empty()) {
     std::fprintf(stderr, "Install: %s\n%s", line.Error.c_str(), kUsage);
     return kUnattendedRefused;

@@ -32,6 +32,12 @@ class EchoOff {
 // to be told; elsewhere the terminal already expects it.
 void UseUtf8Console();
 
+// A windowed program (Windows builds one without a console of its own) that has text
+// to show: standard output and error that its starter left unset go to the console it
+// was started from, when there is one. Streams redirected to a file or a pipe stay as
+// they are. Elsewhere the streams are always there and this does nothing.
+void UseStarterConsole();
+
 // When the process is told to end (POSIX: SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE;
 // Windows: the console's Ctrl+C, Ctrl+Break and close events), runs `cleanup`, gives a
 // terminal its echo back, and ends with status 128 + the signal's number (Ctrl+C is

@@ -72,6 +72,8 @@ EchoOff::~EchoOff() {
 
 void UseUtf8Console() {}
 
+void UseStarterConsole() {}
+
 void EndCleanlyOnTermination(void (*cleanup)() noexcept) {
   gCleanup.store(cleanup);
   struct sigaction action {};

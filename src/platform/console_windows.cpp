@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdio>
 #include <mutex>
 
 #include "platform/console.h"
@@ -88,6 +89,19 @@ EchoOff::~EchoOff() {
 void UseUtf8Console() {
   SetConsoleOutputCP(CP_UTF8);
   SetConsoleCP(CP_UTF8);
+}
+
+void UseStarterConsole() {
+  const auto isSet = [](DWORD which) {
+    const HANDLE h = GetStdHandle(which);
+    return h != nullptr && h != INVALID_HANDLE_VALUE && GetFileType(h) != FILE_TYPE_UNKNOWN;
+  };
+  const bool outputSet = isSet(STD_OUTPUT_HANDLE);
+  const bool errorSet = isSet(STD_ERROR_HANDLE);
+  if ((outputSet && errorSet) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (!outputSet) std::freopen("CONOUT$", "w", stdout);
+  if (!errorSet) std::freopen("CONOUT$", "w", stderr);
+  UseUtf8Console();
 }
 
 void EndCleanlyOnTermination(void (*cleanup)() noexcept) {
