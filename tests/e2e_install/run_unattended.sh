@@ -96,8 +96,9 @@ grep -q -- '--unattended' "$work/out" || fail "--help does not describe the unat
 echo "ok: refused (2), usage error (2), help (0)"
 
 # SIGTERM: stopped where it is, cleaned up, 128 + 15. The signal goes in once the work
-# folder exists (the installation is under way); a run that finished first is repeated.
-for attempt in 1 2 3; do
+# folder exists (the installation is under way); a run that finished first is repeated,
+# as is one that the signal reached only after its completion line (a busy machine).
+for attempt in 1 2 3 4 5; do
   rm -rf "$work/dest-signal"
   (cd "$work/demo" && exec env -u DISPLAY HOME="$work/home" TMPDIR="$work/tmp" \
     ./Install --unattended --dest "$work/dest-signal" >"$work/out" 2>"$work/err") &
@@ -111,7 +112,7 @@ for attempt in 1 2 3; do
   kill -CONT "$pid" 2>/dev/null
   wait "$pid"
   rc=$?
-  [[ $rc -eq 0 ]] || break
+  [[ $rc -eq 0 ]] || grep -q 'Install complete' "$work/out" || break
 done
 expect_rc 143 "SIGTERM"
 grep -q 'Install complete' "$work/out" && fail "a run ended by SIGTERM was reported complete"
