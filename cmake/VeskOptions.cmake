@@ -54,8 +54,14 @@ function(vesk_add_test name)
     VESK_REQUIRE_TESTDATA=${vesk_require_testdata})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/lib)
   if(CMAKE_CROSSCOMPILING)
-    # Listing the tests through the emulator (Wine) waits for ctest, not for the build.
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST PROPERTIES ${T_PROPERTIES})
+    # Under the emulator (Wine) every process start costs a good part of a second of
+    # processor time: a test program is one test, all its cases run in one process
+    # (its output names the case that failed).
+    # A program that Wine lost on the way (its server ended) can end with status 0
+    # having run nothing: a pass is GoogleTest's own closing line.
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "\\[  PASSED  \\]"
+                                            FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]" ${T_PROPERTIES})
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
   endif()

@@ -37,7 +37,9 @@ done
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-export WINEPREFIX=${WINEPREFIX:-$artifacts/wine}
+# A prefix of its own, never the one the other tests share: its desktop belongs to this
+# test's display, and the clean-up ends its server.
+export WINEPREFIX=$artifacts/wine
 mkdir -p "$(dirname "$WINEPREFIX")"
 
 work=$(mktemp -d)
