@@ -1,7 +1,8 @@
 // Feeds size-capped streams to the decoder, once on the fast paths and once
 // on the plain ones: both must give the same bytes, or both fail. Built once
-// per mode family: FUZZ_MODE -1 = method 1 (LZ77 v1), otherwise the block mode
-// entered (SOUND: 3..6 chosen by the first byte).
+// per mode family: FUZZ_MODE -1 = method 1 (LZ77 v1), 0 = method 2 from its
+// first bit (blocked LZ77, and whatever modes the stream itself switches to),
+// otherwise the block mode entered (SOUND: 3..6 chosen by the first byte).
 
 #include "ace/decoder.h"
 #include "ace/error.h"
@@ -24,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint8_t method = 2;
 #if FUZZ_MODE < 0
   method = 1;
+  stream.assign(data, data + size);
+#elif FUZZ_MODE == 0
   stream.assign(data, data + size);
 #elif FUZZ_MODE == 3
   if (size < 1) return 0;
