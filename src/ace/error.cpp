@@ -22,6 +22,7 @@ const char* ErrorKindText(ErrorKind kind) {
     case ErrorKind::UnsafeName: return "unsafe name refused";
     case ErrorKind::NoSpace: return "not enough space";
     case ErrorKind::OutOfMemory: return "not enough memory";
+    case ErrorKind::InvalidRequest: return "request not possible";
     case ErrorKind::Cancelled: return "cancelled";
   }
   return "unknown error";

@@ -14,6 +14,12 @@
 //   (ListArchive throws only when not even the first volume could be read).
 // - Each failure reaches the callbacks once: a failure offered for a retry
 //   and declined is not reported again when the run ends.
+// - The writer (ace/writer/archive_writer.h) is driven call by call and does
+//   not throw: after a failure every call returns false, and the writer
+//   keeps the first failure's kind and message in the same form. Its kinds:
+//   InvalidRequest (an option out of range, a call out of order, a volume
+//   too small for its headers), UnsafeName (an entry name it will not store),
+//   OpenForWriting, WriteError, NoSpace and OutOfMemory.
 
 #include <stdexcept>
 #include <string>
@@ -39,6 +45,7 @@ enum class ErrorKind {
   UnsafeName,  // entry name would leave the destination folder
   NoSpace,
   OutOfMemory,
+  InvalidRequest,  // the caller asked the writer for something it cannot do
   Cancelled,
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "ace/extract.h"
 #include "round_trip_support.h"
@@ -254,6 +255,56 @@ TEST(WriterRoundTrip, RefusedNamesLeaveNoArchiveBehind) {
     EXPECT_NE(writer.Error().find(".."), std::string::npos);
   }
   EXPECT_FALSE(fs::exists(archive));
+}
+
+// The writer reports its first failure with the engine's error kinds; later
+// calls fail because of it and do not replace it.
+TEST(WriterFailures, KeepTheFirstFailuresKind) {
+  const test::ScratchDir dir;
+  struct Case {
+    const char* label;
+    std::function<void(ArchiveWriter&)> calls;
+    ErrorKind expected;
+  };
+  const auto create = [&](ArchiveWriter& w) { ASSERT_TRUE(w.Create(dir / "k.ace", WriterOptions{})) << w.Error(); };
+  const Case cases[] = {
+      {"nothing failed",
+       [&](ArchiveWriter& w) {
+         create(w);
+         EXPECT_TRUE(w.BeginFile("a.txt", 0) && w.Write("x", 1) && w.EndFile());
+       },
+       ErrorKind::Ok},
+      {"quality out of range",
+       [&](ArchiveWriter& w) {
+         WriterOptions options;
+         options.quality = 9;
+         EXPECT_FALSE(w.Create(dir / "q.ace", options));
+       },
+       ErrorKind::InvalidRequest},
+      {"folder missing",
+       [&](ArchiveWriter& w) { EXPECT_FALSE(w.Create(dir / "no such folder/a.ace", WriterOptions{})); },
+       ErrorKind::OpenForWriting},
+      {"escaping name, then more calls",
+       [&](ArchiveWriter& w) {
+         create(w);
+         EXPECT_FALSE(w.BeginFile("../evil.txt", 0));
+         EXPECT_FALSE(w.EndFile());
+         EXPECT_FALSE(w.Close());
+       },
+       ErrorKind::UnsafeName},
+      {"data outside a file",
+       [&](ArchiveWriter& w) {
+         create(w);
+         EXPECT_FALSE(w.Write("x", 1));
+       },
+       ErrorKind::InvalidRequest},
+  };
+  for (const Case& c : cases) {
+    ArchiveWriter writer;
+    c.calls(writer);
+    EXPECT_EQ(writer.FailureKind(), c.expected) << c.label << ": " << writer.Error();
+    EXPECT_EQ(writer.Error().empty(), c.expected == ErrorKind::Ok) << c.label;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <future>
 #include <limits>
+#include <new>
 
 #include "ace/cipher.h"
 #include "ace/crc.h"
@@ -245,6 +246,7 @@ class ArchiveWriter::Impl {
   bool Commit();
 
   std::string error_;
+  ErrorKind errorKind_ = ErrorKind::Ok;
   std::vector<std::string> volumes_;
   uint64_t bytesIn_ = 0;
 
@@ -281,9 +283,20 @@ class ArchiveWriter::Impl {
     std::future<PackedFile> packed;
   };
 
-  bool Fail(std::string message) {
-    if (error_.empty()) error_ = std::move(message);
+  // The first failure is the one reported: later calls fail because of it.
+  bool Fail(ErrorKind kind, std::string message) {
+    if (error_.empty()) {
+      error_ = std::move(message);
+      errorKind_ = kind;
+    }
     return false;
+  }
+  // A failed call of the caller's: a value out of range or a call out of order.
+  bool Refuse(std::string message) { return Fail(ErrorKind::InvalidRequest, std::move(message)); }
+  // A failed write of `path` that set errno: a full disk is told apart.
+  bool FailWriting(const std::string& path) {
+    const ErrorKind kind = errno == ENOSPC ? ErrorKind::NoSpace : ErrorKind::WriteError;
+    return Fail(kind, "cannot write " + path + ": " + SystemError());
   }
   bool Ok() const { return error_.empty(); }
 
@@ -363,20 +376,20 @@ class ArchiveWriter::Impl {
 
 bool ArchiveWriter::Impl::Create(const std::string& path, const WriterOptions& options) {
   options_ = options;
-  if (options_.quality < kQualityStore || options_.quality > kQualityBest) return Fail("quality must be 0..5");
+  if (options_.quality < kQualityStore || options_.quality > kQualityBest) return Refuse("quality must be 0..5");
   if (options_.volumeSize != 0) {
-    if (options_.volumeSize < kMinVolumeSize) return Fail("volume size must be at least 1024 bytes");
+    if (options_.volumeSize < kMinVolumeSize) return Refuse("volume size must be at least 1024 bytes");
     limit_ = options_.volumeSize;
     mainFlags_ |= kMainFlagMultiVolume;
   }
   if (options_.solid) mainFlags_ |= kMainFlagSolid;
   if (!options_.password.empty()) {
-    if (options_.password.size() > kMaxPasswordBytes) return Fail("password longer than 50 bytes");
+    if (options_.password.size() > kMaxPasswordBytes) return Refuse("password longer than 50 bytes");
     key_ = DeriveKey(options_.password);
   }
   if (!options_.comment.empty()) {
     std::string why;
-    if (!EncodeComment(options_.comment, comment_, &why)) return Fail("comment: " + why);
+    if (!EncodeComment(options_.comment, comment_, &why)) return Refuse("comment: " + why);
     // Some readers only look for the comment when the advert flag is set;
     // an empty advert keeps every reader happy.
     mainFlags_ |= kFlagComment | kMainFlagAdvert;
@@ -390,7 +403,7 @@ bool ArchiveWriter::Impl::Create(const std::string& path, const WriterOptions& o
   Lz77Settings settings = Lz77SettingsForQuality(std::max(options_.quality, 1));
   if (options_.dictionaryBits != 0) {
     if (options_.dictionaryBits < static_cast<int>(kMinDictionaryBits) || options_.dictionaryBits > 22) {
-      return Fail("dictionary must be 1 KiB to 4 MiB");
+      return Refuse("dictionary must be 1 KiB to 4 MiB");
     }
     settings.dictBits = options_.dictionaryBits;
   }
@@ -410,29 +423,29 @@ bool ArchiveWriter::Impl::Create(const std::string& path, const WriterOptions& o
 }
 bool ArchiveWriter::Impl::OpenVolume() {
   const size_t index = volumes_.size() - 1;
-  if (index >= kMaxVolumes) return Fail("more than 256 volumes needed; choose a larger volume size");
+  if (index >= kMaxVolumes) return Refuse("more than 256 volumes needed; choose a larger volume size");
   if (file_) {
     if (std::fclose(file_) != 0) {
       file_ = nullptr;
-      return Fail("cannot write " + volumes_[index - 1]);
+      return FailWriting(volumes_[index - 1]);
     }
   }
   std::string why;
   file_ = index == 0 ? CreateRegisteredTempFile(volumes_[0], 5, why) : CreateRegisteredFile(volumes_[index], why);
-  if (!file_) return Fail("cannot create " + volumes_[index] + ": " + why);
+  if (!file_) return Fail(ErrorKind::OpenForWriting, "cannot create " + volumes_[index] + ": " + why);
   volumePos_ = 0;
   tailPiece_.reset();
   const std::vector<uint8_t> header = SerializeMainHeader(
       index == 0 ? mainFlags_ : static_cast<uint16_t>(mainFlags_ & ~(kFlagComment | kMainFlagAdvert)),
       static_cast<uint8_t>(index), identity_, comment_);
   mainHeaderSize_ = header.size();
-  if (volumePos_ + header.size() > limit_) return Fail("volume size too small for the archive header");
+  if (volumePos_ + header.size() > limit_) return Refuse("volume size too small for the archive header");
   return WriteBytes(header.data(), header.size());
 }
 
 bool ArchiveWriter::Impl::WriteBytes(const void* data, size_t size) {
   if (size == 0) return true;
-  if (std::fwrite(data, 1, size, file_) != size) return Fail("cannot write " + volumes_.back() + ": " + SystemError());
+  if (std::fwrite(data, 1, size, file_) != size) return FailWriting(volumes_.back());
   volumePos_ += size;
   return true;
 }
@@ -443,7 +456,7 @@ bool ArchiveWriter::Impl::RewriteHeader(const Piece& piece) {
   bool own = false;
   if (piece.volume != volumes_.size() - 1) {
     f = platform::OpenFile(volumes_[piece.volume], "r+b");
-    if (!f) return Fail("cannot reopen " + volumes_[piece.volume]);
+    if (!f) return Fail(ErrorKind::OpenForWriting, "cannot reopen " + volumes_[piece.volume]);
     own = true;
   }
   bool ok = platform::SeekTo(f, piece.offset) && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
@@ -452,15 +465,15 @@ bool ArchiveWriter::Impl::RewriteHeader(const Piece& piece) {
   } else {
     ok = ok && platform::SeekTo(f, volumePos_);
   }
-  return ok ? true : Fail("cannot update a header in " + volumes_[piece.volume]);
+  return ok ? true : Fail(ErrorKind::WriteError, "cannot update a header in " + volumes_[piece.volume]);
 }
 
 bool ArchiveWriter::Impl::AddFolder(std::string_view name, uint32_t time, uint32_t attributes) {
   if (!Ok()) return false;
-  if (inFile_) return Fail("AddFolder inside a file");
+  if (inFile_) return Refuse("AddFolder inside a file");
   std::string why;
   const auto stored = MakeEntryName(name, &why);
-  if (!stored) return Fail("bad entry name '" + std::string(name) + "': " + why);
+  if (!stored) return Fail(ErrorKind::UnsafeName, "bad entry name '" + std::string(name) + "': " + why);
   FileHeader h;
   h.flags = kFlagAddSize;
   h.time = time;
@@ -476,10 +489,10 @@ bool ArchiveWriter::Impl::AddFolder(std::string_view name, uint32_t time, uint32
 bool ArchiveWriter::Impl::BeginFile(std::string_view name, uint32_t time, uint32_t attributes,
                                     const FileDetails& details) {
   if (!Ok()) return false;
-  if (inFile_) return Fail("BeginFile inside a file");
+  if (inFile_) return Refuse("BeginFile inside a file");
   std::string why;
   const auto stored = MakeEntryName(name, &why);
-  if (!stored) return Fail("bad entry name '" + std::string(name) + "': " + why);
+  if (!stored) return Fail(ErrorKind::UnsafeName, "bad entry name '" + std::string(name) + "': " + why);
   FileHeader& h = incoming_.header;
   h = FileHeader{};
   if (details.expectedSize.value_or(0) >= kWideHeaderFileSize) h.type = kFileHeader64Type;
@@ -490,9 +503,9 @@ bool ArchiveWriter::Impl::BeginFile(std::string_view name, uint32_t time, uint32
   h.params = dictParams_;
   h.name = *stored;
   if (!details.comment.empty() && !EncodeComment(details.comment, h.comment, &why)) {
-    return Fail("comment of " + *stored + ": " + why);
+    return Refuse("comment of " + *stored + ": " + why);
   }
-  if (SerializeFileHeader(h).size() > kMaxHeaderBytes) return Fail("comment of " + *stored + ": too long");
+  if (SerializeFileHeader(h).size() > kMaxHeaderBytes) return Refuse("comment of " + *stored + ": too long");
   incoming_.intake = options_.solid ? Intake::Trial : Intake::Whole;
   incoming_.crc = kCrcInit;
   incoming_.size = 0;
@@ -508,8 +521,9 @@ bool ArchiveWriter::Impl::BeginFile(std::string_view name, uint32_t time, uint32
 
 bool ArchiveWriter::Impl::BeginCopiedFile(const FileHeader& original) {
   if (!Ok()) return false;
-  if (inFile_) return Fail("BeginCopiedFile inside a file");
-  if (original.name.empty() || original.name.size() > kMaxNameBytes) return Fail("bad copied entry name");
+  if (inFile_) return Refuse("BeginCopiedFile inside a file");
+  if (original.name.empty() || original.name.size() > kMaxNameBytes)
+    return Fail(ErrorKind::UnsafeName, "bad copied entry name");
   FileHeader h;
   const bool wide = original.type == kFileHeader64Type || original.packedSize > kMaxNarrowSize ||
                     original.originalSize > kMaxNarrowSize;
@@ -529,7 +543,7 @@ bool ArchiveWriter::Impl::BeginCopiedFile(const FileHeader& original) {
     return AddHeaderOnly(h);
   }
   // A solid archive's entries depend on each other's dictionary.
-  if (options_.solid) return Fail("entries with data cannot be copied into a solid archive");
+  if (options_.solid) return Refuse("entries with data cannot be copied into a solid archive");
   // The copied bytes go straight into the archive: everything before them first.
   if (!WritePending(true)) return false;
   inFile_ = true;
@@ -543,11 +557,11 @@ bool ArchiveWriter::Impl::BeginCopiedFile(const FileHeader& original) {
 
 bool ArchiveWriter::Impl::Write(const uint8_t* data, size_t size) {
   if (!Ok()) return false;
-  if (!inFile_) return Fail("Write outside a file");
+  if (!inFile_) return Refuse("Write outside a file");
   bytesIn_ += size;
   if (incoming_.intake == Intake::Copying) return EmitRaw(data, size);
   if (incoming_.size + size > kMaxNarrowSize && !IsWide(incoming_.header)) {
-    return Fail(incoming_.header.name + " reaches 4 GiB, but its header was begun for a smaller file");
+    return Refuse(incoming_.header.name + " reaches 4 GiB, but its header was begun for a smaller file");
   }
   incoming_.crc = UpdateCrc32(incoming_.crc, data, size);
   incoming_.size += size;
@@ -574,7 +588,7 @@ bool ArchiveWriter::Impl::Write(const uint8_t* data, size_t size) {
 
 bool ArchiveWriter::Impl::EndFile() {
   if (!Ok()) return false;
-  if (!inFile_) return Fail("EndFile outside a file");
+  if (!inFile_) return Refuse("EndFile outside a file");
   inFile_ = false;
   switch (incoming_.intake) {
     case Intake::Copying: return FinishEntryData();
@@ -654,8 +668,10 @@ bool ArchiveWriter::Impl::WritePendingEntry(PendingEntry& pending) {
   PackedFile packed;
   try {
     packed = pending.packed.get();
+  } catch (const std::bad_alloc&) {
+    return Fail(ErrorKind::OutOfMemory, "packing " + pending.header.name + ": not enough memory");
   } catch (const std::exception& e) {
-    return Fail("packing " + pending.header.name + ": " + e.what());
+    return Fail(ErrorKind::WriteError, "packing " + pending.header.name + ": " + e.what());
   }
   entry_ = pending.header;
   entry_.method = static_cast<uint8_t>(packed.method);
@@ -835,7 +851,7 @@ bool ArchiveWriter::Impl::FlushQueuedHeaders(uint64_t extraNeeded) {
     // This volume cannot take them. It must still end inside a file, so
     // the last byte of the data before them moves on to the next volume.
     if (!MoveLastByteToNewVolume()) return false;
-    if (needed > limit_ - volumePos_) return Fail("volume size too small for the entry headers");
+    if (needed > limit_ - volumePos_) return Refuse("volume size too small for the entry headers");
   }
   for (const auto& h : queued_) {
     if (!WriteBytes(h.data(), h.size())) return false;
@@ -848,16 +864,16 @@ bool ArchiveWriter::Impl::FlushQueuedHeaders(uint64_t extraNeeded) {
 
 bool ArchiveWriter::Impl::MoveLastByteToNewVolume() {
   if (!tailPiece_ || tailPiece_->header.packedSize < 2) {
-    return Fail("volume size too small: an entry header does not fit behind the data before it");
+    return Refuse("volume size too small: an entry header does not fit behind the data before it");
   }
   // A copy: opening the next volume forgets the tail of this one.
   Piece tail = *tailPiece_;
   uint8_t last = 0;
   if (std::fflush(file_) != 0 || !platform::SeekTo(file_, volumePos_ - 1) || std::fread(&last, 1, 1, file_) != 1) {
-    return Fail("cannot read back " + volumes_.back());
+    return Fail(ErrorKind::WriteError, "cannot read back " + volumes_.back());
   }
   if (std::fflush(file_) != 0 || !platform::TruncateTo(file_, volumePos_ - 1)) {
-    return Fail("cannot shorten " + volumes_.back());
+    return Fail(ErrorKind::WriteError, "cannot shorten " + volumes_.back());
   }
   volumePos_ -= 1;
   tail.header.packedSize -= 1;
@@ -894,7 +910,7 @@ bool ArchiveWriter::Impl::EmitRaw(const uint8_t* data, size_t size) {
     if (!WriteBytes(data, n)) return false;
     pieces_.back().header.packedSize += n;
     if (pieces_.back().header.packedSize > kMaxNarrowSize && !IsWide(entry_)) {
-      return Fail("packed data of " + entry_.name + " reach 4 GiB, more than its header was begun for");
+      return Refuse("packed data of " + entry_.name + " reach 4 GiB, more than its header was begun for");
     }
     data += n;
     size -= n;
@@ -912,7 +928,7 @@ bool ArchiveWriter::Impl::StartNextPiece() {
       static_cast<uint16_t>((next.header.flags & ~kFileFlagContinuedInNext) | kFileFlagContinuedFromPrevious);
   next.header.packedSize = 0;
   const std::vector<uint8_t> header = SerializeFileHeader(next.header);
-  if (volumePos_ + header.size() >= limit_) return Fail("volume size too small for a continued entry");
+  if (volumePos_ + header.size() >= limit_) return Refuse("volume size too small for a continued entry");
   pieces_.push_back(next);
   return WriteBytes(header.data(), header.size());
 }
@@ -950,11 +966,11 @@ bool ArchiveWriter::Impl::Close() {
     mainFlags_ &= static_cast<uint16_t>(~kMainFlagMultiVolume);
     const std::vector<uint8_t> header = SerializeMainHeader(mainFlags_, 0, identity_, comment_);
     if (!platform::SeekTo(file_, 0) || std::fwrite(header.data(), 1, header.size(), file_) != header.size()) {
-      Fail("cannot update " + volumes_.front());
+      Fail(ErrorKind::WriteError, "cannot update " + volumes_.front());
     }
   }
   if (file_) {
-    if (std::fclose(file_) != 0) Fail("cannot write " + volumes_.back() + ": " + SystemError());
+    if (std::fclose(file_) != 0) FailWriting(volumes_.back());
     file_ = nullptr;
   }
   if (!Ok()) {
@@ -967,7 +983,7 @@ bool ArchiveWriter::Impl::Close() {
 
 bool ArchiveWriter::Impl::Commit() {
   if (committed_) return true;
-  if (!closed_) return Fail("Commit before a successful Finish");
+  if (!closed_) return Refuse("Commit before a successful Finish");
   std::vector<std::string> finals;
   for (size_t i = 0; i < volumes_.size(); ++i) {
     finals.push_back(VolumeFileName(finalPath_, static_cast<unsigned>(i)));
@@ -977,7 +993,7 @@ bool ArchiveWriter::Impl::Commit() {
   for (size_t i = volumes_.size(); i-- > 0;) {
     std::string why;
     if (!platform::MoveReplacing(volumes_[i], finals[i], why)) {
-      return Fail("cannot rename " + volumes_[i] + " to " + finals[i] + ": " + why);
+      return Fail(ErrorKind::WriteError, "cannot rename " + volumes_[i] + " to " + finals[i] + ": " + why);
     }
     ForgetPartialPath(volumes_[i]);
     volumes_[i] = finals[i];
@@ -1021,6 +1037,7 @@ bool ArchiveWriter::Close() { return impl_->Close() && impl_->Commit(); }
 bool ArchiveWriter::Commit() { return impl_->Commit(); }
 bool ArchiveWriter::BeginCopiedFile(const FileHeader& original) { return impl_->BeginCopiedFile(original); }
 const std::string& ArchiveWriter::Error() const { return impl_->error_; }
+ErrorKind ArchiveWriter::FailureKind() const { return impl_->errorKind_; }
 const std::vector<std::string>& ArchiveWriter::Volumes() const { return impl_->volumes_; }
 uint64_t ArchiveWriter::BytesIn() const { return impl_->bytesIn_; }
 

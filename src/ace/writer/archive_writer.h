@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ace/error.h"
 #include "ace/format.h"
 
 namespace vesk::ace {
@@ -82,7 +83,8 @@ uint32_t DosTimeFromUnix(int64_t seconds);
 // In a non-solid archive, files up to a few MiB are compressed on worker
 // threads while the caller goes on; their entries are written in the order
 // they were added, so the bytes are those of a one-thread run.
-// Every call returns false once something failed; Error() says what.
+// Every call returns false once something failed; Error() says what, and
+// FailureKind() which kind of failure it was (ace/error.h).
 // The volumes are written under temporary names beside the final ones and
 // registered in ace/partial_files.h; Commit() (or Close()) gives them their
 // final names.
@@ -116,7 +118,10 @@ class ArchiveWriter {
   // Finish() and Commit().
   bool Close();
 
+  // The first failure: its message ("" while nothing failed) and its kind
+  // (ErrorKind::Ok while nothing failed).
   const std::string& Error() const;
+  ErrorKind FailureKind() const;
   // Paths of the volumes written so far, the first volume first: the
   // temporary names until they were committed, the final ones after.
   const std::vector<std::string>& Volumes() const;
