@@ -37,10 +37,6 @@ done
 mkdir -p "$artifacts"
 rm -f "$artifacts"/*.png
 export WINEDEBUG=${WINEDEBUG:--all} WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-# A prefix of its own, never the one the other tests share: its desktop belongs to this
-# test's display, and the clean-up ends its server.
-export WINEPREFIX=$artifacts/wine
-mkdir -p "$(dirname "$WINEPREFIX")"
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -52,7 +48,7 @@ cleanup() {
     kill "$prog_pid" 2>/dev/null
     for _ in $(seq 100); do kill -0 "$prog_pid" 2>/dev/null || break; sleep 0.05; done
   fi
-  wineserver -k 2>/dev/null
+  stop_private_wine
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -65,14 +61,7 @@ fail() {
 }
 # A white root window, so that cut-away parts of the shape are easy to tell.
 start_xvfb "$work" -wr || fail "Xvfb did not start"
-# Wine is booted on this display: its desktop process stays with the display it was
-# started on, and one started without any puts every later window on no screen at all.
-# The server and its services outlive the programs that start them and keep their
-# standard streams: started detached and writing to a file, no pipe of this script (or
-# of CTest) stays open behind them.
-wineserver -k 2>/dev/null
-setsid wineserver -p 120 </dev/null >/dev/null 2>&1
-setsid wine wineboot </dev/null >"$artifacts/wineboot.log" 2>&1
+start_private_wine "$artifacts/wine" 120 "$artifacts/wineboot.log"
 
 # The release tools are Windows programs: each gets a wrapper under the name
 # make_release.sh looks for, which hands Unix paths over as Windows paths and gives

@@ -59,3 +59,26 @@ stop_private_display() {
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
+
+# A Wine prefix of its own (WINEPREFIX=DIR), booted on the current display, for a
+# test that shows Wine windows; never the prefix the other tests share. Wine's
+# desktop process stays with the display it was started on, and one started
+# without any puts every later window on no screen at all. The server and its
+# services outlive the programs that start them and keep their standard streams:
+# started detached and writing to LOG, no pipe of the script (or of CTest) stays
+# open behind them. The first start in a fresh prefix makes it (tens of seconds).
+# `stop_private_wine` ends that server; call it before the display goes.
+#   start_private_wine DIR SERVER_SECONDS LOG
+start_private_wine() {
+  export WINEPREFIX=$1
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  private_wine=1
+  wineserver -k 2>/dev/null
+  setsid wineserver -p "$2" </dev/null >/dev/null 2>&1
+  setsid wine wineboot </dev/null >"$3" 2>&1
+}
+
+stop_private_wine() {
+  [[ -n ${private_wine:-} ]] && wineserver -k 2>/dev/null
+  private_wine=
+}

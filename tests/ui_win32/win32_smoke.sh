@@ -18,15 +18,8 @@ fi
 
 start_private_display "$out_dir"
 export WINEDEBUG=${WINEDEBUG:--all}
-# A prefix of its own, never the one the other tests share, booted on this display: Wine's
-# desktop process stays with the display it was started on, and one started without any
-# puts every later window on no screen at all. Its server ends with the test, before the
-# display. The first start in a fresh prefix makes it, which takes tens of seconds.
-export WINEPREFIX=$out_dir/wine
-wineserver -k 2>/dev/null
-setsid wineserver -p 60 </dev/null >/dev/null 2>&1
-setsid wine wineboot </dev/null >"$out_dir/wineboot.log" 2>&1
-trap 'wineserver -k 2>/dev/null; stop_private_display' EXIT
+start_private_wine "$out_dir/wine" 60 "$out_dir/wineboot.log"
+trap 'stop_private_wine; stop_private_display' EXIT
 
 # Windows ends its lines with CR LF; the checks read plain lines.
 mkdir -p "$work/dest"
