@@ -29,7 +29,11 @@ else()
   set(vesk_require_testdata 0)
 endif()
 
-# vesk_add_test(NAME sources... LIBS libs...) builds a GoogleTest program and registers it with CTest.
+# vesk_add_test(NAME [SHARED_ARCHIVES] SOURCES sources... LIBS libs...) builds a GoogleTest
+# program and registers it with CTest. SHARED_ARCHIVES gives the program the folder of the
+# shared test archives (tests/lib/testdata.h refuses to compile without it), and lists it in
+# shared-archive-tests/ of the build folder, for the run with the archives hidden
+# (scripts/test-without-testdata).
 # Only the archive-only build may go without GoogleTest (a cross build before its
 # third-party libraries exist); it then builds the programs without their tests.
 if(VESK_ARCHIVE_ONLY)
@@ -45,13 +49,16 @@ function(vesk_add_test name)
   if(NOT GTest_FOUND)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(T "SHARED_ARCHIVES" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE vesk_options vesk_platform GTest::gtest GTest::gtest_main ${T_LIBS})
-  target_compile_definitions(${name} PRIVATE
-    VESK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    VESK_TESTDATA_DIR="${VESK_TESTDATA_DIR}"
-    VESK_REQUIRE_TESTDATA=${vesk_require_testdata})
+  target_compile_definitions(${name} PRIVATE VESK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  if(T_SHARED_ARCHIVES)
+    target_compile_definitions(${name} PRIVATE
+      VESK_TESTDATA_DIR="${VESK_TESTDATA_DIR}"
+      VESK_REQUIRE_TESTDATA=${vesk_require_testdata})
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/shared-archive-tests/${name}.path CONTENT "$<TARGET_FILE:${name}>\n")
+  endif()
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/lib)
   if(CMAKE_CROSSCOMPILING)
     # Under the emulator (Wine) every process start costs a good part of a second of

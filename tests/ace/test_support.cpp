@@ -18,19 +18,7 @@ namespace vesk::ace::test {
 
 namespace fs = std::filesystem;
 
-// Tests that read the shared archives skip first (VESK_NEED_TESTDATA); one that
-// forgot would fail in a confusing way (a missing volume is retried until it
-// appears), so stop at once with the reason.
-fs::path FixtureDir() {
-  static const fs::path dir = [] {
-    if (!vesk_testdata::Present()) {
-      std::fprintf(stderr, "%s\n", vesk_testdata::MissingMessage().c_str());
-      std::abort();
-    }
-    return vesk_testdata::AceArchives();
-  }();
-  return dir;
-}
+fs::path FixtureDir() { return vesk_testdata::CheckedAceArchives(); }
 
 TempDir::TempDir() {
   const std::string folder =

@@ -44,6 +44,7 @@ void CopySet(const fs::path& to, const std::vector<std::pair<const char*, const 
 }
 
 TEST(AceVolumes, AnyVolumeOfASetOpensTheWholeSet) {
+  VESK_NEED_TESTDATA();
   const auto expected = test::Md5List(test::FixtureDir() / "v1/multivolume.ace.md5");
   struct Case {
     std::vector<std::pair<const char*, const char*>> files;
@@ -77,6 +78,7 @@ TEST(AceVolumes, AnyVolumeOfASetOpensTheWholeSet) {
 }
 
 TEST(AceVolumes, ALaterVolumeWithoutItsFirstNamesTheVolumeToOpen) {
+  VESK_NEED_TESTDATA();
   TempDir dir;
   CopySet(dir.path(), {{"multivolume.c00", "set.c00"}, {"multivolume.c01", "set.c01"}});
   Events cb;
@@ -107,6 +109,7 @@ TEST(AceVolumes, AMissingArchiveCannotBeOpenedAndIsNoMissingVolume) {
 // FIFOs would block open() for ever; folders and FIFOs are refused at once,
 // each reported once, and no partial file stays behind.
 TEST(AceVolumes, NonRegularFilesAreRefusedAtOnce) {
+  VESK_NEED_TESTDATA();
   TempDir dir;
   ASSERT_EQ(mkfifo((dir.path() / "fifo.ace").c_str(), 0600), 0);
   fs::create_directory(dir.path() / "folder.ace");
@@ -162,6 +165,7 @@ TEST(AceVolumes, RetryAfterADamagedHeaderReadsTheRepairedFile) {
 }
 
 TEST(AceVolumes, RetryAfterADamagedVolumeStartReadsTheRepairedVolume) {
+  VESK_NEED_TESTDATA();
   TempDir dir;
   CopySet(dir.path(), {{"multivolume.ace", "set.ace"}, {"multivolume.c01", "set.c01"}});
   const auto good = test::ReadFile(test::FixtureDir() / "v1/multivolume.c00");
@@ -227,6 +231,7 @@ TEST(AceVolumes, AContinuationAtTheStartIsReported) {
 }
 
 TEST(AceVolumes, MemoryVolumesReadLikeFiles) {
+  VESK_NEED_TESTDATA();
   std::vector<std::vector<uint8_t>> parts;
   for (const char* n : {"multivolume.ace", "multivolume.c00", "multivolume.c01"})
     parts.push_back(test::ReadFile(test::FixtureDir() / "v1" / n));

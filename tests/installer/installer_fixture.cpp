@@ -28,7 +28,9 @@ std::string ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string TestArchivePath(const std::string& relative) { return std::string(VESK_TESTDATA_DIR) + "/ace/" + relative; }
+std::string TestArchivePath(const std::string& relative) {
+  return platform::Utf8FromPath(vesk_testdata::CheckedAceArchives() / platform::PathFromUtf8(relative));
+}
 
 void CopyTestArchive(const std::string& relative, const fs::path& to) {
   fs::copy_file(TestArchivePath(relative), to, fs::copy_options::overwrite_existing);
