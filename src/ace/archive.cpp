@@ -281,13 +281,7 @@ ArchiveReader::HeaderRead ArchiveReader::ReadMemberHeader(Entry& entry) {
   entry.dictionaryBits = DictionaryBits(fh.params);
   entry.volume = volumeIndex_;
   entry.continuedFromEarlier = fh.ContinuesFromPrevious();
-  if (!fh.comment.empty()) {
-    try {
-      entry.comment = DecodeComment(fh.comment);
-    } catch (const AceError&) {
-      entry.comment.clear();
-    }
-  }
+  entry.packedComment = std::move(fh.comment);
   memberName_ = fh.name;
   pieceLeft_ = fh.packedSize;
   pieceContinues_ = fh.ContinuesInNext();

@@ -30,7 +30,10 @@ struct Entry {
   uint8_t method = 0;
   uint8_t quality = 0;
   unsigned dictionaryBits = 0;
-  std::string comment;                // decoded file comment
+  // The file comment as stored (DecodeComment gives its text). A few bytes
+  // may decode to 32 KiB, so a listing of many entries keeps this form: it
+  // is never more than the header held.
+  std::vector<uint8_t> packedComment;
   unsigned volume = 0;                // volume where the member starts
   bool continuedFromEarlier = false;  // its start lies in an earlier volume that was not read
 

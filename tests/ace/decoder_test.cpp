@@ -245,7 +245,7 @@ TEST(AceDecoder, CommentsAreDecoded) {
   const ArchiveListing listing = ListArchive((test::FixtureDir() / "v2/passwd2.ace").string(), none);
   EXPECT_EQ(listing.comment, "main comm xx");
   ASSERT_EQ(listing.entries.size(), 1u);
-  EXPECT_EQ(listing.entries[0].comment, "this is the da comment");
+  EXPECT_EQ(DecodeComment(listing.entries[0].packedComment), "this is the da comment");
 }
 
 // Comment copies: the source is where the last two bytes' sum was last seen

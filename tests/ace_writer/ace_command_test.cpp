@@ -99,16 +99,16 @@ TEST(AddCommand, FileCommentsAreStoredListedAndKept) {
   WriteFile(dir.path() / "docs/b.txt", test::TextData(7000, 65));
   const std::string archive = dir / "c.ace";
   ASSERT_EQ(Ace({"a", "-cRelease 2.4, final", archive, dir / "docs"}).status, 0);
-  EXPECT_EQ(ListByName(archive)["docs\\a.txt"].comment, "Release 2.4, final");
-  EXPECT_EQ(ListByName(archive)["docs"].comment, "");  // folders get none
+  EXPECT_EQ(test::CommentOf(ListByName(archive)["docs\\a.txt"]), "Release 2.4, final");
+  EXPECT_EQ(test::CommentOf(ListByName(archive)["docs"]), "");  // folders get none
   EXPECT_NE(Ace({"l", archive}).out.find("Release 2.4, final"), std::string::npos);
 
   // Entries carried over into the updated archive keep theirs.
   WriteFile(dir.path() / "c.txt", test::TextData(100, 66));
   ASSERT_EQ(Ace({"a", archive, dir / "c.txt"}).status, 0);
   auto entries = ListByName(archive);
-  EXPECT_EQ(entries["docs\\b.txt"].comment, "Release 2.4, final");
-  EXPECT_EQ(entries["c.txt"].comment, "");
+  EXPECT_EQ(test::CommentOf(entries["docs\\b.txt"]), "Release 2.4, final");
+  EXPECT_EQ(test::CommentOf(entries["c.txt"]), "");
   ASSERT_EQ(Ace({"t", archive}).status, 0);
 
   // -c alone asks for each file; Enter gives none.
@@ -122,8 +122,8 @@ TEST(AddCommand, FileCommentsAreStoredListedAndKept) {
   close(p.master);
   ASSERT_EQ(r.status, 0) << p.seen;
   entries = ListByName(asked);
-  EXPECT_EQ(entries["a.txt"].comment, "the first");
-  EXPECT_EQ(entries["b.txt"].comment, "");
+  EXPECT_EQ(test::CommentOf(entries["a.txt"]), "the first");
+  EXPECT_EQ(test::CommentOf(entries["b.txt"]), "");
 }
 
 TEST(AddCommand, TheThreadCountDoesNotChangeTheArchive) {
@@ -171,6 +171,51 @@ TEST(AddCommand, AddsToAnExistingArchiveReplacingEntriesOfTheSameName) {
     }
     ASSERT_TRUE(test::ExtractArchive(f.archive, dir / "x").ok());
     EXPECT_TRUE(test::ReadTree(dir.path() / "x") == test::ReadTree(f.src)) << "solid " << solid;
+  }
+}
+
+// Comments of an archive being added to go over as they were stored: other
+// archivers' comments may be a hundredth of their text (encoded again, they
+// would grow past what a header holds), and a damaged one is kept too.
+TEST(AddCommand, KeepsEveryCommentAsItWasStored) {
+  const std::vector<uint8_t> small = test::PackedRepeatingComment(5000);
+  const std::vector<uint8_t> large = test::PackedRepeatingComment(32767);
+  std::vector<uint8_t> damaged = test::PackedRepeatingComment(3000);
+  damaged.resize(8);  // ends before the text does
+  const std::map<std::string, std::vector<uint8_t>> comments = {
+      {"a.txt", large}, {"b.txt", small}, {"empty.txt", large}, {"d.txt", damaged}};
+  for (const bool solid : {false, true}) {
+    const test::ScratchDir dir;
+    const std::string archive = dir / "old.ace";
+    ArchiveWriter writer;
+    WriterOptions options;
+    options.solid = solid;
+    options.packedComment = test::PackedRepeatingComment(20000);
+    ASSERT_TRUE(writer.Create(archive, options)) << writer.Error();
+    for (const auto& [name, comment] : comments) {
+      FileDetails details;
+      details.packedComment = comment;
+      ASSERT_TRUE(writer.BeginFile(name, 0x58B163C5, kAttrArchive, details)) << writer.Error();
+      const std::vector<uint8_t> data = test::TextData(name == "empty.txt" ? 0 : 3000, 80);
+      ASSERT_TRUE(writer.Write(data.data(), data.size()) && writer.EndFile()) << writer.Error();
+    }
+    ASSERT_TRUE(writer.Close()) << writer.Error();
+    const ProcessResult listed = Ace({"l", archive});
+    EXPECT_NE(listed.out.find("(the comment is damaged)"), std::string::npos) << listed.out;
+
+    WriteFile(dir.path() / "new.txt", test::TextData(100, 81));
+    const ProcessResult r = Ace({"a", archive, dir / "new.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ExtractCallbacks callbacks;
+    const ArchiveListing after = ListArchive(archive, callbacks);
+    EXPECT_TRUE(after.main.comment == options.packedComment) << "solid " << solid;
+    ASSERT_EQ(after.entries.size(), comments.size() + 1);
+    for (const Entry& e : after.entries) {
+      const auto it = comments.find(e.name);
+      if (it == comments.end()) EXPECT_TRUE(e.packedComment.empty()) << e.name;
+      else EXPECT_TRUE(e.packedComment == it->second) << e.name << " solid " << solid;
+    }
+    EXPECT_EQ(Ace({"t", archive}).status, 0);
   }
 }
 

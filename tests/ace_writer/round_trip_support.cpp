@@ -1,11 +1,15 @@
 #include "round_trip_support.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
 
+#include "ace/crc.h"
+#include "ace/decoder.h"
 #include "ace/format.h"
+#include "ace/writer/huffman_encoder.h"
 #include "platform/process.h"
 
 namespace vesk::ace::test {
@@ -174,6 +178,46 @@ std::string WriteArchive(const std::string& path, const WriterOptions& options, 
       if (!writer.Write(e.data.data() + off, std::min(chunk, e.data.size() - off))) return writer.Error();
     }
     if (!writer.EndFile()) return writer.Error();
+  }
+  if (!writer.Close()) return writer.Error();
+  return {};
+}
+
+std::vector<uint8_t> PackedRepeatingComment(uint32_t length) {
+  constexpr unsigned kCopyOfThirty = 256 + 28;
+  std::vector<unsigned> symbols = {'a', 'b'};
+  // The pattern repeats every two bytes and a copy runs 30, so each copy's
+  // source (where the previous symbol started) is an even distance back.
+  for (uint32_t made = 2; made < length; made += 30) symbols.push_back(kCopyOfThirty);
+  std::vector<uint32_t> freqs(kCopyOfThirty + 1, 0);
+  for (unsigned s : symbols) ++freqs[s];
+  BitWriter bits;
+  bits.PutBits(length, 15);
+  const HuffmanTable table = WriteHuffmanTable(bits, freqs);
+  for (unsigned s : symbols) table.Put(bits, s);
+  bits.PadToWord();
+  return std::move(bits.Bytes());
+}
+
+std::string CommentOf(const Entry& entry) {
+  return entry.packedComment.empty() ? std::string() : DecodeComment(entry.packedComment);
+}
+
+std::string WriteCommentedArchive(const std::string& path, size_t count, const std::vector<uint8_t>& packedComment) {
+  ArchiveWriter writer;
+  WriterOptions options;
+  options.time = 0x58B163C5;
+  if (!writer.Create(path, options)) return writer.Error();
+  FileHeader header;
+  header.time = options.time;
+  header.attributes = kAttrArchive;
+  header.crc32 = kCrcInit;  // what an empty file gets
+  header.comment = packedComment;
+  for (size_t i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%05zu.txt", i);
+    header.name = name;
+    if (!writer.BeginCopiedFile(header)) return writer.Error();
   }
   if (!writer.Close()) return writer.Error();
   return {};

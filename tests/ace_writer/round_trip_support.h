@@ -54,6 +54,20 @@ std::vector<uint8_t> BmpPicture(int width, int height, uint32_t seed);
 std::string WriteArchive(const std::string& path, const WriterOptions& options, const std::vector<MemoryEntry>& entries,
                          size_t chunk = 7777);
 
+// A stored comment that decodes to `length` bytes ("abab...") from a few
+// hundred bits: one copy of 30 bytes after another, each taken from where the
+// same two-byte context was last seen. The writer's own comments are all
+// literals; this is what other archivers' comments can amount to.
+std::vector<uint8_t> PackedRepeatingComment(uint32_t length);
+
+// The text of an entry's comment, empty for none.
+std::string CommentOf(const Entry& entry);
+
+// An archive of `count` empty files (`f00000.txt`, ...), each carrying the
+// stored comment `packedComment` as it is; returns the writer's error, empty
+// on success.
+std::string WriteCommentedArchive(const std::string& path, size_t count, const std::vector<uint8_t>& packedComment);
+
 // The bytes of a file.
 std::vector<uint8_t> ReadFile(const std::string& path);
 

@@ -215,6 +215,30 @@ TEST(WriterRoundTrip, ArchiveCommentIsReadBack) {
   EXPECT_NE(writer.Error().find("ASCII"), std::string::npos);
 }
 
+// A stored comment of a few bytes may decode to 32 KiB: a listing of many
+// such entries keeps each comment as stored, and decodes it only when asked.
+TEST(WriterRoundTrip, AListingKeepsCommentsAsStored) {
+  const test::ScratchDir dir;
+  const std::vector<uint8_t> packed = test::PackedRepeatingComment(32767);
+  ASSERT_LT(packed.size(), 200u);
+  const std::string archive = dir / "many.ace";
+  ASSERT_EQ(test::WriteCommentedArchive(archive, 500, packed), "");
+  ExtractCallbacks callbacks;
+  const ArchiveListing listing = ListArchive(archive, callbacks);
+  ASSERT_EQ(listing.entries.size(), 500u);
+  size_t kept = 0;
+  for (const Entry& e : listing.entries) {
+    EXPECT_TRUE(e.packedComment == packed) << e.name;
+    kept += e.packedComment.size();
+  }
+  EXPECT_EQ(kept, 500 * packed.size());
+  std::string text;
+  while (text.size() < 32767) text += "ab";
+  text.resize(32767);
+  EXPECT_EQ(test::CommentOf(listing.entries.back()), text);
+  EXPECT_TRUE(test::ExtractArchive(archive, dir / "x").ok());
+}
+
 TEST(WriterRoundTrip, FileCommentsAreReadBackAlsoFromSplitFiles) {
   const test::ScratchDir dir;
   WriterOptions options;
@@ -229,7 +253,7 @@ TEST(WriterRoundTrip, FileCommentsAreReadBackAlsoFromSplitFiles) {
   ExtractCallbacks callbacks;
   const ArchiveListing listing = ListArchive(archive, callbacks);
   ASSERT_EQ(listing.entries.size(), entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(listing.entries[i].comment, entries[i].comment);
+  for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(test::CommentOf(listing.entries[i]), entries[i].comment);
   ASSERT_TRUE(test::ExtractArchive(archive, dir / "x").ok());
   EXPECT_TRUE(test::ReadTree(dir.path() / "x") == test::Expected(entries));
 
@@ -241,6 +265,12 @@ TEST(WriterRoundTrip, FileCommentsAreReadBackAlsoFromSplitFiles) {
     EXPECT_FALSE(writer.BeginFile("a.txt", 0, kAttrArchive, details));
     EXPECT_NE(writer.Error().find("comment of a.txt"), std::string::npos) << writer.Error();
   }
+  ArchiveWriter writer;
+  ASSERT_TRUE(writer.Create(dir / "both.ace", WriterOptions{}));
+  FileDetails both;
+  both.comment = "text";
+  both.packedComment = test::PackedRepeatingComment(10);
+  EXPECT_FALSE(writer.BeginFile("a.txt", 0, kAttrArchive, both));
 }
 
 TEST(WriterRoundTrip, RefusedNamesLeaveNoArchiveBehind) {

@@ -87,7 +87,7 @@ WriterOptions OptionsFor(const CommandLine& cl, const std::optional<OldArchive>&
   o.threads = cl.threads;
   o.time = DosTimeFromUnix(epoch.value_or(std::time(nullptr)));
   if (old) {
-    o.comment = old->listing.comment;
+    o.packedComment = old->listing.main.comment;  // as stored, never encoded again
     // Entries of the newer blocked method keep it when copied packed.
     for (const Entry& e : old->listing.entries) {
       if (!o.solid && e.method == 2) o.versionToExtract = 20;

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "ace/decoder.h"
 #include "ace/extract.h"
 #include "console_prompt.h"
 #include "exit_status.h"
@@ -26,6 +27,16 @@ std::string MethodName(const Entry& e) {
     m += kib >= 1024 ? "/" + std::to_string(kib / 1024) + "M" : "/" + std::to_string(kib) + "K";
   }
   return m;
+}
+
+// Decoded here, one entry at a time: the listing holds comments as stored,
+// which may be a hundredth of their text.
+std::string CommentText(const Entry& e) {
+  try {
+    return Printable(DecodeComment(e.packedComment));
+  } catch (const AceError&) {
+    return "(the comment is damaged)";
+  }
 }
 
 std::string DateText(uint32_t dos) {
@@ -172,7 +183,7 @@ int RunListCommand(const CommandLine& cl) {
     std::printf("%12llu %12llu %5u%%  %-11s %-16s %-5s %c%s\n", (unsigned long long)e.originalSize,
                 (unsigned long long)e.packedSize, ratio, MethodName(e).c_str(), DateText(e.time).c_str(),
                 AttributeText(e.attributes).c_str(), e.IsEncrypted() ? '*' : ' ', DisplayName(e.name).c_str());
-    if (!e.comment.empty()) std::printf("%58s%s\n", "", Printable(e.comment).c_str());
+    if (!e.packedComment.empty()) std::printf("%58s%s\n", "", CommentText(e).c_str());
     if (!e.IsDirectory()) {
       totalSize += e.originalSize;
       totalPacked += e.packedSize;

@@ -7,7 +7,6 @@
 #include "ace/crc.h"
 #include "ace/decoder.h"
 #include "ace/unix_mode.h"
-#include "ace/writer/comment_encoder.h"
 
 namespace vesk::ace_tool {
 namespace {
@@ -24,7 +23,9 @@ uint32_t CarriedAttributes(const OldArchive& old, const Entry& e) {
   return modes ? e.attributes : e.attributes & 0xFFFFu;
 }
 
-FileHeader HeaderFor(const OldArchive& old, const Entry& e, std::vector<std::string>& warnings) {
+// Comments go over as stored: encoded again they could come out larger than
+// the header holds, and this writer refuses what other archivers may store.
+FileHeader HeaderFor(const OldArchive& old, const Entry& e) {
   FileHeader h;
   h.flags = e.flags;
   h.packedSize = e.packedSize;
@@ -36,10 +37,7 @@ FileHeader HeaderFor(const OldArchive& old, const Entry& e, std::vector<std::str
   h.quality = e.quality;
   h.params = static_cast<uint16_t>(e.dictionaryBits - kMinDictionaryBits);
   h.name = StoredForm(e.name);
-  if (!e.comment.empty() && !EncodeComment(e.comment, h.comment)) {
-    warnings.push_back(e.name + ": its comment could not be carried over");
-    h.comment.clear();
-  }
+  h.comment = e.packedComment;
   return h;
 }
 
@@ -71,7 +69,7 @@ bool Recompress(ArchiveReader& reader, Decoder& decoder, const Entry& e, const F
   decoder.StartFile(*source, e.method, e.dictionaryBits, e.originalSize, true);
   FileDetails details;
   details.expectedSize = e.originalSize;
-  details.comment = e.comment;
+  details.packedComment = e.packedComment;
   if (keep && !writer.BeginFile(header.name, header.time, header.attributes, details)) return false;
   std::vector<uint8_t> buffer(kChunk);
   uint32_t crc = kCrcInit;
@@ -140,7 +138,7 @@ bool CarryOverOldEntries(const OldArchive& old, const std::set<std::string>& rep
       // The listing knows the totals over every piece.
       const Entry& full = listed[i];
       const bool keep = !replaced.count(StoredForm(full.name));
-      const FileHeader header = HeaderFor(old, full, result.warnings);
+      const FileHeader header = HeaderFor(old, full);
       if (keep) result.kept.push_back(header.name);
       if (full.IsDirectory()) {
         if (keep && !writer.BeginCopiedFile(header)) break;  // the name as it was stored

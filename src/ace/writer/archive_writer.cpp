@@ -387,9 +387,12 @@ bool ArchiveWriter::Impl::Create(const std::string& path, const WriterOptions& o
     if (options_.password.size() > kMaxPasswordBytes) return Refuse("password longer than 50 bytes");
     key_ = DeriveKey(options_.password);
   }
-  if (!options_.comment.empty()) {
+  if (!options_.comment.empty() || !options_.packedComment.empty()) {
     std::string why;
-    if (!EncodeComment(options_.comment, comment_, &why)) return Refuse("comment: " + why);
+    if (!options_.comment.empty() && !options_.packedComment.empty())
+      return Refuse("an archive comment given both as text and stored");
+    if (!options_.comment.empty() && !EncodeComment(options_.comment, comment_, &why)) return Refuse("comment: " + why);
+    if (!options_.packedComment.empty()) comment_ = options_.packedComment;
     // Some readers only look for the comment when the advert flag is set;
     // an empty advert keeps every reader happy.
     mainFlags_ |= kFlagComment | kMainFlagAdvert;
@@ -502,10 +505,15 @@ bool ArchiveWriter::Impl::BeginFile(std::string_view name, uint32_t time, uint32
   h.quality = static_cast<uint8_t>(options_.quality);
   h.params = dictParams_;
   h.name = *stored;
+  if (!details.comment.empty() && !details.packedComment.empty())
+    return Refuse("comment of " + *stored + " given both as text and stored");
   if (!details.comment.empty() && !EncodeComment(details.comment, h.comment, &why)) {
     return Refuse("comment of " + *stored + ": " + why);
   }
-  if (SerializeFileHeader(h).size() > kMaxHeaderBytes) return Refuse("comment of " + *stored + ": too long");
+  if (!details.packedComment.empty()) h.comment = details.packedComment;
+  // A comment kept from another archive stays as long as it was there.
+  const size_t limit = details.packedComment.empty() ? kMaxHeaderBytes : kHeaderPrefixSize + kMaxHeaderBody;
+  if (SerializeFileHeader(h).size() > limit) return Refuse("comment of " + *stored + ": too long");
   incoming_.intake = options_.solid ? Intake::Trial : Intake::Whole;
   incoming_.crc = kCrcInit;
   incoming_.size = 0;

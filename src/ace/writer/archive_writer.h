@@ -32,6 +32,8 @@ struct WriterOptions {
   std::string password;     // empty: entries are not encrypted
   uint64_t volumeSize = 0;  // 0: a single file; otherwise the largest size of a volume
   std::string comment;      // archive comment, printable ASCII, empty for none
+  // Or the comment as another archive stored it, kept as it is (updates).
+  std::vector<uint8_t> packedComment;
   uint32_t time = 0;        // DOS date/time of the archive; 0 means now
   int dictionaryBits = 0;   // 10..22; 0 takes the level's own
   // Unix host: attributes carry st_mode in their upper half (ace/unix_mode.h).
@@ -57,6 +59,8 @@ struct FileDetails {
   // data arrive. Without it a file that reaches 4 GiB fails.
   std::optional<uint64_t> expectedSize;
   std::string comment;  // file comment: printable ASCII, empty for none
+  // Or the comment as another archive stored it, kept as it is (updates).
+  std::vector<uint8_t> packedComment;
 };
 
 // Files expected at this size or larger get 64-bit size fields: the margin

@@ -2,6 +2,7 @@
 // and testing the input as an archive (every header type, comments,
 // decryption). Bytes after a "\n--next volume--\n" line form the next volume.
 
+#include "ace/decoder.h"
 #include "ace/extract.h"
 #include "ace/format.h"
 #include "ace/volume_source.h"
@@ -49,7 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   MemoryVolumes volumes(SplitVolumes(data, size));
   Silent cb;
   try {
-    ListArchive(volumes, cb);
+    // Entries keep their comments as stored; a listing decodes them to print them.
+    for (const Entry& e : ListArchive(volumes, cb).entries) {
+      try {
+        if (!e.packedComment.empty()) DecodeComment(e.packedComment);
+      } catch (const AceError&) {}
+    }
   } catch (const AceError&) {}
   ExtractOptions options;
   options.testOnly = true;
