@@ -5,10 +5,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "ace/extract.h"
 #include "process_support.h"
@@ -33,7 +35,11 @@ std::vector<uint8_t> ReadFile(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The tests add absolute paths and name entries relative to each argument's
+// parent folder (-ep1); the default naming, the path as given, has a test of
+// its own (AceIn runs the tool in a folder, as a user would).
 ProcessResult Ace(std::vector<std::string> args) {
+  if (!args.empty() && args[0] == "a") args.insert(args.begin() + 1, "-ep1");
   args.insert(args.begin(), kExe);
   return test::RunProcess(args);
 }
@@ -65,6 +71,67 @@ TEST(AddCommand, StoresPathsRelativeToEachArgumentsParent) {
   expected["notes.txt"] = test::ReadTree(dir.path() / "elsewhere")["notes.txt"];
   EXPECT_TRUE(test::ReadTree(dir.path() / "x") == expected);
   EXPECT_EQ(ListByName(archive)["game\\a.txt"].dictionaryBits, 18u);
+}
+
+// Runs vesk-ace in `folder`, as a user in that folder would.
+ProcessResult AceIn(const fs::path& folder, const std::vector<std::string>& args) {
+  std::vector<std::string> argv{"/bin/sh", "-c", "cd \"$0\" && exec \"$@\"", folder.string(), kExe};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return test::RunProcess(argv);
+}
+
+std::set<std::string> StoredNames(const std::string& archive) {
+  std::set<std::string> names;
+  for (const auto& [name, entry] : ListByName(archive)) {
+    std::string slashed = name;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    names.insert(slashed + (entry.IsDirectory() ? "/" : ""));
+  }
+  return names;
+}
+
+TEST(AddCommand, StoresPathsAsGivenMadeRelative) {
+  const test::ScratchDir dir;
+  const fs::path base = dir.path() / "base";
+  WriteFile(base / "d/f.txt", test::TextData(3000, 70));
+  WriteFile(base / "d/sub/g.txt", test::TextData(2000, 71));
+  WriteFile(base / "top.txt", test::TextData(100, 72));
+  const std::string absolute = (base / "d/f.txt").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::set<std::string> stored;
+  };
+  const Case cases[] = {
+      {{"d/f.txt"}, {"d/f.txt"}},
+      {{"./d/f.txt"}, {"d/f.txt"}},
+      {{"d/sub/../f.txt"}, {"d/f.txt"}},
+      {{"../base/top.txt"}, {"base/top.txt"}},
+      {{absolute}, {absolute.substr(1)}},
+      {{"d"}, {"d/", "d/f.txt", "d/sub/", "d/sub/g.txt"}},
+      {{"."}, {"d/", "d/f.txt", "d/sub/", "d/sub/g.txt", "top.txt"}},
+      {{"-ep", "d"}, {"f.txt", "g.txt"}},
+      {{"-ep1", "d/sub"}, {"sub/", "sub/g.txt"}},
+  };
+  for (const Case& c : cases) {
+    const std::string archive = dir / "r.ace";
+    fs::remove(archive);
+    std::vector<std::string> args{"a", "-q", archive};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult r = AceIn(base, args);
+    ASSERT_EQ(r.status, 0) << c.args.back() << ": " << r.err;
+    EXPECT_EQ(StoredNames(archive), c.stored) << c.args.back();
+  }
+
+  // A file named the way it was stored replaces its entry.
+  const std::string archive = dir / "r.ace";
+  fs::remove(archive);
+  ASSERT_EQ(AceIn(base, {"a", "-q", archive, "."}).status, 0);
+  WriteFile(base / "d/f.txt", test::TextData(500, 73));
+  ASSERT_EQ(AceIn(base, {"a", "-q", archive, "d/f.txt"}).status, 0);
+  EXPECT_EQ(StoredNames(archive).size(), 5u);
+  const ExtractSummary summary = test::ExtractArchive(archive, dir / "x");
+  ASSERT_TRUE(summary.ok()) << summary.fatalMessage;
+  EXPECT_EQ(ReadFile(dir.path() / "x/d/f.txt"), test::TextData(500, 73));
 }
 
 TEST(AddCommand, UsageErrorsNameTheSwitchAndWriteNothing) {
@@ -113,7 +180,7 @@ TEST(AddCommand, FileCommentsAreStoredListedAndKept) {
 
   // -c alone asks for each file; Enter gives none.
   const std::string asked = dir / "asked.ace";
-  test::PtyProcess p = test::StartInPty({kExe, "a", "-c", asked, dir / "docs/a.txt", dir / "docs/b.txt"});
+  test::PtyProcess p = test::StartInPty({kExe, "a", "-ep1", "-c", asked, dir / "docs/a.txt", dir / "docs/b.txt"});
   ASSERT_TRUE(p.ReadUntil("Comment for a.txt (Enter for none): ")) << p.seen;
   ASSERT_EQ(::write(p.master, "the first\n", 10), 10);
   ASSERT_TRUE(p.ReadUntil("Comment for b.txt (Enter for none): ")) << p.seen;

@@ -43,6 +43,10 @@ bool ApplySwitch(const std::string& arg, CommandLine& cl, Next next, std::string
     cl.quiet = true;
   } else if (arg == "-s") {
     cl.solid = true;
+  } else if (arg == "-ep") {
+    cl.paths = StoredPaths::None;
+  } else if (arg == "-ep1") {
+    cl.paths = StoredPaths::LastPart;
   } else if (arg == "-p") {
     cl.askPassword = true;
   } else if (arg.starts_with("-p")) {
@@ -153,6 +157,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
     const char* onlyForAdding = cl.level != 3                  ? "-m"
                                 : cl.dictionaryBits            ? "-d"
                                 : cl.solid                     ? "-s"
+                                : cl.paths != StoredPaths::AsGiven ? "-ep"
                                 : cl.volumeSize                ? "-v"
                                 : cl.threads                   ? "-mt"
                                 : cl.comment || cl.askComments ? "-c"
@@ -207,6 +212,8 @@ const char* UsageText() {
          "  -m0..-m5   compression level: 0 store, 1 fastest, 3 normal (default), 5 best\n"
          "  -d<size>   dictionary, a power of two from 1K to 4M (-d1M; a bare number is KiB)\n"
          "  -s         solid archive (one dictionary across files)\n"
+         "  -ep        store names without paths     -ep1  store paths relative to\n"
+         "             each argument's parent folder (default: as given, made relative)\n"
          "  -v<size>   split into volumes of <size> bytes (K, M, G), ARCHIVE, .c00, .c01, ...\n"
          "  -mt<n>     compress on <n> threads (default: one per core; the archive is the\n"
          "             same; solid archives use one)\n"
@@ -215,7 +222,9 @@ const char* UsageText() {
          "  --help     this text          --version  the program's version\n"
          "  --         ends the switches\n"
          "\n"
-         "Adding: paths are stored relative to each argument's parent folder. The archive\n"
+         "Adding: paths are stored as given on the command line, made relative (without\n"
+         "a leading /, ./, drive or .. parts): 'a r.ace d/f.txt' stores d/f.txt, and\n"
+         "'a r.ace .' the current folder's contents by their own names. The archive\n"
          "is written under a temporary name, read back, and only then takes its name; on\n"
          "an error or a signal the old archive stays as it was. Entries of an existing\n"
          "archive are copied without recompression unless the archive is solid. Symbolic\n"

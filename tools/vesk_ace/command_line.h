@@ -14,6 +14,13 @@ namespace vesk::ace_tool {
 
 enum class Overwrite { Ask, Always, Never };
 
+// How `a` names what it adds.
+enum class StoredPaths {
+  AsGiven,   // the path as given, made relative (default)
+  LastPart,  // -ep1: relative to each argument's parent folder
+  None,      // -ep: every file by its own name alone
+};
+
 struct CommandLine {
   char command = 0;  // 'a', 'l', 't', 'x', 'e'; 0 for --help / --version
   bool help = false;
@@ -33,6 +40,7 @@ struct CommandLine {
   unsigned threads = 0;                // -mt<n>; 0: one per core
   std::optional<std::string> comment;  // -c<text>: every file added gets it
   bool askComments = false;            // -c alone: ask for each file's comment
+  StoredPaths paths = StoredPaths::AsGiven;
 };
 
 // Parses argv; on a usage error returns nullopt with `error` naming the

@@ -156,6 +156,9 @@ int RunCreateCommand(const CommandLine& cl) {
 
   WalkOptions walkOptions;
   if (old) walkOptions.exclude = old->files;
+  walkOptions.names = cl.paths == StoredPaths::None       ? EntryNames::NoPaths
+                      : cl.paths == StoredPaths::LastPart ? EntryNames::LastPart
+                                                          : EntryNames::AsGiven;
   std::vector<fs::path> inputs;
   for (const std::string& operand : cl.operands) inputs.push_back(platform::PathFromUtf8(operand));
   const DiskWalk walk = WalkDiskInputs(inputs, walkOptions);

@@ -28,6 +28,32 @@ const char* KindOfSpecialFile(platform::SpecialKind kind) {
   }
 }
 
+// The input's last part: "/data/game/" gives "game"; "." and ".." give "".
+std::string LastPart(const fs::path& input) {
+  std::error_code ec;
+  fs::path absolute = fs::absolute(input, ec).lexically_normal();
+  if (!absolute.has_filename()) absolute = absolute.parent_path();
+  const std::string name = platform::Utf8FromPath(absolute.filename());
+  return name == "." || name == ".." ? "" : name;
+}
+
+// The input as given, made relative: no drive, no root, no "." or ".." parts,
+// so that "./d/f.txt", "d/f.txt" and "/d/f.txt" all name "d/f.txt" and no
+// stored name climbs out of the folder it is extracted into.
+std::string RelativeAsGiven(const fs::path& input) {
+  std::string name;
+  for (const fs::path& part : input.lexically_normal().relative_path()) {
+    const std::string text = platform::Utf8FromPath(part);
+    if (text.empty() || text == "." || text == "..") continue;
+    name += (name.empty() ? "" : "/") + text;
+  }
+  return name;
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+  return folder.empty() ? name : folder + "/" + name;
+}
+
 class Walker {
  public:
   Walker(const WalkOptions& options, DiskWalk& out) : options_(options), out_(out) {}
@@ -48,15 +74,22 @@ class Walker {
       return;
     }
     std::error_code ec;
-    fs::path absolute = fs::absolute(input, ec).lexically_normal();
-    if (!absolute.has_filename()) absolute = absolute.parent_path();
-    const std::string name = platform::Utf8FromPath(absolute.filename());
-    if (name.empty() || name == "." || name == "..") {
+    const bool isLink = platform::KindOf(name8) == platform::FileKind::Link;
+    const fs::path source = isLink ? fs::canonical(input, ec) : input;
+    if (options_.names == EntryNames::NoPaths) {
+      Visit(source, platform::Utf8FromPath(source.filename()), info);
+      return;
+    }
+    const std::string name = options_.names == EntryNames::AsGiven ? RelativeAsGiven(input) : LastPart(input);
+    if (name.empty() && options_.names == EntryNames::AsGiven && info.kind == platform::FileKind::Directory) {
+      Folder(source, "");  // "." or "/": the contents, named from there
+      return;
+    }
+    if (name.empty()) {
       Problem(input, "cannot name an entry after it; give the folder by its name");
       return;
     }
-    const bool isLink = platform::KindOf(name8) == platform::FileKind::Link;
-    Visit(isLink ? fs::canonical(input, ec) : input, name, info);
+    Visit(source, name, info);
   }
 
  private:
@@ -80,6 +113,7 @@ class Walker {
       return;
     }
     if (info.kind == platform::FileKind::Directory) {
+      if (options_.names == EntryNames::NoPaths) return Folder(path, "");
       if (!Record(path, *stored, info, true)) return;
       Folder(path, rawName);
     } else if (info.kind == platform::FileKind::File) {
@@ -135,7 +169,7 @@ class Walker {
         Problem(child, "symbolic link, not stored (archives of this format hold no links)");
         continue;
       }
-      Visit(child, rawName + "/" + platform::Utf8FromPath(child.filename()), info);
+      Visit(child, Joined(rawName, platform::Utf8FromPath(child.filename())), info);
     }
   }
 

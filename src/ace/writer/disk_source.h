@@ -34,7 +34,16 @@ struct DiskProblem {
   std::string message;
 };
 
+// How the walked entries are named.
+enum class EntryNames {
+  LastPart,  // relative to each input's parent folder: "/data/game" gives "game", "game\readme.txt", ...
+  AsGiven,   // the input's path as given, less drive, root, "." and ".." parts: "d/f.txt" gives
+             // "d\f.txt"; "." gives the folder's contents by their own names
+  NoPaths,   // every file by its own name alone; folders are walked, not stored
+};
+
 struct WalkOptions {
+  EntryNames names = EntryNames::LastPart;
   // Files that must never go into the archive (the archive itself and its
   // volumes), by identity, so that another name for them is caught too.
   std::vector<platform::FileIdentity> exclude;
@@ -51,9 +60,8 @@ struct DiskWalk {
   uint64_t totalBytes = 0;
 };
 
-// Walks the inputs in the order given, each named relative to its parent
-// folder: "/data/game" gives "game", "game\readme.txt", ... Folder contents
-// come in name order. A symbolic link named as an input is followed (the user
+// Walks the inputs in the order given, named as `options.names` says. Folder
+// contents come in name order. A symbolic link named as an input is followed (the user
 // named it); links inside folders are reported, not followed.
 DiskWalk WalkDiskInputs(const std::vector<std::filesystem::path>& inputs, const WalkOptions& options = {});
 
