@@ -213,11 +213,15 @@ TEST(AddCommand, AnIncompleteOrDamagedSetIsNeverUpdated) {
     const char* what;
     const char* removed;  // a volume taken away
     const char* broken;   // a volume with a damaged header
+    const char* named;    // what the message names
+    const char* open = "set.ace";
   };
   const Case cases[] = {
-      {"the last volume missing", "set.c01", nullptr},
-      {"a middle volume missing", "set.c00", nullptr},
-      {"a header CRC error in a volume", nullptr, "set.c00"},
+      {"the last volume missing", "set.c01", nullptr, "set.c01"},
+      {"a middle volume missing", "set.c00", nullptr, "set.c00"},
+      {"a header CRC error in a volume", nullptr, "set.c00", "set.c00"},
+      // It would become the first volume of a new set beside the old one.
+      {"a later volume named", nullptr, nullptr, "set.ace", "set.c00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -232,11 +236,10 @@ TEST(AddCommand, AnIncompleteOrDamagedSetIsNeverUpdated) {
     if (c.broken) BreakFirstHeaderAfterMain(work / c.broken);
     const auto before = FolderState(work);
 
-    const ProcessResult r = Ace({"a", (work / "set.ace").string(), dir / "in/n.txt"});
+    const ProcessResult r = Ace({"a", (work / c.open).string(), dir / "in/n.txt"});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find("the archive is unchanged"), std::string::npos) << r.err;
-    const char* named = c.removed ? c.removed : c.broken;
-    EXPECT_NE(r.err.find(named), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
     EXPECT_EQ(FolderState(work), before);
   }
 }

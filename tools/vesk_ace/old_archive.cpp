@@ -121,7 +121,8 @@ std::optional<OldArchive> LoadOldArchive(const std::string& path, std::string& e
     return std::nullopt;
   }
   if (set.Name(0) != path) {
-    error = path + " is a later volume of the set " + set.Name(0) + "; name that to add to it. The archive is unchanged";
+    error = path + " is a later volume of the set " + set.Name(0) +
+            "; name that one to add to it; the archive is unchanged";
     return std::nullopt;
   }
   for (unsigned v = 0; v < old.listing.volumes; ++v) {

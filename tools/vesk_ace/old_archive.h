@@ -17,9 +17,9 @@ namespace vesk::ace_tool {
 
 struct OldArchive {
   ace::ArchiveListing listing;
-  std::vector<std::string> volumes;                // paths, the first volume first
-  std::vector<platform::FileIdentity> files;      // the files they hold, links followed
-  std::vector<platform::FileIdentity> volumeNames;  // what has their names (a link itself)
+  std::vector<std::string> volumes;                      // paths, the first volume first
+  std::vector<platform::FileIdentity> files;             // the files they hold, links followed
+  std::vector<platform::FileIdentity> volumeNames;       // what has their names (a link itself)
   std::optional<platform::FilePermissions> permissions;  // the first volume's
 };
 
