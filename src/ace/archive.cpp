@@ -191,7 +191,10 @@ void ArchiveReader::FindMainHeader() {
 void ArchiveReader::Open() {
   failureReported_ = false;
   Retrying([&] { OpenVolume(0); });
+  // A set that cannot be rebased is counted from the volume it starts with.
+  firstVolumeNumber_ = main_.volume;
   if (main_.IsMultiVolume() && main_.volume != 0 && source_->RebaseTo(main_.volume)) {
+    firstVolumeNumber_ = 0;
     // Opened on a later volume: the set is read from its first volume.
     const std::string given = source_->Name(main_.volume);
     const std::string message = given + " is volume " + std::to_string(main_.volume + 1) +
@@ -206,6 +209,7 @@ void ArchiveReader::Open() {
       }
       AttachVolume(0, std::move(first));
       FindMainHeader();
+      CheckVolumeNumber(0);
     });
   }
   if (!main_.comment.empty()) {
@@ -247,8 +251,20 @@ void ArchiveReader::ContinueInNextVolume() {
   Retrying([&] {
     if (volumeIndex_ != next) OpenVolume(next);
     else FindMainHeader();  // reopened after a damaged volume start
+    CheckVolumeNumber(next);
   });
   if (!events_->VolumeOpened(next, source_->Name(next))) throw AceError(ErrorKind::Cancelled, "cancelled");
+}
+
+// Volume names come from the index alone, so a name can lead back to a volume
+// already read (x.c00 opened as the first volume names itself as the second);
+// the number each volume carries tells a repeat from the next one, and the
+// entries are then never read twice. The field keeps only the low byte.
+void ArchiveReader::CheckVolumeNumber(unsigned index) const {
+  const uint8_t expected = uint8_t(firstVolumeNumber_ + index);
+  if (main_.volume == expected) return;
+  Broken("says it is volume " + std::to_string(main_.volume + 1) + " of its set where volume " +
+         std::to_string(expected + 1) + " was expected (a volume repeated or out of order)");
 }
 
 // Reads the header at the current position and fills `entry` when it starts a member.

@@ -110,6 +110,7 @@ class ArchiveReader {
   void ReadExact(void* buffer, size_t size);
   void SkipBytes(uint64_t size);
   void ContinueInNextVolume();
+  void CheckVolumeNumber(unsigned index) const;
   bool NextVolumeExists();
   void ReadContinuationHeader();
   HeaderRead ReadMemberHeader(Entry& entry);
@@ -134,6 +135,7 @@ class ArchiveReader {
   unsigned attemptIndex_ = 0;  // the volume being opened, or the current one
   unsigned volumesOpened_ = 0;
   MainHeader main_;
+  uint8_t firstVolumeNumber_ = 0;  // VOLUME of the volume read as index 0
   std::string mainComment_;
   bool failureReported_ = false;
 

@@ -100,6 +100,8 @@ std::string FindFileIgnoringCase(const std::string& path) {
   return {};
 }
 
+bool PrefersUpperCaseVolumes(const std::string& firstVolume) { return ExtensionIsUpperCase(firstVolume); }
+
 DiskVolumes::DiskVolumes(std::string path) : given_(std::move(path)), first_(given_) {}
 
 std::string DiskVolumes::Name(unsigned index) const {

@@ -76,6 +76,10 @@ class MemoryVolumes final : public VolumeSource {
   std::string name_;
 };
 
+// Whether the later volumes of the set whose first volume is `firstVolume` are
+// looked for with upper-case extensions first (.C00 beside .ACE).
+bool PrefersUpperCaseVolumes(const std::string& firstVolume);
+
 // `path` itself when it exists, else a file in the same folder whose name
 // differs only in the letter case of ASCII letters, else "". Releases made on
 // systems that ignore case name their files in any case ("GAME.C00").

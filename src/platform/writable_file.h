@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -28,5 +29,20 @@ bool TruncateTo(std::FILE* file, uint64_t size);
 // Moves from over to, replacing a file that has the name already (which a plain rename
 // refuses on Windows). False with why set.
 bool MoveReplacing(const std::string& from, const std::string& to, std::string& why);
+
+// What a file that takes another's place keeps of it: the permission bits and the
+// group. POSIX only; Windows files inherit their folder's rights instead.
+struct FilePermissions {
+  uint32_t mode = 0;  // the permission bits of st_mode (07777)
+  uint32_t group = 0;
+};
+
+// The permissions of the file at path, links followed; nullopt when it cannot be asked
+// about (or on Windows).
+std::optional<FilePermissions> PermissionsOf(const std::string& path);
+
+// Gives the file at path the group (where this user may: a group the user is not in is
+// kept as it was, silently) and then the mode. False with why when the mode cannot be set.
+bool ApplyPermissions(const std::string& path, const FilePermissions& permissions, std::string& why);
 
 }  // namespace platform

@@ -49,6 +49,23 @@ bool SeekTo(std::FILE* file, uint64_t offset) { return ::fseeko(file, off_t(offs
 
 bool TruncateTo(std::FILE* file, uint64_t size) { return ::ftruncate(::fileno(file), off_t(size)) == 0; }
 
+std::optional<FilePermissions> PermissionsOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
+  return FilePermissions{uint32_t(st.st_mode & 07777), uint32_t(st.st_gid)};
+}
+
+bool ApplyPermissions(const std::string& path, const FilePermissions& permissions, std::string& why) {
+  // The group first: a change of group may clear the set-group-ID bit the mode gives.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && st.st_gid != gid_t(permissions.group)) {
+    [[maybe_unused]] const int ignored = ::chown(path.c_str(), uid_t(-1), gid_t(permissions.group));
+  }
+  if (::chmod(path.c_str(), mode_t(permissions.mode & 07777)) == 0) return true;
+  why = std::strerror(errno);
+  return false;
+}
+
 bool MoveReplacing(const std::string& from, const std::string& to, std::string& why) {
   if (std::rename(from.c_str(), to.c_str()) == 0) return true;
   why = std::strerror(errno);

@@ -83,4 +83,8 @@ bool MoveReplacing(const std::string& from, const std::string& to, std::string& 
   return false;
 }
 
+std::optional<FilePermissions> PermissionsOf(const std::string&) { return std::nullopt; }
+
+bool ApplyPermissions(const std::string&, const FilePermissions&, std::string&) { return true; }
+
 }  // namespace platform

@@ -2,6 +2,7 @@
 // set, in any letter case, never blocking on odd files, and with retries that
 // really read the file again.
 
+#include "ace/crc.h"
 #include "ace/extract.h"
 #include "ace/volume_source.h"
 #include "test_support.h"
@@ -228,6 +229,78 @@ TEST(AceVolumes, AContinuationAtTheStartIsReported) {
   const ArchiveListing listing = ListArchive(archive.string(), cb);
   ASSERT_EQ(listing.entries.size(), 2u);
   EXPECT_TRUE(listing.entries[0].continuedFromEarlier);
+}
+
+// A volume of a crafted set: one stored file, ending at a clean boundary, so
+// that only the volume number tells the next volume from a repeat.
+std::vector<uint8_t> CraftedVolume(uint8_t number, const std::string& file) {
+  std::vector<uint8_t> v = test::BuildArchive({test::StoredFile(file, "the data of " + file)}, kMainFlagMultiVolume);
+  constexpr size_t kVolumeField = kHeaderPrefixSize + 13;  // type, flags, signature, versions, host
+  v[kVolumeField] = number;
+  const uint16_t size = uint16_t(v[2] | v[3] << 8);
+  const uint16_t crc = Crc16(v.data() + kHeaderPrefixSize, size);
+  v[0] = uint8_t(crc);
+  v[1] = uint8_t(crc >> 8);
+  return v;
+}
+
+// Volume names follow from the index alone, so a set can name a volume it has
+// read already: the volume number each one carries finds the repeat, which is
+// damage, reported, and its entries are never read a second time.
+TEST(AceVolumes, AVolumeThatLeadsBackIsDamageAndNeverReadTwice) {
+  const std::vector<uint8_t> first = CraftedVolume(0, "a.txt"), second = CraftedVolume(1, "b.txt"),
+                             third = CraftedVolume(2, "c.txt");
+  struct Case {
+    const char* what;
+    std::vector<std::pair<const char*, const std::vector<uint8_t>*>> files;
+    const char* open;
+    const char* repeated;  // the volume the message names; none for a sound set
+    size_t entries;
+  };
+  const Case cases[] = {
+      {"a sound set", {{"x.ace", &first}, {"x.c00", &second}, {"x.c01", &third}}, "x.ace", nullptr, 3},
+      // Opened as the first volume, x.c00 names itself as the second.
+      {"itself", {{"x.c00", &first}}, "x.c00", "x.c00", 1},
+      {"the first", {{"x.ace", &first}, {"x.c00", &second}, {"x.c01", &first}}, "x.ace", "x.c01", 2},
+      {"the one before", {{"x.ace", &first}, {"x.c00", &second}, {"x.c01", &second}}, "x.ace", "x.c01", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    for (const auto& [name, bytes] : c.files) test::WriteFile(dir.path() / name, *bytes);
+    const std::string archive = (dir.path() / c.open).string();
+    Events cb;
+    const ArchiveListing listing = ListArchive(archive, cb);
+    EXPECT_EQ(listing.entries.size(), c.entries);
+    if (!c.repeated) {
+      EXPECT_EQ(listing.damage, ErrorKind::Ok) << listing.damageMessage;
+      continue;
+    }
+    EXPECT_EQ(listing.damage, ErrorKind::BrokenArchive);
+    EXPECT_NE(listing.damageMessage.find(c.repeated), std::string::npos) << listing.damageMessage;
+    EXPECT_NE(listing.damageMessage.find("repeated"), std::string::npos) << listing.damageMessage;
+
+    Events testCb;
+    ExtractOptions options;
+    options.testOnly = true;
+    const ExtractSummary s = Extract(archive, options, testCb);
+    EXPECT_EQ(s.fatal, ErrorKind::BrokenArchive) << s.fatalMessage;
+    EXPECT_EQ(s.filesOk, c.entries);
+  }
+
+  // Opened on a later volume, the set is read from its first volume, which
+  // must be one: here it is a second copy of the volume opened.
+  TempDir dir;
+  test::WriteFile(dir.path() / "x.ace", second);
+  test::WriteFile(dir.path() / "x.c00", second);
+  Events cb;
+  try {
+    ListArchive((dir.path() / "x.c00").string(), cb);
+    ADD_FAILURE() << "a set whose first volume says it is the second was read";
+  } catch (const AceError& e) {
+    EXPECT_EQ(e.kind(), ErrorKind::BrokenArchive);
+    EXPECT_NE(std::string(e.what()).find("x.ace"), std::string::npos) << e.what();
+  }
 }
 
 TEST(AceVolumes, MemoryVolumesReadLikeFiles) {

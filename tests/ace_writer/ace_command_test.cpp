@@ -10,11 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 
 #include "ace/extract.h"
 #include "process_support.h"
 #include "round_trip_support.h"
+#include "testdata.h"
 
 namespace vesk::ace {
 namespace {
@@ -295,6 +297,155 @@ TEST(AddCommand, NeverReplacesAFileThatIsNotAnArchive) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("not a readable ACE archive"), std::string::npos) << r.err;
   EXPECT_EQ(ReadFile(dir.path() / "notace.ace"), services);
+}
+
+// Every file in the folder with its bytes: temporaries and stray changes show.
+std::map<std::string, std::vector<uint8_t>> FolderState(const fs::path& dir) {
+  std::map<std::string, std::vector<uint8_t>> state;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    state[e.path().filename().string()] = e.is_regular_file() ? ReadFile(e.path()) : std::vector<uint8_t>{};
+  }
+  return state;
+}
+
+// Breaks the CRC of the first header after the volume's main header.
+void BreakFirstHeaderAfterMain(const fs::path& volume) {
+  fs::permissions(volume, fs::perms::owner_write, fs::perm_options::add);
+  std::vector<uint8_t> bytes = ReadFile(volume);
+  const size_t mainSize = 4 + (bytes[2] | bytes[3] << 8);
+  bytes.at(mainSize + 4 + 5) ^= 0x40;  // inside the next header's body
+  WriteFile(volume, bytes);
+}
+
+// An update copies the old listing into the new archive and removes the old
+// set's surplus volumes: a listing cut short by a missing or damaged volume
+// would lose the entries after it. Refused, and nothing of the set changes.
+TEST(AddCommand, AnIncompleteOrDamagedSetIsNeverUpdated) {
+  struct Case {
+    const char* what;
+    const char* removed;  // a volume taken away
+    const char* broken;   // a volume with a damaged header
+    const char* named;    // what the message names
+    const char* open = "set.ace";
+  };
+  const Case cases[] = {
+      {"the last volume missing", "set.c01", nullptr, "set.c01"},
+      {"a middle volume missing", "set.c00", nullptr, "set.c00"},
+      {"a header CRC error in a volume", nullptr, "set.c00", "set.c00"},
+      // It would become the first volume of a new set beside the old one.
+      {"a later volume named", nullptr, nullptr, "set.ace", "set.c00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::ScratchDir dir;
+    const fs::path work = dir.path() / "work";
+    WriteFile(dir.path() / "in/noise.bin", test::RandomData(50000, 86));
+    WriteFile(dir.path() / "in/n.txt", test::TextData(300, 87));
+    fs::create_directories(work);
+    ASSERT_EQ(Ace({"a", "-v20K", (work / "set.ace").string(), dir / "in/noise.bin"}).status, 0);
+    ASSERT_TRUE(fs::exists(work / "set.c01"));
+    if (c.removed) fs::remove(work / c.removed);
+    if (c.broken) BreakFirstHeaderAfterMain(work / c.broken);
+    const auto before = FolderState(work);
+
+    const ProcessResult r = Ace({"a", (work / c.open).string(), dir / "in/n.txt"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("the archive is unchanged"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    EXPECT_EQ(FolderState(work), before);
+  }
+}
+
+TEST(AddCommand, TheSharedSetWithoutItsLastVolumeIsNeverUpdated) {
+  VESK_NEED_TESTDATA();
+  const test::ScratchDir dir;
+  for (const char* v : {"multivolume.ace", "multivolume.c00"}) {
+    fs::copy_file(vesk_testdata::AceArchives() / "v1" / v, dir.path() / v);
+  }
+  WriteFile(dir.path() / "in/n.txt", test::TextData(300, 88));
+  const auto before = FolderState(dir.path());
+  const ProcessResult r = Ace({"a", dir / "multivolume.ace", dir / "in/n.txt"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("multivolume.c01"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("the archive is unchanged"), std::string::npos) << r.err;
+  EXPECT_EQ(FolderState(dir.path()), before);
+}
+
+// A volume's name may only be taken by the volume of the set being replaced:
+// a foreign file there, or a stale volume of another set, is an error before
+// the new set takes any name, and is never touched. The old set's own
+// volumes beyond the new set's last go.
+TEST(AddCommand, VolumesNeverOverwriteOtherFiles) {
+  const test::ScratchDir dir;
+  const fs::path work = dir.path() / "work";
+  WriteFile(dir.path() / "in/big.bin", test::RandomData(50000, 89));
+  WriteFile(dir.path() / "in/small.txt", test::TextData(300, 90));
+  const std::string big = dir / "in/big.bin", small = dir / "in/small.txt";
+
+  WriteFile(work / "n.c00", {'p', 'r', 'e', 'c', 'i', 'o', 'u', 's'});
+  auto before = FolderState(work);
+  ProcessResult r = Ace({"a", "-v20K", (work / "n.ace").string(), big});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("n.c00 exists and is not a volume"), std::string::npos) << r.err;
+  EXPECT_EQ(FolderState(work), before);
+
+  // n.ace alone, and beside it a volume of another set under n's next name.
+  fs::remove(work / "n.c00");
+  ASSERT_EQ(Ace({"a", "-v20K", (work / "other.ace").string(), big}).status, 0);
+  ASSERT_EQ(Ace({"a", (work / "n.ace").string(), small}).status, 0);
+  fs::copy_file(work / "other.c00", work / "n.c00");
+  before = FolderState(work);
+  r = Ace({"a", "-v20K", (work / "n.ace").string(), big});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("n.c00 exists and is not a volume"), std::string::npos) << r.err;
+  EXPECT_EQ(FolderState(work), before);
+  // Without volumes the update needs no other name, and leaves it be.
+  ASSERT_EQ(Ace({"a", (work / "n.ace").string(), big}).status, 0);
+  EXPECT_EQ(ReadFile(work / "n.c00"), before["n.c00"]);
+
+  // The other set, updated into a single file: its own volumes go.
+  ASSERT_EQ(Ace({"a", (work / "other.ace").string(), small}).status, 0);
+  EXPECT_FALSE(fs::exists(work / "other.c00"));
+  EXPECT_FALSE(fs::exists(work / "other.c01"));
+  EXPECT_EQ(ListByName((work / "other.ace").string()).size(), 2u);
+}
+
+// An update replaces the archive's file: it keeps its permissions and group
+// (a private archive stays private), and a link to it stays a link.
+TEST(AddCommand, AnUpdateKeepsTheArchivesModeGroupAndLinks) {
+  const test::ScratchDir dir;
+  WriteFile(dir.path() / "in/a.txt", test::TextData(300, 91));
+  WriteFile(dir.path() / "in/b.txt", test::TextData(300, 92));
+  WriteFile(dir.path() / "in/c.txt", test::TextData(300, 93));
+  const std::string archive = dir / "real.ace";
+  ASSERT_EQ(Ace({"a", archive, dir / "in/a.txt"}).status, 0);
+  ASSERT_EQ(::chmod(archive.c_str(), 0640), 0);
+  // A group other than the one new files get, where this user may give one.
+  gid_t group = getegid();
+  if (geteuid() == 0) {
+    group = 4242;
+  } else {
+    std::vector<gid_t> groups(static_cast<size_t>(std::max(getgroups(0, nullptr), 0)));
+    if (getgroups(static_cast<int>(groups.size()), groups.data()) >= 0) {
+      for (gid_t g : groups) {
+        if (g != getegid()) group = g;
+      }
+    }
+  }
+  ASSERT_EQ(::chown(archive.c_str(), static_cast<uid_t>(-1), group), 0);
+
+  ASSERT_EQ(Ace({"a", archive, dir / "in/b.txt"}).status, 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(archive.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_gid, group);
+
+  fs::create_symlink("real.ace", dir.path() / "link.ace");
+  ASSERT_EQ(Ace({"a", dir / "link.ace", dir / "in/c.txt"}).status, 0);
+  EXPECT_TRUE(fs::is_symlink(dir.path() / "link.ace"));
+  EXPECT_EQ(ListByName(archive).size(), 3u);
+  ASSERT_EQ(::stat(archive.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST(AddCommand, AFailedRunKeepsTheOldArchiveAndAMissingInputIsAWarning) {

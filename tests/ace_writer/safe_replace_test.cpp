@@ -35,6 +35,13 @@ std::vector<std::string> Names(const fs::path& dir) {
   return names;
 }
 
+platform::FileIdentity IdentityOf(const std::string& path) {
+  platform::PathDetails details;
+  std::string why;
+  EXPECT_EQ(platform::DescribePath(path, platform::Links::Describe, details, why), platform::Described::Yes) << why;
+  return details.identity;
+}
+
 TEST(WriterCommit, TheOldArchiveStaysUntilCommit) {
   const test::ScratchDir dir;
   WriteAll(dir.path() / "a.ace", "old archive");
@@ -42,6 +49,7 @@ TEST(WriterCommit, TheOldArchiveStaysUntilCommit) {
   {
     WriterOptions options;
     options.volumeSize = 4096;
+    options.replaceableVolumes = {IdentityOf(dir / "a.c00")};  // it stands for the old set's
     ArchiveWriter writer;
     ASSERT_TRUE(writer.Create(dir / "a.ace", options));
     ASSERT_TRUE(writer.BeginFile("noise.bin", 0));

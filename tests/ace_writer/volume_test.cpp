@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 
 #include "ace/extract.h"
 #include "ace/format.h"
+#include "platform/path_details.h"
 #include "round_trip_support.h"
 
 namespace vesk::ace {
@@ -184,6 +188,76 @@ TEST(WriterVolumes, RefusesVolumesTooSmallForTheHeaders) {
   EXPECT_NE(test::WriteArchive(dir / "u.ace", options, entries), "");
   EXPECT_FALSE(fs::exists(dir / "u.ace"));
   EXPECT_FALSE(fs::exists(dir / "u.c00"));
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+platform::FileIdentity IdentityOf(const std::string& path) {
+  platform::PathDetails details;
+  std::string why;
+  EXPECT_EQ(platform::DescribePath(path, platform::Links::Describe, details, why), platform::Described::Yes) << why;
+  return details.identity;
+}
+
+// Names in the folder, temporaries included.
+std::set<std::string> NamesIn(const fs::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// A later volume's name belongs to the set being replaced or to nobody: a file
+// of any other kind there, or right after the new set's last volume (where
+// readers would take it for its continuation), is never touched, and the new
+// set does not appear. The replaced set's volumes beyond the new one's go.
+TEST(WriterVolumes, VolumeNamesTakenByOtherFilesAreLeftAlone) {
+  const std::vector<MemoryEntry> threeVolumes = {{"noise.bin", test::RandomData(9000, 31)}};
+  const std::vector<MemoryEntry> twoVolumes = {{"noise.bin", test::RandomData(5000, 32)}};
+  WriterOptions options;
+  options.volumeSize = 4096;
+  struct Case {
+    const char* what;
+    const char* taken;  // the foreign file's name
+    const std::vector<MemoryEntry>* entries;
+  };
+  const Case cases[] = {
+      {"at a volume's name", "x.c00", &threeVolumes},
+      {"at another letter case", "X.C01", &threeVolumes},
+      {"after the last volume", "x.c01", &twoVolumes},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const test::ScratchDir dir;
+    std::ofstream(dir / c.taken) << "precious";
+    const std::string error = test::WriteArchive(dir / "x.ace", options, *c.entries);
+    EXPECT_NE(error.find(std::string(c.taken) + " exists and is not a volume"), std::string::npos) << error;
+    EXPECT_EQ(FileText(dir / c.taken), "precious");
+    EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{c.taken});
+  }
+
+  // An old set of three volumes, and a stale volume of another set after it.
+  const test::ScratchDir dir;
+  ASSERT_EQ(test::WriteArchive(dir / "x.ace", options, threeVolumes), "");
+  ASSERT_TRUE(fs::exists(dir / "x.c01"));
+  std::ofstream(dir / "x.c03") << "another set's";
+  WriterOptions replacing = options;
+  for (const char* v : {"x.ace", "x.c00", "x.c01"}) replacing.replaceableVolumes.push_back(IdentityOf(dir / v));
+  ASSERT_EQ(test::WriteArchive(dir / "x.ace", replacing, twoVolumes), "");
+  EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"x.ace", "x.c00", "x.c03"}));
+  EXPECT_EQ(FileText(dir / "x.c03"), "another set's");
+  EXPECT_TRUE(test::ExtractArchive(dir / "x.ace", dir / "out").ok());
+}
+
+// Readers look for .C00 first beside .ACE: the writer names them so.
+TEST(WriterVolumes, LaterVolumesTakeTheFirstVolumesLetterCase) {
+  const test::ScratchDir dir;
+  WriterOptions options;
+  options.volumeSize = 4096;
+  ASSERT_EQ(test::WriteArchive(dir / "X.ACE", options, {{"noise.bin", test::RandomData(5000, 33)}}), "");
+  EXPECT_EQ(NamesIn(dir.path()), (std::set<std::string>{"X.ACE", "X.C00"}));
 }
 
 }  // namespace

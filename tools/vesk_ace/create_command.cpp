@@ -59,6 +59,29 @@ class ReadBack final : public ExtractCallbacks {
   const std::set<std::string>& tolerated_;
 };
 
+// The file an archive name leads to through symbolic links: an update
+// replaces that file and leaves the links as they are. Empty, with `error`,
+// when the links go round in a circle.
+std::string ResolvedArchivePath(const std::string& given, std::string& error) {
+  constexpr int kMaxLinks = 40;
+  fs::path path = platform::PathFromUtf8(given);
+  for (int hops = 0; hops < kMaxLinks; ++hops) {
+    platform::PathDetails details;
+    std::string why;
+    if (platform::DescribePath(platform::Utf8FromPath(path), platform::Links::Describe, details, why) !=
+            platform::Described::Yes ||
+        details.kind != platform::FileKind::Link) {
+      return platform::Utf8FromPath(path);
+    }
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(path, ec);
+    if (ec) return platform::Utf8FromPath(path);
+    path = target.is_absolute() ? target : path.parent_path() / target;
+  }
+  error = given + ": too many levels of symbolic links";
+  return {};
+}
+
 std::optional<std::string> PasswordFor(const CommandLine& cl, std::string& error) {
   if (cl.password) return cl.password;
   if (!cl.askPassword) return std::nullopt;
@@ -88,6 +111,8 @@ WriterOptions OptionsFor(const CommandLine& cl, const std::optional<OldArchive>&
   o.time = DosTimeFromUnix(epoch.value_or(std::time(nullptr)));
   if (old) {
     o.packedComment = old->listing.main.comment;  // as stored, never encoded again
+    o.replaceableVolumes = old->volumeNames;
+    o.permissions = old->permissions;
     // Entries of the newer blocked method keep it when copied packed.
     for (const Entry& e : old->listing.entries) {
       if (!o.solid && e.method == 2) o.versionToExtract = 20;
@@ -151,7 +176,9 @@ int RunCreateCommand(const CommandLine& cl) {
   }
   const std::optional<std::string> password = PasswordFor(cl, error);
   if (!error.empty()) return Fatal(error);
-  const std::optional<OldArchive> old = LoadOldArchive(cl.archive, error);
+  const std::string archive = ResolvedArchivePath(cl.archive, error);
+  if (!error.empty()) return Fatal(error);
+  const std::optional<OldArchive> old = LoadOldArchive(archive, error);
   if (!error.empty()) return Fatal(error);
 
   WalkOptions walkOptions;
@@ -175,7 +202,7 @@ int RunCreateCommand(const CommandLine& cl) {
   const std::optional<int64_t> epoch = SourceDateEpoch();
   const WriterOptions options = OptionsFor(cl, old, password, epoch);
   ArchiveWriter writer;
-  if (!writer.Create(cl.archive, options)) return Fatal(writer.Error());
+  if (!writer.Create(archive, options)) return Fatal(writer.Error());
   CarryOverResult carried;
   if (old) {
     std::set<std::string> replaced;
@@ -199,10 +226,6 @@ int RunCreateCommand(const CommandLine& cl) {
                  (check.failures ? check.firstFailure : summary.fatalMessage) + "); the archive is unchanged");
   }
   if (!writer.Commit()) return Fatal(writer.Error());
-  // Volumes of the old set beyond the new one's last would pose as its continuation.
-  if (old) {
-    for (size_t v = writer.Volumes().size(); v < old->volumes.size(); ++v) platform::RemoveFile(old->volumes[v].c_str());
-  }
   if (!cl.quiet) {
     for (const std::string& v : writer.Volumes()) std::printf("Wrote      %s\n", Printable(v).c_str());
     if (old) std::printf("%zu entries kept from the earlier archive\n", carried.kept.size());

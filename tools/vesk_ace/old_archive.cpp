@@ -7,6 +7,7 @@
 #include "ace/crc.h"
 #include "ace/decoder.h"
 #include "ace/unix_mode.h"
+#include "ace/volume_source.h"
 
 namespace vesk::ace_tool {
 namespace {
@@ -104,19 +105,36 @@ std::optional<OldArchive> LoadOldArchive(const std::string& path, std::string& e
   }
   OldArchive old;
   ExtractCallbacks quiet;
+  DiskVolumes set(path);
   try {
-    old.listing = ListArchive(path, quiet);
+    old.listing = ListArchive(set, quiet);
   } catch (const AceError& e) {
     error = path + " exists and is not a readable ACE archive (" + e.what() + "); it is left alone";
     return std::nullopt;
   }
-  for (unsigned v = 0; v < old.listing.volumes; ++v) {
-    old.volumes.push_back(VolumeFileName(path, v));
-    platform::PathDetails volume;
-    if (platform::DescribePath(old.volumes.back(), platform::Links::Follow, volume, why) == platform::Described::Yes) {
-      old.files.push_back(volume.identity);
-    }
+  // Entries past the damage would be lost, and the volumes after it removed as
+  // the old set's surplus.
+  if (old.listing.damage != ErrorKind::Ok) {
+    error = "cannot add to " + path + ": " + old.listing.damageMessage + "; the archive is unchanged";
+    return std::nullopt;
   }
+  if (set.Name(0) != path) {
+    error = path + " is a later volume of the set " + set.Name(0) +
+            "; name that one to add to it; the archive is unchanged";
+    return std::nullopt;
+  }
+  for (unsigned v = 0; v < old.listing.volumes; ++v) {
+    old.volumes.push_back(set.Name(v));
+    platform::PathDetails file, name;
+    if (platform::DescribePath(old.volumes.back(), platform::Links::Follow, file, why) != platform::Described::Yes ||
+        platform::DescribePath(old.volumes.back(), platform::Links::Describe, name, why) != platform::Described::Yes) {
+      error = "cannot add to " + path + ": " + old.volumes.back() + " went away; the archive is unchanged";
+      return std::nullopt;
+    }
+    old.files.push_back(file.identity);
+    old.volumeNames.push_back(name.identity);
+  }
+  old.permissions = platform::PermissionsOf(path);
   return old;
 }
 

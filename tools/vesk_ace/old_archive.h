@@ -17,13 +17,17 @@ namespace vesk::ace_tool {
 
 struct OldArchive {
   ace::ArchiveListing listing;
-  std::vector<std::string> volumes;            // paths, the first volume first
-  std::vector<platform::FileIdentity> files;  // the same, by identity
+  std::vector<std::string> volumes;                      // paths, the first volume first
+  std::vector<platform::FileIdentity> files;             // the files they hold, links followed
+  std::vector<platform::FileIdentity> volumeNames;       // what has their names (a link itself)
+  std::optional<platform::FilePermissions> permissions;  // the first volume's
 };
 
 // Reads the archive at `path` if there is one. nullopt and no error when
 // nothing exists there; an error when something exists that is not a
-// readable archive (it must not be replaced by a new one).
+// readable archive, or an archive whose listing is incomplete or damaged (a
+// volume missing, a header broken), or a later volume of a set: none of them
+// may be replaced by a new one.
 std::optional<OldArchive> LoadOldArchive(const std::string& path, std::string& error);
 
 // Entry names compared the way stored names are: '\' separators.

@@ -16,6 +16,7 @@
 #include "ace/crc.h"
 #include "ace/partial_files.h"
 #include "ace/unix_mode.h"
+#include "ace/volume_source.h"
 #include "ace/writer/blocked_encoder.h"
 #include "ace/writer/comment_encoder.h"
 #include "ace/writer/lz77_encoder.h"
@@ -24,6 +25,7 @@
 #include "ace/writer/worker_pool.h"
 #include "platform/file_system.h"
 #include "platform/local_time.h"
+#include "platform/path_details.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "platform/writable_file.h"
@@ -35,6 +37,8 @@ constexpr uint8_t kVersionCreated = 20;
 constexpr uint8_t kHostWin32 = 2;  // matches '\' names and DOS attributes
 constexpr size_t kMaxNameBytes = 300;
 constexpr size_t kMaxVolumes = 256;  // the volume number is one byte
+// Names readers try for later volumes (.c00-.c99, then .100-.999).
+constexpr size_t kMaxReaderVolumes = 1000;
 // Other readers refuse headers much above 32 KiB; a long comment could get there.
 constexpr size_t kMaxHeaderBytes = 32000;
 constexpr uint64_t kMaxNarrowSize = 0xFFFFFFFFu;
@@ -301,6 +305,11 @@ class ArchiveWriter::Impl {
   bool Ok() const { return error_.empty(); }
 
   bool OpenVolume();
+  std::string FinalName(size_t index) const;
+  bool Replaceable(const std::string& path) const;
+  bool VolumeNameFree(size_t index);
+  bool ApplyPermissions(const std::string& path, bool exact);
+  void RemoveStaleVolumes();
   bool WriteBytes(const void* data, size_t size);
   bool RewriteHeader(const Piece& piece);
   bool PlaceDataHeader();
@@ -428,14 +437,15 @@ bool ArchiveWriter::Impl::OpenVolume() {
   const size_t index = volumes_.size() - 1;
   if (index >= kMaxVolumes) return Refuse("more than 256 volumes needed; choose a larger volume size");
   if (file_) {
-    if (std::fclose(file_) != 0) {
-      file_ = nullptr;
-      return FailWriting(volumes_[index - 1]);
-    }
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed) return FailWriting(volumes_[index - 1]);
   }
+  if (index > 0 && !VolumeNameFree(index)) return false;
   std::string why;
   file_ = index == 0 ? CreateRegisteredTempFile(volumes_[0], 5, why) : CreateRegisteredFile(volumes_[index], why);
   if (!file_) return Fail(ErrorKind::OpenForWriting, "cannot create " + volumes_[index] + ": " + why);
+  if (!ApplyPermissions(volumes_[index], false)) return false;
   volumePos_ = 0;
   tailPiece_.reset();
   const std::vector<uint8_t> header = SerializeMainHeader(
@@ -989,12 +999,64 @@ bool ArchiveWriter::Impl::Close() {
   return true;
 }
 
+// Later volumes are named in the letter case readers look for first, so that
+// no file of another case is found before them.
+std::string ArchiveWriter::Impl::FinalName(size_t index) const {
+  return VolumeFileName(finalPath_, static_cast<unsigned>(index), PrefersUpperCaseVolumes(finalPath_));
+}
+
+bool ArchiveWriter::Impl::Replaceable(const std::string& path) const {
+  platform::PathDetails details;
+  std::string why;
+  if (platform::DescribePath(path, platform::Links::Describe, details, why) != platform::Described::Yes) return false;
+  const auto& old = options_.replaceableVolumes;
+  return std::find(old.begin(), old.end(), details.identity) != old.end();
+}
+
+// Whether volume `index` may take its name: nothing has it, in any letter
+// case, or a volume of the set being replaced.
+bool ArchiveWriter::Impl::VolumeNameFree(size_t index) {
+  const std::string taken = FindFileIgnoringCase(FinalName(index));
+  if (taken.empty() || Replaceable(taken)) return true;
+  return Fail(ErrorKind::OpenForWriting,
+              taken + " exists and is not a volume of the archive being replaced; it is left alone");
+}
+
+// Until Commit the owner keeps the right to write: headers in earlier volumes
+// are updated, and readers read the volumes back.
+bool ArchiveWriter::Impl::ApplyPermissions(const std::string& path, bool exact) {
+  if (!options_.permissions) return true;
+  platform::FilePermissions p = *options_.permissions;
+  if (!exact) p.mode |= 0600;
+  std::string why;
+  if (platform::ApplyPermissions(path, p, why)) return true;
+  return Fail(ErrorKind::WriteError, "cannot set the permissions of " + path + ": " + why);
+}
+
+// The replaced set's volumes beyond the new set's last (which Commit made sure
+// are its or nothing, for the first of them) go; anything else stays.
+void ArchiveWriter::Impl::RemoveStaleVolumes() {
+  for (size_t i = volumes_.size(); i < kMaxReaderVolumes; ++i) {
+    const std::string stale = FindFileIgnoringCase(FinalName(i));
+    if (stale.empty() || !Replaceable(stale)) return;
+    platform::RemoveFile(stale.c_str());
+  }
+}
+
 bool ArchiveWriter::Impl::Commit() {
   if (committed_) return true;
   if (!closed_) return Refuse("Commit before a successful Finish");
   std::vector<std::string> finals;
-  for (size_t i = 0; i < volumes_.size(); ++i) {
-    finals.push_back(VolumeFileName(finalPath_, static_cast<unsigned>(i)));
+  for (size_t i = 0; i < volumes_.size(); ++i) finals.push_back(FinalName(i));
+  // The names are checked again: files may have turned up since the volumes
+  // were begun. After the last volume of a set no foreign file may follow, or
+  // readers would take it for the set's continuation.
+  const size_t lastChecked = volumes_.size() > 1 ? volumes_.size() : 0;
+  for (size_t i = 1; i <= lastChecked; ++i) {
+    if (!VolumeNameFree(i)) return false;
+  }
+  for (const std::string& v : volumes_) {
+    if (!ApplyPermissions(v, true)) return false;
   }
   // No signal may leave a temporary behind that has already been renamed.
   const TerminationSignalsHeld held;
@@ -1007,6 +1069,7 @@ bool ArchiveWriter::Impl::Commit() {
     volumes_[i] = finals[i];
   }
   committed_ = true;
+  RemoveStaleVolumes();
   return true;
 }
 
@@ -1018,7 +1081,7 @@ void ArchiveWriter::Impl::RemoveVolumes() {
   }
   if (committed_) return;
   for (const std::string& v : volumes_) {
-    if (v == VolumeFileName(finalPath_, static_cast<unsigned>(&v - volumes_.data()))) continue;
+    if (v == FinalName(static_cast<size_t>(&v - volumes_.data()))) continue;
     platform::RemoveFile(v.c_str());
     ForgetPartialPath(v);
   }

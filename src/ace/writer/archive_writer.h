@@ -9,6 +9,8 @@
 
 #include "ace/error.h"
 #include "ace/format.h"
+#include "platform/path_details.h"
+#include "platform/writable_file.h"
 
 namespace vesk::ace {
 
@@ -47,6 +49,16 @@ struct WriterOptions {
   // Method 2 (LZ77 with the EXE and DELTA filters, needs a reader of
   // version 2.0) instead of plain LZ77; unset, it is used at "good" and "best".
   std::optional<bool> blockedMethod;
+  // The volumes of the set this archive replaces, by identity of what has their
+  // names. A later volume's name (in any letter case, as readers find volumes)
+  // may only be taken by one of them; any other file there fails the archive
+  // before that volume is written and is left alone. Those beyond the new set's
+  // last volume are removed on Commit, so that no reader takes them for its
+  // continuation.
+  std::vector<platform::FileIdentity> replaceableVolumes;
+  // The permissions the volumes take before they get their names (an update
+  // keeps those of the archive it replaces); unset, those of any new file.
+  std::optional<platform::FilePermissions> permissions;
 };
 
 // Whether files are compressed with the blocked method under these options.
@@ -117,7 +129,8 @@ class ArchiveWriter {
   // Finishes the archive under its temporary names (to be read back, say).
   bool Finish();
   // Moves the finished archive's volumes to their final names (the first
-  // volume last, so that a complete set appears under the archive's name).
+  // volume last, so that a complete set appears under the archive's name),
+  // then removes the replaced set's volumes beyond the new set's last.
   bool Commit();
   // Finish() and Commit().
   bool Close();
