@@ -83,7 +83,7 @@ echo "ok: missing volume (1)"
 # A crack.ace whose data fail their check fails the run, naming the archive and the file.
 cp -a "$work/demo" "$work/badcrack"
 crack="$work/badcrack/crack.ace"
-at=$(($(stat -c %s "$crack") - 2))  # in the last file's packed data
+at=$(($(stat -c %s "$crack") / 2))  # inside the packed data of its largest file
 byte=$(od -An -tu1 -j "$at" -N1 "$crack" | tr -d ' ')
 printf "\\$(printf '%03o' $((byte ^ 0x55)))" | dd of="$crack" bs=1 seek="$at" conv=notrunc status=none
 unattended "$work/badcrack" --dest "$work/dest-badcrack"
