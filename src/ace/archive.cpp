@@ -285,7 +285,7 @@ ArchiveReader::HeaderRead ArchiveReader::ReadMemberHeader(Entry& entry) {
   entry = Entry{};
   const size_t nul = fh.name.find('\0');
   // Cut at a NUL: the cut name is what is shown and what is created.
-  entry.name = OemNameToUtf8(nul == std::string::npos ? fh.name : fh.name.substr(0, nul));
+  entry.name = EntryNameFromStored(nul == std::string::npos ? fh.name : fh.name.substr(0, nul), main_.host);
   entry.originalSize = fh.originalSize;
   entry.packedSize = fh.packedSize;
   entry.crc32 = fh.crc32;

@@ -110,6 +110,7 @@ class Extraction {
 
  private:
   void HandleEntry(Entry& entry);
+  void MakeDestination();
   void HandleFile(Entry& entry, const std::string& target);
   void ExtractDirectory(const Entry& entry, const std::vector<std::string>& parts);
   // Decodes the current member, writing it to `out` when given.
@@ -144,6 +145,7 @@ class Extraction {
 
   uint64_t totalDone_ = 0;
   bool solid_ = false;
+  bool destinationMade_ = false;
   std::vector<std::string> madeFolders_;
 };
 
@@ -152,12 +154,6 @@ ExtractSummary Extraction::Run() {
     reader_.Open();
     solid_ = reader_.mainHeader().IsSolid();
     if (!reader_.mainComment().empty()) cb_.OnArchiveComment(reader_.mainComment());
-    if (!options_.testOnly && !options_.destination.empty()) {
-      std::error_code ec;
-      std::filesystem::create_directories(options_.destination, ec);
-      if (!std::filesystem::is_directory(options_.destination))
-        throw AceError(ErrorKind::OpenForWriting, options_.destination + ": cannot create the folder");
-    }
     for (;;) {
       Entry entry;
       if (!reader_.Next(entry)) break;
@@ -183,6 +179,17 @@ ExtractSummary Extraction::Run() {
   return summary_;
 }
 
+// Made for the first entry selected only: a run that selects nothing leaves no
+// folder behind.
+void Extraction::MakeDestination() {
+  if (destinationMade_ || options_.testOnly || options_.destination.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(options_.destination, ec);
+  if (!std::filesystem::is_directory(options_.destination))
+    throw AceError(ErrorKind::OpenForWriting, options_.destination + ": cannot create the folder");
+  destinationMade_ = true;
+}
+
 bool Extraction::StartDecoder(Entry& entry) {
   ByteSource* source = &reader_.PackedData();
   decrypt_.reset();
@@ -190,7 +197,8 @@ bool Extraction::StartDecoder(Entry& entry) {
     if (!password_) {
       password_ = cb_.OnPasswordNeeded(entry);
       if (!password_) {
-        FileError(entry, ErrorKind::PasswordRequired, entry.name + ": encrypted, no password given", true);
+        FileError(entry, ErrorKind::PasswordRequired, NameWithSlashes(entry.name) + ": encrypted, no password given",
+                  true);
         return false;
       }
     }
@@ -200,7 +208,7 @@ bool Extraction::StartDecoder(Entry& entry) {
   try {
     decoder_.StartFile(*source, entry.method, entry.dictionaryBits, entry.originalSize, solid_);
   } catch (const AceError& e) {
-    FileError(entry, e.kind(), entry.name + ": " + e.what(), true);
+    FileError(entry, e.kind(), NameWithSlashes(entry.name) + ": " + e.what(), true);
     return false;
   }
   return true;
@@ -256,7 +264,7 @@ void Extraction::DecodeMember(Entry& entry, TempFile* out, const std::string& ta
   }
   if (writeError) {
     const ErrorKind kind = writeError == ENOSPC ? ErrorKind::NoSpace : ErrorKind::WriteError;
-    FileError(entry, kind, entry.name + ": " + std::strerror(writeError), true);
+    FileError(entry, kind, NameWithSlashes(entry.name) + ": " + std::strerror(writeError), true);
     return;
   }
   entry.crc32 = reader_.finalCrc();
@@ -289,24 +297,24 @@ void Extraction::ExtractDirectory(const Entry& entry, const std::vector<std::str
   std::string path, why;
   const ResolveResult r = ResolveUnder(options_.destination, parts, true, path, why);
   if (r == ResolveResult::Refused) {
-    FileError(entry, ErrorKind::UnsafeName, entry.name + ": " + why, false);
+    FileError(entry, ErrorKind::UnsafeName, NameWithSlashes(entry.name) + ": " + why, false);
     return;
   }
   if (r != ResolveResult::Ok) {
-    FileError(entry, ErrorKind::OpenForWriting, entry.name + ": " + why, true);
+    FileError(entry, ErrorKind::OpenForWriting, NameWithSlashes(entry.name) + ": " + why, true);
     return;
   }
   const platform::FileKind kind = platform::KindOf(path);
   if (kind != platform::FileKind::Missing) {
     if (kind == platform::FileKind::Link) {
-      FileError(entry, ErrorKind::UnsafeName, entry.name + ": a symbolic link has this name", false);
+      FileError(entry, ErrorKind::UnsafeName, NameWithSlashes(entry.name) + ": a symbolic link has this name", false);
     } else if (kind != platform::FileKind::Directory) {
-      FileError(entry, ErrorKind::OpenForWriting, entry.name + ": a file has this name", true);
+      FileError(entry, ErrorKind::OpenForWriting, NameWithSlashes(entry.name) + ": a file has this name", true);
     }
     return;
   }
   if (platform::MakeFolder(path, why) == platform::MakeFolderResult::Failed)
-    FileError(entry, ErrorKind::OpenForWriting, entry.name + ": " + why, true);
+    FileError(entry, ErrorKind::OpenForWriting, NameWithSlashes(entry.name) + ": " + why, true);
 }
 
 void Extraction::HandleEntry(Entry& entry) {
@@ -314,6 +322,7 @@ void Extraction::HandleEntry(Entry& entry) {
     DiscardMember(entry);
     return;
   }
+  MakeDestination();
   std::vector<std::string> parts;
   std::string why;
   const bool safe = SanitizeEntryName(entry.name, parts, why);
@@ -329,11 +338,12 @@ void Extraction::HandleEntry(Entry& entry) {
     // Its start, and with it the beginning of its data, is in a volume that was not read.
     const std::string where = entry.volume > 0 ? reader_.volumeName(entry.volume - 1) : "an earlier volume";
     FileError(entry, ErrorKind::MissingVolume,
-              entry.name + ": the archive starts inside this file; its start is in " + where, true);
+              NameWithSlashes(entry.name) + ": the archive starts inside this file; its start is in " + where, true);
     return;
   }
   if (!safe || resolved == ResolveResult::Refused) {
-    FileError(entry, ErrorKind::UnsafeName, "refused unsafe name \"" + entry.name + "\": " + why, false);
+    FileError(entry, ErrorKind::UnsafeName, "refused unsafe name \"" + NameWithSlashes(entry.name) + "\": " + why,
+              false);
     DiscardMember(entry);
     return;
   }
@@ -342,7 +352,7 @@ void Extraction::HandleEntry(Entry& entry) {
     return;
   }
   if (resolved != ResolveResult::Ok) {
-    FileError(entry, ErrorKind::OpenForWriting, entry.name + ": " + why, true);
+    FileError(entry, ErrorKind::OpenForWriting, NameWithSlashes(entry.name) + ": " + why, true);
     DiscardMember(entry);
     return;
   }

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "ace/unix_mode.h"
 #include "platform/file_system.h"
+#include "platform/path_details.h"
 
 namespace vesk::ace {
 namespace {
@@ -72,6 +74,20 @@ std::string OemNameToUtf8(std::string_view stored) {
   out.reserve(stored.size() * 2);
   for (unsigned char c : stored) AppendUtf8(out, c < 0x80 ? char32_t(c) : char32_t(kCodePage850[c - 0x80]));
   return out;
+}
+
+std::string EntryNameFromStored(std::string_view stored, uint8_t host) {
+  const bool unixHost = host == kHostUnix || host == kHostLinux;
+  if (unixHost && platform::kHasUnixModes) return std::string(stored);
+  return OemNameToUtf8(stored);
+}
+
+std::string NameWithSlashes(std::string_view stored) {
+  std::string name(stored);
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  return name;
 }
 
 bool SanitizeEntryName(std::string_view stored, std::vector<std::string>& parts, std::string& why) {

@@ -4,6 +4,7 @@
 // names are outside input: anything that could lead out of the destination
 // is refused rather than repaired, so nothing is ever written elsewhere.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,16 @@ bool SanitizeEntryName(std::string_view stored, std::vector<std::string>& parts,
 // that already is valid UTF-8 (as modern writers store it) is kept; anything
 // else is read as code page 850 and converted to UTF-8.
 std::string OemNameToUtf8(std::string_view stored);
+
+// The name an entry is shown and created under. A Unix host stores file names as
+// the bytes its system gave them; where this system names files by bytes too, such
+// a name is kept as it is, so one that is not UTF-8 comes back unchanged. Names
+// from other hosts are read as OemNameToUtf8 reads them.
+std::string EntryNameFromStored(std::string_view stored, uint8_t host);
+
+// The stored name as messages show it: '/' between its folders, whatever the
+// separator the archive used.
+std::string NameWithSlashes(std::string_view stored);
 
 // Joins `parts` under `destination`, creating missing parent folders when
 // `createParents` is set. Refuses a parent that is a symbolic link or not a

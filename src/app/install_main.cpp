@@ -101,8 +101,9 @@ constexpr const char* kUsage =
     "  --overwrite    replace files that exist already\n"
     "  --help         show this text\n"
     "\n"
-    "Exit status of --unattended: 0 installed, 1 an error stopped the installation or\n"
-    "files were kept, 2 nothing to install or a usage error, 128 + N ended by signal N.\n";
+    "Exit status of --unattended: 0 installed, 1 an error stopped the installation, a\n"
+    "file of any archive (crack.ace too) failed, or files were kept, 2 nothing to\n"
+    "install or a usage error, 128 + N ended by signal N.\n";
 
 struct CommandLine {
   bool Help = false;

@@ -48,6 +48,7 @@ constexpr CodeText kFileErrors[] = {
     {ace::kErrorUnknownMethod, "compression method not known to this Dll version", kGoOn},
     {ace::kErrorNoSpace, "not enough space to extract %s", kGoOn},
     {ace::kErrorCreate, "creation of %s failed (write-protection?)", kGoOn},
+    {ace::kErrorUnsafeName, "refused unsafe name %s: it would be written outside the destination folder", kGoOn},
 };
 
 constexpr CodeText kUnknown{0, "unknown", kCancel};
@@ -122,9 +123,16 @@ int32_t ArchiveError(const ace::AceCallbackRecord& record) {
   return kCancel;
 }
 
+void NoteFailedFile(const ace::AceCallbackRecord& record, const std::string& what) {
+  const FailureWatch& watch = CurrentFailureWatch();
+  if (watch.FileFailed) watch.FileFailed(ArchiveName(record), FileName(record), what);
+}
+
 int32_t FileError(const ace::AceCallbackRecord& record) {
   const CodeText& row = Lookup(kFileErrors, record.code);
-  ui::ShowError(WithName(row.text, FileName(record)));
+  const std::string text = WithName(row.text, FileName(record));
+  NoteFailedFile(record, text);
+  ui::ShowError(text);
   return row.result;
 }
 
@@ -189,7 +197,10 @@ int32_t DispatchState(const ace::AceCallbackRecord& record) {
   } else if (record.type == ace::kRecordProgress && record.code == ace::kStateProgress) {
     ReportProgress(record);
   } else if (record.type == ace::kRecordCrcCheck && record.code == ace::kStateEndOfCrcCheck) {
-    if (record.crcOk == 0) ui::ShowError("CRC-check error");
+    if (record.crcOk == 0) {
+      NoteFailedFile(record, "CRC-check error");
+      ui::ShowError("CRC-check error");
+    }
     OverwritePolicy& policy = CurrentOverwritePolicy();
     if (record.crcOk != 0 && !policy.ReplaceExisting) policy.Written.insert(FileName(record));
   }
@@ -211,6 +222,11 @@ int32_t Guarded(Handler handler, ace::AceCallbackRecord& record) {
 OverwritePolicy& CurrentOverwritePolicy() {
   static OverwritePolicy policy;
   return policy;
+}
+
+FailureWatch& CurrentFailureWatch() {
+  static FailureWatch watch;
+  return watch;
 }
 
 int32_t InfoCallback(ace::AceCallbackRecord&) { return kGoOn; }

@@ -24,6 +24,15 @@ struct OverwritePolicy {
 };
 OverwritePolicy& CurrentOverwritePolicy();
 
+// Hears of every file an extraction could not deliver whole (CRC error, damaged data,
+// refused name, write error), with the archive (volume) it is in. The graphical
+// installer leaves it unset: its boxes tell the user; the unattended one must name
+// each failure in its output and in its exit status.
+struct FailureWatch {
+  std::function<void(const std::string& Archive, const std::string& File, const std::string& What)> FileFailed;
+};
+FailureWatch& CurrentFailureWatch();
+
 int32_t InfoCallback(vesk::unace::AceCallbackRecord& Record);
 int32_t ErrorCallback(vesk::unace::AceCallbackRecord& Record);
 int32_t RequestCallback(vesk::unace::AceCallbackRecord& Record);

@@ -110,6 +110,7 @@ class ProtocolBridge final : public ace::ExtractCallbacks {
       case ErrorKind::OpenForWriting: code = kErrorOpenForWriting; break;
       case ErrorKind::UnsupportedMethod: code = kErrorUnknownMethod; break;
       case ErrorKind::NoSpace: code = kErrorNoSpace; break;
+      case ErrorKind::UnsafeName: code = kErrorUnsafeName; break;
       case ErrorKind::UnsupportedDictionary: {
         // A dictionary beyond the engine's limit makes the archive unusable.
         NoteError(kErrorUnsupportedArchive);
@@ -117,7 +118,7 @@ class ProtocolBridge final : public ace::ExtractCallbacks {
         Call(global_.error, r);
         return Answer::Cancel;
       }
-      default: break;  // unsafe names and refused creations
+      default: break;  // refused creations
     }
     AceCallbackRecord r = Record(kRecordArchivedFile, code);
     r.fileData = &file_;

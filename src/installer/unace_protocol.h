@@ -45,7 +45,10 @@ inline constexpr uint32_t kErrorWrite = 580;
 inline constexpr uint32_t kErrorOpenForWriting = 582;
 inline constexpr uint32_t kErrorUnknownMethod = 586;
 inline constexpr uint32_t kErrorNoSpace = 587;
-inline constexpr uint32_t kErrorCreate = 588;  // also: unsafe entry name refused
+inline constexpr uint32_t kErrorCreate = 588;
+// This engine's own: an entry whose name would lead outside the destination
+// (or through a link) is refused; nothing is written for it.
+inline constexpr uint32_t kErrorUnsafeName = 596;
 
 // Requests.
 inline constexpr uint32_t kRequestNextVolume = 801;  // type 1, archive name = the next volume

@@ -93,11 +93,13 @@ class Settings {
       : dialogs_(&ui::CurrentDialogs()),
         pump_(ui::Application.HeadlessPump),
         policy_(CurrentOverwritePolicy()),
+        watch_(CurrentFailureWatch()),
         music_(PlayPackageMusic) {}
   ~Settings() {
     ui::SetDialogBackend(dialogs_);
     ui::Application.HeadlessPump = std::move(pump_);
     CurrentOverwritePolicy() = std::move(policy_);
+    CurrentFailureWatch() = std::move(watch_);
     PlayPackageMusic = music_;
   }
   Settings(const Settings&) = delete;
@@ -107,6 +109,7 @@ class Settings {
   ui::DialogBackend* dialogs_;
   std::function<void()> pump_;
   OverwritePolicy policy_;
+  FailureWatch watch_;
   bool music_;
 };
 
@@ -124,6 +127,11 @@ int RunUnattended(const UnattendedOptions& Options, std::ostream& Out, const vol
   CurrentOverwritePolicy().FileKept = [&](const std::string& name) {
     ++kept;
     Out << "Kept existing file " << name << " (--overwrite replaces it)\n";
+  };
+  int32_t failed = 0;
+  CurrentFailureWatch().FileFailed = [&](const std::string& archive, const std::string& file, const std::string& what) {
+    ++failed;
+    Out << "Failed: " << file << " in " << archive << " (" << what << ")\n";
   };
   ProgressLines progress(Out);
   ui::Application.HeadlessPump = [&, outer = ui::Application.HeadlessPump] {
@@ -146,7 +154,12 @@ int RunUnattended(const UnattendedOptions& Options, std::ostream& Out, const vol
     Out.flush();
     RunInstall(Options.Destination);
     progress.Report();
-    if (InstallState != 2 || kept != 0) status = kUnattendedFailed;
+    if (InstallState == 2 && CrackResult() != 0) {
+      // Every archive of the release counts here: the window reports a failed crack
+      // in its boxes and goes on, but nobody reads those now.
+      Out << "Failed: " << CrackArchivePath() << " was not extracted whole\n";
+    }
+    if (InstallState != 2 || kept != 0 || failed != 0 || CrackResult() != 0) status = kUnattendedFailed;
     if (StopSignal == 0) Out << (status == kUnattendedComplete ? "Done.\n" : "The installation did not complete.\n");
   }
   CleanupInstaller();

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "ace/crc.h"
 #include "ace/extract.h"
 #include "process_support.h"
 #include "round_trip_support.h"
@@ -640,6 +641,229 @@ TEST(Commands, ControlCharactersInNamesNeverReachTheTerminal) {
       EXPECT_EQ(text.find('\x07'), std::string::npos) << command;
     }
     EXPECT_NE((r.out + r.err).find("\\e]0;owned\\x07"), std::string::npos) << command;
+  }
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
+// Writes entries with names exactly as given (separators included), the way
+// an archive from elsewhere may hold them.
+void WriteRawNames(const std::string& archive, const std::vector<std::string>& names) {
+  ArchiveWriter writer;
+  ASSERT_TRUE(writer.Create(archive, WriterOptions{}));
+  for (const std::string& name : names) {
+    FileHeader h;
+    h.name = name;
+    h.packedSize = 1;
+    h.originalSize = 1;
+    h.crc32 = UpdateCrc32(kCrcInit, reinterpret_cast<const uint8_t*>("x"), 1);
+    ASSERT_TRUE(writer.BeginCopiedFile(h) && writer.Write("x", 1) && writer.EndFile()) << writer.Error();
+  }
+  ASSERT_TRUE(writer.Close());
+}
+
+TEST(ListCommand, DamageEndsWithStatus2AndOneMessage) {
+  const test::ScratchDir dir;
+  WriteFile(dir.path() / "in/one.txt", test::TextData(3000, 90));
+  WriteFile(dir.path() / "in/two.txt", test::TextData(3000, 91));
+  WriteFile(dir.path() / "big/big.bin", test::RandomData(150000, 92));
+  ASSERT_EQ(Ace({"a", "-m0", dir / "whole.ace", dir / "in"}).status, 0);
+  ASSERT_EQ(Ace({"a", "-v64K", dir / "vol.ace", dir / "big"}).status, 0);
+  const std::vector<uint8_t> whole = ReadFile(dir.path() / "whole.ace");
+
+  std::vector<uint8_t> badCrc = whole;  // a byte of the last entry's name
+  const std::string name = "two.txt";
+  const auto at = std::search(badCrc.begin(), badCrc.end(), name.begin(), name.end());
+  ASSERT_NE(at, badCrc.end());
+  *at = 'T';
+  WriteFile(dir.path() / "crc.ace", badCrc);
+  WriteFile(dir.path() / "cut.ace", std::vector<uint8_t>(whole.begin(), whole.end() - 1000));
+  fs::remove(dir.path() / "vol.c01");
+
+  struct Case {
+    std::string archive;
+    std::string named;  // what the one message names
+  };
+  const Case cases[] = {{dir / "crc.ace", "crc.ace"},
+                        {dir / "cut.ace", "cut.ace"},
+                        {dir / "vol.ace", "vol.c01"},
+                        {dir / "nonexistent.ace", "nonexistent.ace"}};
+  for (const Case& c : cases) {
+    const ProcessResult l = Ace({"l", c.archive});
+    EXPECT_EQ(l.status, 2) << c.archive << "\n" << l.out << l.err;
+    EXPECT_EQ(Count(l.err, c.named), 1u) << l.err;
+    EXPECT_EQ(Ace({"t", c.archive}).status, 2) << c.archive;
+  }
+  EXPECT_EQ(Ace({"l", dir / "whole.ace"}).status, 0);
+}
+
+TEST(ListCommand, TheMalformedSharedArchiveIsDamage) {
+  VESK_NEED_TESTDATA();
+  const std::string archive = (vesk_testdata::AceArchives() / "v1/out_of_bounds.ace").string();
+  const ProcessResult l = Ace({"l", archive});
+  EXPECT_EQ(l.status, 2) << l.out << l.err;
+  EXPECT_EQ(Ace({"t", archive}).status, 2);
+}
+
+TEST(ExtractCommand, FilesKeptWithoutAskingAreAWarningAndCounted) {
+  const test::ScratchDir dir;
+  WriteFile(dir.path() / "src/a.txt", test::TextData(1000, 93));
+  WriteFile(dir.path() / "src/b.txt", test::TextData(1000, 94));
+  const std::string archive = dir / "k.ace";
+  ASSERT_EQ(Ace({"a", archive, dir / "src"}).status, 0);
+  struct Case {
+    std::vector<std::string> switches;
+    int status;
+    std::string summary;  // expected on standard output, empty for none
+  };
+  const Case cases[] = {
+      {{}, 1, "1 file(s) extracted, 1 existing kept (not overwritten)"},  // nobody to ask: kept, warned
+      {{"-o-"}, 0, "1 file(s) extracted, 1 existing kept (not overwritten)"},  // asked for
+      {{"-q"}, 1, ""},
+      {{"-o+"}, 0, "2 file(s) extracted\n"},
+      {{"-y"}, 0, "2 file(s) extracted\n"},
+  };
+  for (const Case& c : cases) {
+    const fs::path dest = dir.path() / "dest";
+    fs::remove_all(dest);
+    WriteFile(dest / "src/a.txt", {'m', 'i', 'n', 'e'});
+    std::vector<std::string> args = {"x"};
+    args.insert(args.end(), c.switches.begin(), c.switches.end());
+    args.insert(args.end(), {archive, dest.string() + "/"});
+    const ProcessResult r = Ace(args);
+    const std::string label = c.switches.empty() ? "(none)" : c.switches.front();
+    EXPECT_EQ(r.status, c.status) << label << "\n" << r.err;
+    if (!c.summary.empty()) {
+      EXPECT_NE(r.out.find(c.summary), std::string::npos) << label << "\n" << r.out;
+    }
+    const bool replaced = c.switches == std::vector<std::string>{"-o+"} || c.switches == std::vector<std::string>{"-y"};
+    EXPECT_EQ(ReadFile(dest / "src/a.txt") == ReadFile(dir.path() / "src/a.txt"), replaced) << label;
+    EXPECT_EQ(ReadFile(dest / "src/b.txt"), ReadFile(dir.path() / "src/b.txt")) << label;
+  }
+}
+
+TEST(ExtractCommand, AFolderIsAMatchAndNoMatchMakesNoFolder) {
+  const test::ScratchDir dir;
+  fs::create_directories(dir.path() / "top/empty");
+  WriteFile(dir.path() / "top/f.txt", test::TextData(500, 95));
+  const std::string archive = dir / "m.ace";
+  ASSERT_EQ(Ace({"a", archive, dir / "top"}).status, 0);
+  struct Case {
+    std::string command, mask;
+    int status;
+    std::string made;  // what the destination holds afterwards, empty: no destination at all
+  };
+  const Case cases[] = {
+      {"x", "top/empty", 0, "top/empty"}, {"x", "empty", 0, "top/empty"},  {"t", "top/empty", 0, ""},
+      {"l", "top/empty", 0, ""},          {"x", "nothing*", 1, ""},        {"t", "nothing*", 1, ""},
+      {"e", "nothing*", 1, ""},           {"x", "top/f.txt", 0, "top/f.txt"},
+  };
+  for (const Case& c : cases) {
+    const fs::path dest = dir.path() / "dest";
+    fs::remove_all(dest);
+    std::vector<std::string> args = {c.command, archive, c.mask};
+    if (c.command == "x" || c.command == "e") args.push_back(dest.string() + "/");
+    const ProcessResult r = Ace(args);
+    EXPECT_EQ(r.status, c.status) << c.command << " " << c.mask << "\n" << r.err;
+    if (c.status == 0) {
+      EXPECT_EQ(r.err.find("match"), std::string::npos) << r.err;
+    }
+    const fs::path made = c.made.empty() ? dest : dest / c.made;
+    EXPECT_EQ(fs::exists(made), !c.made.empty()) << c.command << " " << c.mask;
+  }
+}
+
+TEST(AddCommand, NamesThatWouldNotComeBackAreRefusedOrKeptAsBytes) {
+  const test::ScratchDir dir;
+  const fs::path src = dir.path() / "src";
+  WriteFile(src / "back\\slash.txt", test::TextData(100, 96));
+  WriteFile(src / "bad\xffutf", test::TextData(100, 97));
+  WriteFile(src / "caf\xc3\xa9.txt", test::TextData(100, 98));
+  const std::string archive = dir / "n.ace";
+  const ProcessResult r = Ace({"a", archive, src.string()});
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("slash.txt"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("'\\'"), std::string::npos) << r.err;
+
+  ASSERT_EQ(Ace({"x", archive, dir / "out/"}).status, 0);
+  auto expected = test::ReadTree(src);
+  expected.erase("back\\slash.txt");
+  EXPECT_TRUE(test::ReadTree(dir.path() / "out/src") == expected);
+  EXPECT_FALSE(fs::exists(dir.path() / "out/src/back"));
+  EXPECT_NE(Ace({"l", archive}).out.find("src/bad\\xFFutf"), std::string::npos);
+}
+
+TEST(AddCommand, AFileThatShrinksOnceWalkedIsAWarning) {
+  // The walk saw the whole file; it is cut while the tool waits for its comment.
+  const test::ScratchDir dir;
+  const fs::path file = dir.path() / "shrinks.bin";
+  WriteFile(file, test::RandomData(300000, 99));
+  WriteFile(dir.path() / "steady.txt", test::TextData(1000, 100));
+  const std::string archive = dir / "s.ace";
+  test::PtyProcess p = test::StartInPty({kExe, "a", "-c", archive, file.string(), dir / "steady.txt"});
+  ASSERT_TRUE(p.ReadUntil("Comment for shrinks.bin (Enter for none): ")) << p.seen;
+  fs::resize_file(file, 1000);
+  ASSERT_EQ(::write(p.master, "\n", 1), 1);
+  ASSERT_TRUE(p.ReadUntil("Comment for steady.txt (Enter for none): ")) << p.seen;
+  ASSERT_EQ(::write(p.master, "\n", 1), 1);
+  const ProcessResult r = test::WaitProcess(p.pid);
+  close(p.master);
+  EXPECT_EQ(r.status, 1) << p.seen;
+  EXPECT_NE(p.seen.find("shrinks.bin: changed while it was read"), std::string::npos) << p.seen;
+  EXPECT_EQ(Ace({"t", archive}).status, 0);
+}
+
+TEST(Commands, MessagesShowStoredNamesWithSlashes) {
+  const test::ScratchDir dir;
+  WriteFile(dir.path() / "top/exec.sh", test::TextData(2000, 101));
+  WriteFile(dir.path() / "top/sub/deep.txt", test::TextData(2000, 102));
+  const std::string secret = dir / "secret.ace";
+  ASSERT_EQ(Ace({"a", "-ppw", secret, dir / "top"}).status, 0);
+  const std::string plain = dir / "plain.ace";
+  ASSERT_EQ(Ace({"a", plain, dir / "top"}).status, 0);
+  const std::string unsafe = dir / "unsafe.ace";
+  WriteRawNames(unsafe, {"..\\..\\evil.txt", "ok\\fine.txt"});
+  WriteFile(dir.path() / "blocked/top/sub", {'f'});  // a file where a folder must go
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string shown;  // the name as the message must show it
+    size_t lines;       // lines on standard error that name it
+  };
+  const Case cases[] = {
+      {{"t", secret}, "top/exec.sh", 1},
+      {{"x", secret, dir / "nopw/"}, "top/sub/deep.txt", 1},
+      {{"x", plain, dir / "blocked/"}, "top/sub/deep.txt", 1},
+      {{"x", unsafe, dir / "unsafe/"}, "refused unsafe name \"../../evil.txt\"", 1},
+      {{"t", "-pwrong", secret}, "top/exec.sh: wrong password", 1},
+  };
+  for (const Case& c : cases) {
+    const ProcessResult r = Ace(c.args);
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(Count(r.err, c.shown), c.lines) << c.args.front() << " " << c.shown << "\n" << r.err;
+    EXPECT_EQ((r.out + r.err).find('\\'), std::string::npos) << r.out << r.err;
+  }
+  EXPECT_FALSE(fs::exists(dir.path() / "evil.txt"));
+}
+
+TEST(AddCommand, AWrongPasswordOnASolidUpdateSaysSo) {
+  const test::ScratchDir dir;
+  WriteFile(dir.path() / "in/a.txt", test::TextData(40000, 103));
+  WriteFile(dir.path() / "in/b.txt", test::TextData(40000, 104));
+  WriteFile(dir.path() / "new.txt", test::TextData(100, 105));
+  const std::string archive = dir / "solid.ace";
+  ASSERT_EQ(Ace({"a", "-s", "-ppw", archive, dir / "in"}).status, 0);
+  const std::vector<uint8_t> before = ReadFile(archive);
+  for (const char* wrong : {"-pwrong", "-ppx", "-pPW"}) {
+    const ProcessResult r = Ace({"a", wrong, archive, dir / "new.txt"});
+    EXPECT_EQ(r.status, 2) << wrong;
+    EXPECT_NE(r.err.find("in/a.txt: wrong password"), std::string::npos) << wrong << ": " << r.err;
+    EXPECT_EQ(r.err.find("Huffman"), std::string::npos) << r.err;
+    EXPECT_EQ(ReadFile(archive), before);
   }
 }
 

@@ -5,6 +5,7 @@
 #  - again into the same folder: the files exist, are kept, exit 1; with --overwrite,
 #    exit 0;
 #  - a missing volume stops it with the prompt's message and exit 1;
+#  - a crack.ace that fails its CRC check: exit 1, the file and the archive named;
 #  - a folder with nothing to install: exit 2; a usage error: exit 2; --help: exit 0;
 #  - SIGTERM: exit 143 (128 + 15), no partial files, no work folder.
 #
@@ -78,6 +79,18 @@ grep -q 'sfp24.c01" not found! Press OK to retry or Cancel to abort.' "$work/out
   fail "the missing volume's prompt is not shown"
 grep -q 'Install complete' "$work/out" && fail "a release with a missing volume was reported complete"
 echo "ok: missing volume (1)"
+
+# A crack.ace whose data fail their check fails the run, naming the archive and the file.
+cp -a "$work/demo" "$work/badcrack"
+crack="$work/badcrack/crack.ace"
+at=$(($(stat -c %s "$crack") / 2))  # inside the packed data of its largest file
+byte=$(od -An -tu1 -j "$at" -N1 "$crack" | tr -d ' ')
+printf "\\$(printf '%03o' $((byte ^ 0x55)))" | dd of="$crack" bs=1 seek="$at" conv=notrunc status=none
+unattended "$work/badcrack" --dest "$work/dest-badcrack"
+expect_rc 1 "damaged crack.ace"
+grep -q '^Failed: .* in .*crack.ace (CRC-check error)$' "$work/out" || fail "the failed file of crack.ace is not named"
+grep -q '^Done\.$' "$work/out" && fail "a release whose crack.ace failed was reported done"
+echo "ok: damaged crack.ace (1)"
 
 # Nothing to install, usage errors, help.
 mkdir -p "$work/empty"

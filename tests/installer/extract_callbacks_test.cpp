@@ -54,6 +54,8 @@ TEST_F(CallbackTest, ErrorsShowTheirTextAndAnswerPerCode) {
       {ace::kRecordArchivedFile, 586, "compression method not known to this Dll version", 0, false},
       {ace::kRecordArchivedFile, 587, "not enough space to extract docs/readme.txt", 0, false},
       {ace::kRecordArchivedFile, 588, "creation of docs/readme.txt failed (write-protection?)", 0, false},
+      {ace::kRecordArchivedFile, 596,
+       "refused unsafe name docs/readme.txt: it would be written outside the destination folder", 0, false},
       {ace::kRecordArchivedFile, 600, "unknown", 2, false},
       {ace::kRecordRealFile, 1, "unknownC:\\name", 2, false},
       {ace::kRecordSpace, 1, "unknownC:\\name", 2, false},

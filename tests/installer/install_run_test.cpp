@@ -89,6 +89,28 @@ TEST_F(InstallRunTest, HostileEntryNamesStayInsideTheDestination) {
     EXPECT_EQ(entry.path().filename(), "evil.ace") << entry.path();
 }
 
+TEST_F(InstallRunTest, AFailedCrackIsShownAndTheInstallStillCompletes) {
+  MakeRelease(true);
+  MakeNfo("Vesk Release");
+  vesk::ace::WriterOptions stored;
+  stored.quality = vesk::ace::kQualityStore;
+  const fs::path crack = fs::path(release) / "crack.ace";
+  BuildArchive(crack, crackFiles, stored);
+  std::string bytes = ReadFile(crack);
+  const size_t at = bytes.find(crackFiles[0].bytes);
+  ASSERT_NE(at, std::string::npos);
+  bytes[at + 10] ^= 0x55;
+  WriteFile(crack, bytes);
+  PrepareInstaller();
+  RunInstall(dest + "/");
+
+  EXPECT_EQ(InstallState, 2);
+  ExpectInstalled(dest, gameFiles);
+  std::vector<std::string> boxes;
+  for (const auto& box : dialogs.Messages()) boxes.push_back(box.Text);
+  EXPECT_EQ(boxes, (std::vector<std::string>{"CRC-check error", "Install complete"}));
+}
+
 TEST_F(InstallRunTest, CancelStopsTheExtractionAndSkipsTheCrack) {
   MakeRelease(true);
   PrepareInstaller();

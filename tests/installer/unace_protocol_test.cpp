@@ -326,7 +326,8 @@ TEST(AceProtocol, UnsafeNameIsAFileErrorAndTheRestGoesOn) {
   AceExtractData data;
   data.destinationDir = (dir.path() / "out").string();
   EXPECT_EQ(h.library.Extract((dir.path() / "a.ace").string(), data), kResultFilesFailed);
-  const auto errors = h.Only('e', kErrorCreate);
+  EXPECT_TRUE(h.Only('e', kErrorCreate).empty()) << "a refusal, not a failed creation";
+  const auto errors = h.Only('e', kErrorUnsafeName);
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].type, kRecordArchivedFile);
   EXPECT_EQ(errors[0].file, "../evil.txt");

@@ -1,7 +1,10 @@
 // The unattended installation: the same engine run to its end with no one to answer,
 // its lines and its exit status.
+#include <algorithm>
+#include <functional>
 #include <sstream>
 
+#include "../ace/test_support.h"
 #include "installer/unattended_install.h"
 #include "release_fixture.h"
 
@@ -73,6 +76,69 @@ TEST_F(UnattendedTest, ExistingFilesAreKeptUnlessOverwriteIsGiven) {
   EXPECT_EQ(Run(true), kUnattendedComplete) << out.str();
   EXPECT_EQ(ReadFile(mine), gameFiles[0].bytes);
   EXPECT_EQ(ReadFile(patched), "patched");
+}
+
+// `text`, stored as it is in the archive, changed in one byte: the CRC check fails.
+void Damage(const fs::path& archive, const std::string& text) {
+  std::string bytes = ReadFile(archive);
+  const size_t at = bytes.find(text);
+  ASSERT_NE(at, std::string::npos) << archive;
+  bytes[at + text.size() / 2] ^= 0x55;
+  WriteFile(archive, bytes);
+}
+
+TEST_F(UnattendedTest, AnyFailedArchiveOfTheReleaseFailsTheRunAndIsNamed) {
+  vesk::ace::WriterOptions stored;
+  stored.quality = vesk::ace::kQualityStore;
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    std::vector<std::string> said;  // the lines that name the archive and the file
+  };
+  const auto crack = [&] { return fs::path(release) / "crack.ace"; };
+  const ArchiveEntry& bigGameFile =
+      *std::max_element(gameFiles.begin(), gameFiles.end(),
+                        [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.bytes.size() < b.bytes.size(); });
+  const Case cases[] = {
+      {"a CRC error in crack.ace",
+       [&] {
+         BuildArchive(crack(), crackFiles, stored);
+         Damage(crack(), crackFiles[0].bytes);
+       },
+       {"Failed: " + crackFiles[0].name + " in " + crack().string() + " (CRC-check error)"}},
+      {"crack.ace is no archive",
+       [&] { WriteFile(crack(), std::string(4000, 'x')); },
+       {"file is not an ACE archive", "Failed: " + crack().string() + " was not extracted whole"}},
+      {"an unsafe name in crack.ace",
+       [&] {
+         vesk::ace::test::WriteFile(crack(), vesk::ace::test::BuildArchive({vesk::ace::test::StoredFile(
+                                                 "..\\escaped.txt", "x")}));
+       },
+       {"Failed: ../escaped.txt in " + crack().string() +
+        " (refused unsafe name ../escaped.txt: it would be written outside the destination folder)"}},
+      {"a CRC error in the main archive",
+       [&] {
+         for (const std::string& v : volumes) fs::remove(v);
+         BuildArchive(fs::path(release) / "game.ace", gameFiles, stored);
+         Damage(fs::path(release) / "game.ace", bigGameFile.bytes);
+       },
+       {"Failed: " + bigGameFile.name + " in " + (fs::path(release) / "game.ace").string() +
+        " (CRC-check error)"}},
+  };
+  MakeRelease(true);
+  MakeNfo("Vesk Release");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dest);
+    CancelInstall = false;  // an archive-level error sets it for the rest of a program run
+    c.spoil();
+    EXPECT_EQ(Run(true), kUnattendedFailed) << out.str();
+    for (const std::string& line : c.said) EXPECT_TRUE(Said(line)) << line << "\n" << out.str();
+    EXPECT_FALSE(Said("Done.")) << out.str();
+    EXPECT_TRUE(Said("The installation did not complete.")) << out.str();
+    EXPECT_FALSE(fs::exists(fs::path(dest).parent_path() / "escaped.txt"));
+    MakeRelease(true);  // whole again for the next case
+  }
 }
 
 TEST_F(UnattendedTest, ASignalStopsTheRunAndEndsWith128PlusItsNumber) {

@@ -160,6 +160,9 @@ bool AddNewEntries(const CommandLine& cl, const DiskWalk& walk, ArchiveWriter& w
     if (r == AddResult::Skipped) {
       Warn(message + " (not added)");
       warned = true;
+    } else if (r == AddResult::Changed) {
+      Warn(message);
+      warned = true;
     } else if (!cl.quiet) {
       std::printf("Adding     %s\n", name.c_str());
     }

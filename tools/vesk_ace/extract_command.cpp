@@ -68,7 +68,9 @@ class ConsoleCallbacks final : public ExtractCallbacks {
     if (cl.quiet) meter_.Disable();
   }
 
-  unsigned selected = 0;
+  unsigned selected = 0;       // entries the masks select, folders included
+  unsigned keptUnasked = 0;    // existing files kept because nobody could be asked
+  unsigned archiveErrors = 0;  // archive-level failures printed
 
   void OnArchiveComment(const std::string& text) override {
     if (!cl_.quiet) std::printf("%s\n", Printable(text, true).c_str());
@@ -85,12 +87,13 @@ class ConsoleCallbacks final : public ExtractCallbacks {
   Answer OnArchiveError(ErrorKind kind, const std::string& path, const std::string& message) override {
     meter_.Clear();
     Warn(std::string(ErrorKindText(kind)) + ": " + message);
+    ++archiveErrors;
     return Answer::Cancel;
   }
 
   bool WantsEntry(const Entry& entry) override {
     if (!MatchesMasks(cl_.operands, entry.name)) return false;
-    if (!entry.IsDirectory()) ++selected;
+    ++selected;
     return true;
   }
 
@@ -116,8 +119,12 @@ class ConsoleCallbacks final : public ExtractCallbacks {
     return Answer::Continue;
   }
 
-  Answer OnFileError(const Entry&, ErrorKind kind, const std::string& message) override {
+  Answer OnFileError(const Entry& entry, ErrorKind kind, const std::string& message) override {
     meter_.Clear();
+    if (kind == ErrorKind::PasswordRequired) {
+      Warn(DisplayName(entry.name) + " is encrypted; give the password with -p<password>");
+      return Answer::Continue;
+    }
     Warn(std::string(ErrorKindText(kind)) + ": " + message);
     return Answer::Continue;
   }
@@ -128,6 +135,7 @@ class ConsoleCallbacks final : public ExtractCallbacks {
     if (overwrite_ == Overwrite::Never) return Answer::Skip;
     if (!interactive_) {
       Warn(path + " exists, not overwritten (-o+ or -y overwrites)");
+      ++keptUnasked;
       return Answer::Skip;
     }
     const std::string a = AskLine(Printable(path) + " exists. Overwrite? [y]es, [n]o, [a]ll, [q]uit: ");
@@ -141,10 +149,7 @@ class ConsoleCallbacks final : public ExtractCallbacks {
 
   std::optional<std::string> OnPasswordNeeded(const Entry& entry) override {
     meter_.Clear();
-    if (!interactive_) {
-      Warn(DisplayName(entry.name) + " is encrypted; give the password with -p<password>");
-      return std::nullopt;
-    }
+    if (!interactive_) return std::nullopt;  // OnFileError says it, once per file
     return AskLine("Password for " + DisplayName(entry.name) + ": ", true);
   }
 
@@ -165,7 +170,8 @@ int RunListCommand(const CommandLine& cl) {
   try {
     listing = ListArchive(cl.archive, cb);
   } catch (const AceError& e) {
-    Warn(std::string(ErrorKindText(e.kind())) + ": " + e.what());
+    // The reader may have offered the failure for a retry, which printed it.
+    if (cb.archiveErrors == 0) Warn(std::string(ErrorKindText(e.kind())) + ": " + e.what());
     return kExitFatal;
   }
   std::printf("Archive %s", Printable(cl.archive).c_str());
@@ -192,6 +198,8 @@ int RunListCommand(const CommandLine& cl) {
   }
   std::printf("%12llu %12llu %5u%%  %u files\n", (unsigned long long)totalSize, (unsigned long long)totalPacked,
               totalSize ? unsigned(totalPacked * 100 / totalSize) : 0, files);
+  // What came before the damage is listed; the listing is not the whole archive.
+  if (listing.damage != ErrorKind::Ok) return kExitFatal;
   if (!cl.operands.empty() && shown == 0) {
     Warn("no entries match the masks");
     return kExitWarning;
@@ -223,7 +231,7 @@ int RunExtractCommand(const CommandLine& cl) {
   const unsigned bad = s.filesFailed + s.unsafeNames;
   if (!cl.quiet) {
     std::printf("%u file(s) %s", s.filesOk, testOnly ? "tested OK" : "extracted");
-    if (s.filesSkipped) std::printf(", %u not overwritten", s.filesSkipped);
+    if (s.filesSkipped) std::printf(", %u existing kept (not overwritten)", s.filesSkipped);
     if (bad) std::printf(", %u with errors", bad);
     std::printf("\n");
   }
@@ -231,7 +239,8 @@ int RunExtractCommand(const CommandLine& cl) {
     Warn("no files match the masks");
     return kExitWarning;
   }
-  return bad ? kExitWarning : kExitOk;
+  // Keeping a file nobody was asked about is a warning; -o- asked for it.
+  return bad || cb.keptUnasked ? kExitWarning : kExitOk;
 }
 
 }  // namespace vesk::ace_tool

@@ -6,6 +6,7 @@
 #include "ace/archive.h"
 #include "ace/crc.h"
 #include "ace/decoder.h"
+#include "ace/safe_path.h"
 #include "ace/unix_mode.h"
 #include "ace/volume_source.h"
 
@@ -53,6 +54,11 @@ bool CopyPacked(ArchiveReader& reader, ArchiveWriter& writer, const FileHeader& 
   return writer.EndFile();
 }
 
+// Failures of one member's packed data, as opposed to the archive's structure.
+bool IsDataError(ErrorKind kind) {
+  return kind == ErrorKind::CorruptData || kind == ErrorKind::CrcMismatch || kind == ErrorKind::WrongPassword;
+}
+
 // Decodes the current member (solid archives: every member, kept or not);
 // `keep` streams it into the writer.
 bool Recompress(ArchiveReader& reader, Decoder& decoder, const Entry& e, const FileHeader& header, bool keep,
@@ -61,26 +67,36 @@ bool Recompress(ArchiveReader& reader, Decoder& decoder, const Entry& e, const F
   std::unique_ptr<DecryptingSource> decrypt;
   if (e.IsEncrypted() && e.packedSize > 0) {
     if (!password) {
-      error = "the archive is solid and " + e.name + " is encrypted: give its password with -p";
+      error = "the archive is solid and " + NameWithSlashes(e.name) + " is encrypted: give its password with -p";
       return false;
     }
     decrypt = std::make_unique<DecryptingSource>(*source, DeriveKey(*password));
     source = decrypt.get();
   }
-  decoder.StartFile(*source, e.method, e.dictionaryBits, e.originalSize, true);
+  const std::string damaged = NameWithSlashes(e.name) +
+                              (e.IsEncrypted() ? ": wrong password or damaged data" : ": damaged data (CRC)");
   FileDetails details;
   details.expectedSize = e.originalSize;
   details.packedComment = e.packedComment;
   if (keep && !writer.BeginFile(header.name, header.time, header.attributes, details)) return false;
   std::vector<uint8_t> buffer(kChunk);
   uint32_t crc = kCrcInit;
-  for (size_t n; (n = decoder.Read(buffer.data(), buffer.size())) > 0;) {
-    crc = UpdateCrc32(crc, buffer.data(), n);
-    if (keep && !writer.Write(buffer.data(), n)) return false;
+  try {
+    decoder.StartFile(*source, e.method, e.dictionaryBits, e.originalSize, true);
+    for (size_t n; (n = decoder.Read(buffer.data(), buffer.size())) > 0;) {
+      crc = UpdateCrc32(crc, buffer.data(), n);
+      if (keep && !writer.Write(buffer.data(), n)) return false;
+    }
+  } catch (const AceError& failure) {
+    // Data decrypted with the wrong key decode into nonsense: the decoder's
+    // complaint about its codes would hide what is wrong.
+    if (!IsDataError(failure.kind())) throw;
+    error = damaged;
+    return false;
   }
   reader.SkipData();
   if (crc != reader.finalCrc()) {
-    error = e.name + (e.IsEncrypted() ? ": wrong password or damaged data" : ": damaged data (CRC)");
+    error = damaged;
     return false;
   }
   return !keep || writer.EndFile();

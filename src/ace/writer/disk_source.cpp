@@ -54,6 +54,16 @@ std::string Joined(const std::string& folder, const std::string& name) {
   return folder.empty() ? name : folder + "/" + name;
 }
 
+// Stored names separate folders with '\'. Where a file name may hold one itself
+// (POSIX), such a name would be extracted as a folder and a file; where '\'
+// separates paths (Windows) the path's own parts never hold one.
+bool HasBackslashInAName(const std::string& rawName) {
+  for (const fs::path& part : platform::PathFromUtf8(rawName)) {
+    if (platform::Utf8FromPath(part).find('\\') != std::string::npos) return true;
+  }
+  return false;
+}
+
 class Walker {
  public:
   Walker(const WalkOptions& options, DiskWalk& out) : options_(options), out_(out) {}
@@ -106,6 +116,10 @@ class Walker {
   }
 
   void Visit(const fs::path& path, const std::string& rawName, const platform::PathDetails& info) {
+    if (HasBackslashInAName(rawName)) {
+      Problem(path, "name cannot be stored: '\\' in a name would come back as a folder separator");
+      return;
+    }
     std::string why;
     const auto stored = MakeEntryName(rawName, &why);
     if (!stored) {
@@ -236,7 +250,8 @@ AddResult AddDiskEntry(ArchiveWriter& writer, const DiskEntry& entry, std::optio
     return result(AddResult::Failed, writer.Error());
   }
   std::vector<uint8_t> buffer(256 * 1024);
-  for (uint64_t offset = 0;;) {
+  uint64_t offset = 0;
+  for (;;) {
     size_t got = 0;
     if (!file.ReadAt(offset, buffer.data(), buffer.size(), got, why)) {
       return result(AddResult::Failed, "cannot read " + entry.source.string() + ": " + why);
@@ -247,6 +262,13 @@ AddResult AddDiskEntry(ArchiveWriter& writer, const DiskEntry& entry, std::optio
     offset += got;
   }
   if (!writer.EndFile()) return result(AddResult::Failed, writer.Error());
+  // A file cut or grown while it was read is stored as read, which is not the
+  // file the user has (nor, when cut, the one walked).
+  if (offset != entry.size) {
+    return result(AddResult::Changed, entry.source.string() + ": changed while it was read (" +
+                                          std::to_string(entry.size) + " bytes when walked, " +
+                                          std::to_string(offset) + " read)");
+  }
   return AddResult::Added;
 }
 

@@ -76,6 +76,7 @@ enum class AddResult {
   Added,
   Skipped,  // could not be opened any more: a warning, the archive goes on
   Failed,   // the archive cannot be finished (write or read error)
+  Changed,  // added, but its size was not the one walked: what was read is stored, a warning
 };
 
 // Called after every chunk of file data, with the number of bytes just added.
