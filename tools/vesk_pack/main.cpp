@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "ace/writer/archive_writer.h"
 #include "platform/console.h"
@@ -46,7 +47,8 @@ const char* kUsage =
     "  --solid              solid main archive\n"
     "  --threads N          compress on N threads (default: one per core; the\n"
     "                       archives are the same whatever N is)\n"
-    "  --installer FILE     installer program to copy (default: the one built beside vesk-pack)\n"
+    "  --installer FILE     installer program to copy (default: the one installed\n"
+    "                       with vesk-pack, or built with it)\n"
     "  --no-installer       do not copy the installer program\n"
     "  --dry-run            build and check everything, print what would be written,\n"
     "                       leave the output folder untouched\n"
@@ -73,22 +75,34 @@ int UsageError(const std::string& message) {
   return kExitUsage;
 }
 
-// The installer built with this tool, if there is one: the build records its
-// location; otherwise an "Install" next to this executable.
+#ifdef _WIN32
+constexpr const char* kInstallerName = "Install.exe";
+#else
+constexpr const char* kInstallerName = "Install";
+#endif
+
+// The installer that goes with this tool, found from where this executable is, so that
+// an installed tree works wherever it was put: the installed layout's folder for it,
+// then the same folder as this tool (the Windows programs side by side). The build
+// records where its own installer is; that counts only for the vesk-pack of that build,
+// never for an installed copy, which would otherwise ship a build folder's program.
 fs::path DefaultInstaller(const std::string& argv0) {
   std::error_code ec;
-#ifdef VESK_INSTALLER_PATH
-  if (fs::is_regular_file(VESK_INSTALLER_PATH, ec)) return VESK_INSTALLER_PATH;
-#endif
   const std::string executable = platform::ExecutablePath();
   const fs::path self = executable.empty() ? fs::absolute(platform::PathFromUtf8(argv0), ec)
                                            : platform::PathFromUtf8(executable);
-#ifdef _WIN32
-  const fs::path beside = self.parent_path() / "Install.exe";
-#else
-  const fs::path beside = self.parent_path() / "Install";
+  const fs::path folder = self.parent_path();
+  std::vector<fs::path> candidates;
+#ifdef VESK_INSTALLER_FROM_BIN
+  candidates.push_back(folder / VESK_INSTALLER_FROM_BIN / kInstallerName);
 #endif
-  if (fs::is_regular_file(beside, ec)) return beside;
+  candidates.push_back(folder / kInstallerName);
+#if defined(VESK_INSTALLER_PATH) && defined(VESK_PACK_BUILD_DIR)
+  if (fs::equivalent(folder, VESK_PACK_BUILD_DIR, ec)) candidates.push_back(VESK_INSTALLER_PATH);
+#endif
+  for (const fs::path& candidate : candidates) {
+    if (fs::is_regular_file(candidate, ec)) return candidate.lexically_normal();
+  }
   return {};
 }
 
