@@ -19,6 +19,11 @@ std::recursive_mutex& TerminationLock();
 sigset_t TerminationSignals();
 #endif
 
+// From now until the process ends. After a step whose result is final (an
+// archive that took its name), a request to end that comes late must not turn
+// a success into a status of 128 + n.
+void HoldTerminationSignalsUntilExit();
+
 class TerminationSignalsHeld {
  public:
   TerminationSignalsHeld();

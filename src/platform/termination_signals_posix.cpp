@@ -11,6 +11,11 @@ sigset_t TerminationSignals() {
   return set;
 }
 
+void HoldTerminationSignalsUntilExit() {
+  const sigset_t set = TerminationSignals();
+  sigprocmask(SIG_BLOCK, &set, nullptr);
+}
+
 TerminationSignalsHeld::TerminationSignalsHeld() {
   const sigset_t set = TerminationSignals();
   sigprocmask(SIG_BLOCK, &set, &previous_);

@@ -8,6 +8,9 @@ std::recursive_mutex& TerminationLock() {
   return lock;
 }
 
+// The control handler waits for the lock until the process ends.
+void HoldTerminationSignalsUntilExit() { TerminationLock().lock(); }
+
 TerminationSignalsHeld::TerminationSignalsHeld() { TerminationLock().lock(); }
 
 TerminationSignalsHeld::~TerminationSignalsHeld() { TerminationLock().unlock(); }

@@ -681,7 +681,8 @@ TEST(AceModel, SequencesThatOnceFailedStillPass) {
   const std::vector<uint64_t> seeds = {
       1,   // an update of a set whose first volume was cut reported success
       4,   // a mask that matched nothing made the destination folder
-      6,   // listing an archive cut inside its data exited 0
+      6,   // listing an archive cut inside its data exited 0; an interrupt after the
+           // update had taken its name ended it with 130
       9,   // files kept without a terminal to ask exited 0
       23,  // an update wrote its volume over a foreign file's name and called the set sound
       64,  // an update replaced a foreign file at a volume name

@@ -16,6 +16,7 @@
 #include "platform/file_system.h"
 #include "platform/path_details.h"
 #include "platform/paths.h"
+#include "platform/termination_signals.h"
 #include "progress_meter.h"
 #include "terminal_text.h"
 
@@ -228,6 +229,10 @@ int RunCreateCommand(const CommandLine& cl) {
     return Fatal("reading the new archive back failed (" +
                  (check.failures ? check.firstFailure : summary.fatalMessage) + "); the archive is unchanged");
   }
+  // Once the archive has taken its name the update is done, and its status
+  // must say so: an interrupt that comes during or after the renames is held
+  // until the tool has ended with that status.
+  platform::HoldTerminationSignalsUntilExit();
   if (!writer.Commit()) return Fatal(writer.Error());
   if (!cl.quiet) {
     for (const std::string& v : writer.Volumes()) std::printf("Wrote      %s\n", Printable(v).c_str());
