@@ -804,7 +804,7 @@ TEST(AddCommand, AFileThatShrinksOnceWalkedIsAWarning) {
   WriteFile(file, test::RandomData(300000, 99));
   WriteFile(dir.path() / "steady.txt", test::TextData(1000, 100));
   const std::string archive = dir / "s.ace";
-  test::PtyProcess p = test::StartInPty({kExe, "a", "-c", archive, file.string(), dir / "steady.txt"});
+  test::PtyProcess p = test::StartInPty({kExe, "a", "-ep1", "-c", archive, file.string(), dir / "steady.txt"});
   ASSERT_TRUE(p.ReadUntil("Comment for shrinks.bin (Enter for none): ")) << p.seen;
   fs::resize_file(file, 1000);
   ASSERT_EQ(::write(p.master, "\n", 1), 1);

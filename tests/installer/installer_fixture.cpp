@@ -48,6 +48,14 @@ std::string NoiseBytes(size_t size, uint32_t seed) {
 
 std::vector<std::string> BuildArchive(const fs::path& path, const std::vector<ArchiveEntry>& entries,
                                       const vesk::ace::WriterOptions& options) {
+  // A test that builds an archive again replaces the whole set of that name;
+  // the writer leaves alone volumes it does not know to be the old set's.
+  std::error_code ec;
+  for (int i = 0; i < 100; ++i) {
+    fs::path volume = path;
+    volume.replace_extension(".c" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    fs::remove(volume, ec);
+  }
   vesk::ace::ArchiveWriter writer;
   const uint32_t time = vesk::ace::DosTimeFromUnix(1700000000);
   bool ok = writer.Create(path.string(), options);
