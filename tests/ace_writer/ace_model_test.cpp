@@ -558,6 +558,12 @@ class Sequence {
     foreign_[name] = precious;
     Note(std::string("wrote a foreign ") + name);
     Update();
+    // Readers go on into a file named like the volume after a set's last one
+    // (and report it as damage), so the file goes once the update is checked.
+    CheckForeignFiles();
+    fs::remove(Work() / name);
+    foreign_.erase(name);
+    Note(std::string("removed the foreign ") + name);
   }
 
   // The destination's place is taken by a file: nothing can be extracted, and
@@ -687,6 +693,7 @@ TEST(AceModel, SequencesThatOnceFailedStillPass) {
       23,  // an update wrote its volume over a foreign file's name and called the set sound
       64,  // an update replaced a foreign file at a volume name
       72,  // listing a set whose second volume lost its header exited 0
+      1038,  // (the test itself) a foreign file left after a set made later reads fail
   };
   RunSequences(seeds, 16);
 }
