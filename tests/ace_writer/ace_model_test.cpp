@@ -466,7 +466,12 @@ class Sequence {
       WriteBytes(victim, bytes);
     }
     std::vector<std::string> pw = PasswordSwitch();
-    switch (Pick(4)) {
+    unsigned probe = Pick(4);
+    // Without its first volume there is no archive of that name: `a` makes a
+    // new one (and leaves the old set's later volumes alone, which the other
+    // steps check), so that is no update of a damaged set.
+    if (probe == 3 && kind == 0 && victim == ArchivePath()) probe = 0;
+    switch (probe) {
       case 0: Expected(Ace({"l", "arch.ace"}), {2}, "listing a damaged set"); break;
       case 1: {
         std::vector<std::string> args{"t"};
@@ -694,6 +699,7 @@ TEST(AceModel, SequencesThatOnceFailedStillPass) {
       64,  // an update replaced a foreign file at a volume name
       72,  // listing a set whose second volume lost its header exited 0
       1038,  // (the test itself) a foreign file left after a set made later reads fail
+      1162,  // (the test itself) `a` without the first volume makes a new archive
   };
   RunSequences(seeds, 16);
 }
