@@ -6,6 +6,10 @@
 
 namespace export_detail {
 
+void IndicesRowPlain(const uint32_t* palette, uint32_t* out, const uint8_t* in, int32_t count) {
+  for (int32_t x = 0; x < count; ++x) out[x] = palette[in[x]];
+}
+
 void WordsRowTables(const TWordTables& T, uint32_t* out, const uint16_t* in, int32_t count) {
   for (int32_t x = 0; x < count; ++x) out[x] = T.Low[in[x] & 0xFF] | T.High[in[x] >> 8];
 }
@@ -81,7 +85,7 @@ void ExportBits(const TFastDIB& s, uint32_t* dst, int32_t stride) {
 }
 
 // Two pixels per byte, both colours from one table entry.
-void ExportNibbles(const TFastDIB& s, uint32_t* dst, int32_t stride) {
+void ExportNibbles(const TFastDIB& s, uint32_t* dst, int32_t stride, bool sse2) {
   uint32_t pairs[256][2];
   for (unsigned b = 0; b < 256; ++b) {
     pairs[b][0] = PaletteColor(s, b >> 4);
@@ -89,30 +93,44 @@ void ExportNibbles(const TFastDIB& s, uint32_t* dst, int32_t stride) {
   }
   const int32_t width = s.Width;
   WalkRows(s, dst, stride, [&](uint32_t* out, const uint8_t* in) {
+    if (sse2) {
+      PairsRowSse2(pairs, out, in, width);
+      return;
+    }
     int32_t x = 0;
     for (; x + 2 <= width; x += 2, ++in) std::memcpy(out + x, pairs[*in], 8);
     if (x < width) out[x] = pairs[*in][0];
   });
 }
 
-void ExportIndices(const TFastDIB& s, uint32_t* dst, int32_t stride) {
+void ExportIndices(const TFastDIB& s, uint32_t* dst, int32_t stride, bool sse2) {
   uint32_t palette[256];
   for (unsigned i = 0; i < 256; ++i) palette[i] = PaletteColor(s, i);
   const int32_t width = s.Width;
   WalkRows(s, dst, stride, [&](uint32_t* out, const uint8_t* in) {
-    for (int32_t x = 0; x < width; ++x) out[x] = palette[in[x]];
+    if (sse2) IndicesRowSse2(palette, out, in, width);
+    else IndicesRowPlain(palette, out, in, width);
   });
 }
 
-// False when a field is narrower than 4 bits: the SSE2 row widens by one shift pair only.
+// False when a field is narrower than 4 bits: the SSE2 row widens by one multiply only.
 bool WordLayoutOf(const TFastDIB& s, TWordLayout& layout) {
-  auto field = [](uint8_t shift, uint8_t width, TWordField& f) {
-    if (width < 4 || width > 8) return false;
-    f = TWordField{shift, uint16_t(LowBits(width)), uint8_t(8 - width), uint8_t(2 * width - 8)};
+  auto field = [](unsigned position, unsigned width, TWordField& f) {
+    if (width < 4 || width > 8 || position + width > 16) return false;
+    uint32_t twice = (1u << width) + 1;
+    int inPlaceShift = 24 - int(position) - 2 * int(width);
+    if (inPlaceShift >= 0 && (twice << inPlaceShift) <= 0xFFFF) {
+      f = TWordField{0, uint16_t(LowBits(width) << position), uint16_t(twice << inPlaceShift)};
+    } else {
+      f = TWordField{uint8_t(16 - position - width), uint16_t(0xFFFF0000u >> width), uint16_t(twice << (8 - width))};
+    }
     return true;
   };
-  return field(s.BShl, s.BBits, layout.Blue) && field(s.GShl, s.GBits, layout.Green) &&
-         field(s.RShl, s.RBits, layout.Red);
+  if (!field(s.BShl, s.BBits, layout.Blue) || !field(s.GShl, s.GBits, layout.Green) ||
+      !field(s.RShl, s.RBits, layout.Red))
+    return false;
+  layout.Lean = s.BShl == 0 && layout.Green.ShiftUp == 0 && layout.Red.ShiftUp == 0;
+  return true;
 }
 
 void ExportWords(const TFastDIB& s, uint32_t* dst, int32_t stride, bool sse2) {
@@ -173,8 +191,8 @@ void ExportRgb32Using(TExportPath Path, const TFastDIB& Src, uint32_t* Dst, int3
   bool sse2 = Path == TExportPath::Sse2 && CpuInfo().SSE2;
   switch (Src.Bpp) {
     case 1: ExportBits(Src, Dst, Stride); break;
-    case 4: ExportNibbles(Src, Dst, Stride); break;
-    case 8: ExportIndices(Src, Dst, Stride); break;
+    case 4: ExportNibbles(Src, Dst, Stride, sse2); break;
+    case 8: ExportIndices(Src, Dst, Stride, sse2); break;
     case 16: ExportWords(Src, Dst, Stride, sse2); break;
     case 24: ExportTriplets(Src, Dst, Stride, sse2); break;
     case 32:

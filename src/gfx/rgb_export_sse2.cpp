@@ -13,18 +13,36 @@ inline __m128i Load(const void* p) { return _mm_loadu_si128(static_cast<const __
 inline void Store(void* p, __m128i v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
 
 struct TFieldRegs {
-  __m128i shift, mask, up, down;
+  __m128i shiftUp, mask, multiplier;
 };
 
 TFieldRegs RegsOf(const TWordField& f) {
-  return {_mm_cvtsi32_si128(f.Shift), _mm_set1_epi16(int16_t(f.Mask)), _mm_cvtsi32_si128(f.Up),
-          _mm_cvtsi32_si128(f.Down)};
+  return {_mm_cvtsi32_si128(f.ShiftUp), _mm_set1_epi16(int16_t(f.Mask)), _mm_set1_epi16(int16_t(f.Multiplier))};
 }
 
 // One field of eight pixels widened to 8 bits, in 16-bit lanes.
 inline __m128i Widened(__m128i v, const TFieldRegs& f) {
-  __m128i field = _mm_and_si128(_mm_srl_epi16(v, f.shift), f.mask);
-  return _mm_or_si128(_mm_sll_epi16(field, f.up), _mm_srl_epi16(field, f.down));
+  return _mm_mulhi_epu16(_mm_and_si128(_mm_sll_epi16(v, f.shiftUp), f.mask), f.multiplier);
+}
+inline __m128i WidenedBottom(__m128i v, const TFieldRegs& f) {
+  return _mm_mulhi_epu16(_mm_sll_epi16(v, f.shiftUp), f.multiplier);
+}
+inline __m128i WidenedInPlace(__m128i v, const TFieldRegs& f) {
+  return _mm_mulhi_epu16(_mm_and_si128(v, f.mask), f.multiplier);
+}
+
+template <bool Lean>
+void WordsRun(const TWordLayout& L, uint32_t* out, const uint16_t* in, int32_t count) {
+  const TFieldRegs blue = RegsOf(L.Blue), green = RegsOf(L.Green), red = RegsOf(L.Red);
+  for (int32_t x = 0; x + 8 <= count; x += 8) {
+    __m128i v = Load(in + x);
+    __m128i b = Lean ? WidenedBottom(v, blue) : Widened(v, blue);
+    __m128i g = Lean ? WidenedInPlace(v, green) : Widened(v, green);
+    __m128i r = Lean ? WidenedInPlace(v, red) : Widened(v, red);
+    __m128i blueGreen = _mm_or_si128(b, _mm_slli_epi16(g, 8));
+    Store(out + x, _mm_unpacklo_epi16(blueGreen, r));
+    Store(out + x + 4, _mm_unpackhi_epi16(blueGreen, r));
+  }
 }
 
 // Pixels 0..3 of a register holding four packed 3-byte pixels in its low 12 bytes.
@@ -36,17 +54,33 @@ inline __m128i SpreadTriplets(__m128i v, __m128i mask) {
 
 }  // namespace
 
-void WordsRowSse2(const TWordLayout& L, const TWordTables& T, uint32_t* out, const uint16_t* in, int32_t count) {
-  const TFieldRegs blue = RegsOf(L.Blue), green = RegsOf(L.Green), red = RegsOf(L.Red);
+void IndicesRowSse2(const uint32_t* palette, uint32_t* out, const uint8_t* in, int32_t count) {
   int32_t x = 0;
-  for (; x + 8 <= count; x += 8) {
-    __m128i v = Load(in + x);
-    __m128i blueGreen = _mm_or_si128(Widened(v, blue), _mm_slli_epi16(Widened(v, green), 8));
-    __m128i r = Widened(v, red);
-    Store(out + x, _mm_unpacklo_epi16(blueGreen, r));
-    Store(out + x + 4, _mm_unpackhi_epi16(blueGreen, r));
+  // Four lookups gathered into one store: the row is bound by stores, not loads.
+  for (; x + 4 <= count; x += 4) {
+    __m128i lo = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(palette[in[x]])), _mm_cvtsi32_si128(int(palette[in[x + 1]])));
+    __m128i hi =
+        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(palette[in[x + 2]])), _mm_cvtsi32_si128(int(palette[in[x + 3]])));
+    Store(out + x, _mm_unpacklo_epi64(lo, hi));
   }
-  WordsRowTables(T, out + x, in + x, count - x);
+  IndicesRowPlain(palette, out + x, in + x, count - x);
+}
+
+void PairsRowSse2(const uint32_t (*pairs)[2], uint32_t* out, const uint8_t* in, int32_t count) {
+  int32_t x = 0;
+  for (; x + 4 <= count; x += 4, in += 2) {
+    __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs[in[0]]));
+    __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs[in[1]]));
+    Store(out + x, _mm_unpacklo_epi64(first, second));
+  }
+  for (; x < count; ++x) out[x] = pairs[in[(x & 3) >> 1]][x & 1];
+}
+
+void WordsRowSse2(const TWordLayout& L, const TWordTables& T, uint32_t* out, const uint16_t* in, int32_t count) {
+  if (L.Lean) WordsRun<true>(L, out, in, count);
+  else WordsRun<false>(L, out, in, count);
+  int32_t done = count & ~7;
+  WordsRowTables(T, out + done, in + done, count - done);
 }
 
 void TripletsRowSse2(uint32_t* out, const uint8_t* in, int32_t count) {
