@@ -1,7 +1,8 @@
-// SSE2 rows of the export: eight 16-bit, four 24-bit or sixteen 32-bit pixels per
-// step, with the same results as the tables; the run's tail goes through the
-// plain rows.
+// SSE2 rows of the export, with the same results as the tables; the run's tail
+// goes through the plain rows.
 #include <emmintrin.h>
+
+#include <cstring>
 
 #include "gfx/rgb_export_internal.h"
 
@@ -45,29 +46,32 @@ void WordsRun(const TWordLayout& L, uint32_t* out, const uint16_t* in, int32_t c
   }
 }
 
-// Pixels 0..3 of a register holding four packed 3-byte pixels in its low 12 bytes.
-inline __m128i SpreadTriplets(__m128i v, __m128i mask) {
-  __m128i p01 = _mm_unpacklo_epi32(v, _mm_srli_si128(v, 3));
-  __m128i p23 = _mm_unpacklo_epi32(_mm_srli_si128(v, 6), _mm_srli_si128(v, 9));
-  return _mm_and_si128(_mm_unpacklo_epi64(p01, p23), mask);
-}
-
 }  // namespace
 
+// Eight indices come in one load and four colours leave in one store: a load and
+// a store per pixel would be the limit otherwise.
 void IndicesRowSse2(const uint32_t* palette, uint32_t* out, const uint8_t* in, int32_t count) {
   int32_t x = 0;
-  // Four lookups gathered into one store: the row is bound by stores, not loads.
-  for (; x + 4 <= count; x += 4) {
-    __m128i lo = _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(palette[in[x]])), _mm_cvtsi32_si128(int(palette[in[x + 1]])));
-    __m128i hi =
-        _mm_unpacklo_epi32(_mm_cvtsi32_si128(int(palette[in[x + 2]])), _mm_cvtsi32_si128(int(palette[in[x + 3]])));
-    Store(out + x, _mm_unpacklo_epi64(lo, hi));
+  for (; x + 8 <= count; x += 8) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, in + x, 8);
+    auto color = [&](int i) { return _mm_cvtsi32_si128(int(palette[(eight >> (8 * i)) & 0xFF])); };
+    Store(out + x, _mm_unpacklo_epi64(_mm_unpacklo_epi32(color(0), color(1)), _mm_unpacklo_epi32(color(2), color(3))));
+    Store(out + x + 4,
+          _mm_unpacklo_epi64(_mm_unpacklo_epi32(color(4), color(5)), _mm_unpacklo_epi32(color(6), color(7))));
   }
   IndicesRowPlain(palette, out + x, in + x, count - x);
 }
 
 void PairsRowSse2(const uint32_t (*pairs)[2], uint32_t* out, const uint8_t* in, int32_t count) {
+  auto pair = [pairs](unsigned byte) { return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs[byte])); };
   int32_t x = 0;
+  for (; x + 16 <= count; x += 16, in += 8) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, in, 8);
+    for (int i = 0; i < 4; ++i, eight >>= 16)
+      Store(out + x + 4 * i, _mm_unpacklo_epi64(pair(eight & 0xFF), pair((eight >> 8) & 0xFF)));
+  }
   for (; x + 4 <= count; x += 4, in += 2) {
     __m128i first = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs[in[0]]));
     __m128i second = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(pairs[in[1]]));
@@ -83,17 +87,17 @@ void WordsRowSse2(const TWordLayout& L, const TWordTables& T, uint32_t* out, con
   WordsRowTables(T, out + done, in + done, count - done);
 }
 
+// Pixels 0 and 1 in the low half, 2 and 3 in the high half, each pair taken by an
+// 8-byte load of its own; one 64-bit shift then moves the odd pixel up by a byte.
 void TripletsRowSse2(uint32_t* out, const uint8_t* in, int32_t count) {
-  const __m128i mask = _mm_set1_epi32(0xFFFFFF);
+  const __m128i evenMask = _mm_set1_epi64x(0xFFFFFF), oddMask = _mm_set1_epi64x(0xFFFFFF00000000);
   int32_t x = 0;
-  // Sixteen pixels are exactly three registers, so no load reaches past the row.
-  for (; x + 16 <= count; x += 16) {
+  // The second load reads two bytes of the fifth pixel: stay a pixel short of the row's end.
+  for (; x + 5 <= count; x += 4) {
     const uint8_t* p = in + 3 * x;
-    __m128i a = Load(p), b = Load(p + 16), c = Load(p + 32);
-    Store(out + x, SpreadTriplets(a, mask));
-    Store(out + x + 4, SpreadTriplets(_mm_or_si128(_mm_srli_si128(a, 12), _mm_slli_si128(b, 4)), mask));
-    Store(out + x + 8, SpreadTriplets(_mm_or_si128(_mm_srli_si128(b, 8), _mm_slli_si128(c, 8)), mask));
-    Store(out + x + 12, SpreadTriplets(_mm_srli_si128(c, 4), mask));
+    __m128d low = _mm_castsi128_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+    __m128i v = _mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(p + 6)));
+    Store(out + x, _mm_or_si128(_mm_and_si128(v, evenMask), _mm_and_si128(_mm_slli_epi64(v, 8), oddMask)));
   }
   TripletsRowPlain(out + x, in + 3 * x, count - x);
 }
