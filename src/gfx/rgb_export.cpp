@@ -6,7 +6,7 @@
 
 namespace export_detail {
 
-void IndicesRowPlain(const uint32_t* palette, uint32_t* out, const uint8_t* in, int32_t count) {
+void IndicesRowScalar(const uint32_t* palette, uint32_t* out, const uint8_t* in, int32_t count) {
   for (int32_t x = 0; x < count; ++x) out[x] = palette[in[x]];
 }
 
@@ -14,11 +14,11 @@ void WordsRowTables(const TWordTables& T, uint32_t* out, const uint16_t* in, int
   for (int32_t x = 0; x < count; ++x) out[x] = T.Low[in[x] & 0xFF] | T.High[in[x] >> 8];
 }
 
-void TripletsRowPlain(uint32_t* out, const uint8_t* in, int32_t count) {
+void TripletsRowScalar(uint32_t* out, const uint8_t* in, int32_t count) {
   for (int32_t x = 0; x < count; ++x, in += 3) out[x] = MakePixelColor(in[2], in[1], in[0]);
 }
 
-void QuadsRowPlain(uint32_t* out, const uint32_t* in, int32_t count) {
+void QuadsRowScalar(uint32_t* out, const uint32_t* in, int32_t count) {
   for (int32_t x = 0; x < count; ++x) out[x] = in[x] & 0xFFFFFF;
 }
 
@@ -109,7 +109,7 @@ void ExportIndices(const TFastDIB& s, uint32_t* dst, int32_t stride, bool sse2) 
   const int32_t width = s.Width;
   WalkRows(s, dst, stride, [&](uint32_t* out, const uint8_t* in) {
     if (sse2) IndicesRowSse2(palette, out, in, width);
-    else IndicesRowPlain(palette, out, in, width);
+    else IndicesRowScalar(palette, out, in, width);
   });
 }
 
@@ -153,7 +153,7 @@ void ExportTriplets(const TFastDIB& s, uint32_t* dst, int32_t stride, bool sse2)
   const int32_t width = s.Width;
   WalkRows(s, dst, stride, [&](uint32_t* out, const uint8_t* in) {
     if (sse2) TripletsRowSse2(out, in, width);
-    else TripletsRowPlain(out, in, width);
+    else TripletsRowScalar(out, in, width);
   });
 }
 
@@ -177,7 +177,7 @@ void ExportQuads(const TFastDIB& s, uint32_t* dst, int32_t stride, bool sse2) {
   WalkRows(s, dst, stride, [&](uint32_t* out, const uint8_t* in) {
     const auto* quads = reinterpret_cast<const uint32_t*>(in);
     if (sse2) QuadsRowSse2(out, quads, width);
-    else QuadsRowPlain(out, quads, width);
+    else QuadsRowScalar(out, quads, width);
   });
 }
 

@@ -29,10 +29,10 @@ struct TWordLayout {
   bool Lean;
 };
 
-void IndicesRowPlain(const uint32_t* palette, uint32_t* out, const uint8_t* in, int32_t count);
+void IndicesRowScalar(const uint32_t* palette, uint32_t* out, const uint8_t* in, int32_t count);
 void WordsRowTables(const TWordTables& T, uint32_t* out, const uint16_t* in, int32_t count);
-void TripletsRowPlain(uint32_t* out, const uint8_t* in, int32_t count);
-void QuadsRowPlain(uint32_t* out, const uint32_t* in, int32_t count);
+void TripletsRowScalar(uint32_t* out, const uint8_t* in, int32_t count);
+void QuadsRowScalar(uint32_t* out, const uint32_t* in, int32_t count);
 
 // SSE2 rows; each converts the whole run, tail included.
 void IndicesRowSse2(const uint32_t* palette, uint32_t* out, const uint8_t* in, int32_t count);

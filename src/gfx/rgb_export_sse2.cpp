@@ -1,5 +1,5 @@
 // SSE2 rows of the export, with the same results as the tables; the run's tail
-// goes through the plain rows.
+// goes through the scalar rows.
 #include <emmintrin.h>
 
 #include <cstring>
@@ -60,7 +60,7 @@ void IndicesRowSse2(const uint32_t* palette, uint32_t* out, const uint8_t* in, i
     Store(out + x + 4,
           _mm_unpacklo_epi64(_mm_unpacklo_epi32(color(4), color(5)), _mm_unpacklo_epi32(color(6), color(7))));
   }
-  IndicesRowPlain(palette, out + x, in + x, count - x);
+  IndicesRowScalar(palette, out + x, in + x, count - x);
 }
 
 void PairsRowSse2(const uint32_t (*pairs)[2], uint32_t* out, const uint8_t* in, int32_t count) {
@@ -99,7 +99,7 @@ void TripletsRowSse2(uint32_t* out, const uint8_t* in, int32_t count) {
     __m128i v = _mm_castpd_si128(_mm_loadh_pd(low, reinterpret_cast<const double*>(p + 6)));
     Store(out + x, _mm_or_si128(_mm_and_si128(v, evenMask), _mm_and_si128(_mm_slli_epi64(v, 8), oddMask)));
   }
-  TripletsRowPlain(out + x, in + 3 * x, count - x);
+  TripletsRowScalar(out + x, in + 3 * x, count - x);
 }
 
 void QuadsRowSse2(uint32_t* out, const uint32_t* in, int32_t count) {
@@ -112,7 +112,7 @@ void QuadsRowSse2(uint32_t* out, const uint32_t* in, int32_t count) {
     Store(out + x + 8, _mm_and_si128(c, mask));
     Store(out + x + 12, _mm_and_si128(d, mask));
   }
-  QuadsRowPlain(out + x, in + x, count - x);
+  QuadsRowScalar(out + x, in + x, count - x);
 }
 
 }  // namespace export_detail
