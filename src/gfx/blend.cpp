@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 
 #include "gfx/blend_internal.h"
 
@@ -89,14 +88,8 @@ bool Blendable(const TFastDIB& d, const TFastDIB& s1, const TFastDIB& s2) {
   return (d.Bpp == 8 || d.Bpp == 16 || d.Bpp == 24 || d.Bpp == 32) && Compatible(d, s1) && Compatible(d, s2);
 }
 
-bool InitialFastPaths() {
-  const char* off = std::getenv("VESK_NO_SIMD");
-  if (off && *off && std::strcmp(off, "0") != 0) return false;
-  return CpuInfo().SSE2;
-}
-
 bool& FastPathsFlag() {
-  static bool enabled = InitialFastPaths();
+  static bool enabled = SimdPathsAllowed();
   return enabled;
 }
 

@@ -1,5 +1,6 @@
 #include <cpuid.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "gfx/fastdib.h"
@@ -34,4 +35,10 @@ TCpuInfo DetectCpu() {
 const TCpuInfo& CpuInfo() {
   static const TCpuInfo info = DetectCpu();
   return info;
+}
+
+bool SimdPathsAllowed() {
+  const char* off = std::getenv("VESK_NO_SIMD");
+  if (off && *off && std::strcmp(off, "0") != 0) return false;
+  return CpuInfo().SSE2;
 }

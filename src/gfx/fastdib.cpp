@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gfx/rgb_export.h"
 #include "platform/memory.h"
 
 namespace {
@@ -379,14 +380,5 @@ void TFastDIB::Draw(const TPresenter& Presenter, int32_t X, int32_t Y) const {
 }
 
 void TFastDIB::ExportRgb32(uint32_t* Dst, int32_t Stride) const {
-  for (int32_t y = 0; y < AbsHeight; ++y) {
-    int32_t memoryRow = Height > 0 ? AbsHeight - 1 - y : y;
-    auto* out = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(Dst) + size_t(y) * size_t(Stride));
-    if (Bpp == 32 && !IsBitFields()) {
-      const uint32_t* in = Pixels32[memoryRow];
-      for (int32_t x = 0; x < Width; ++x) out[x] = in[x] & 0xFFFFFF;
-    } else {
-      for (int32_t x = 0; x < Width; ++x) out[x] = GetPixel(memoryRow, x);
-    }
-  }
+  ExportRgb32Using(ChosenExportPath(), *this, Dst, Stride);
 }

@@ -95,6 +95,9 @@ struct TCpuInfo {
   bool SSE2 = false;
 };
 const TCpuInfo& CpuInfo();
+// Whether the SIMD fast paths may run: the processor has SSE2 and the environment
+// does not turn them off (VESK_NO_SIMD set to anything but 0).
+bool SimdPathsAllowed();
 
 // Drawing state: 1-pixel pens, solid brushes, text background mode (gdi::).
 
