@@ -248,6 +248,24 @@ TEST(FrontEnd, TheJsonListingEscapesAnyName) {
   }
 }
 
+// p sends data as they are decoded: a file that fails its check has gone out
+// already, so the status and standard error say so; the next file still comes.
+TEST(FrontEnd, StreamingAFileThatFailsItsCheckSaysHowMuchWentOut) {
+  const test::TempDir dir;
+  test::CraftedMember bad = test::StoredFile("bad.txt", "hello");
+  bad.crcOverride = 0x12345678;
+  bad.useCrcOverride = true;
+  const std::string archive = (dir.path() / "crc.ace").string();
+  test::WriteFile(archive, test::BuildArchive({bad, test::StoredFile("good.txt", "world")}));
+  const ProcessResult r = Ace({"p", archive});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "helloworld");
+  EXPECT_NE(r.err.find("bad.txt: CRC"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("5 bytes of it already went to standard output"), std::string::npos) << r.err;
+  // Nothing was made on disk: the archive is alone in its folder.
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
 // The switches front ends send: taken where they mean something, harmless
 // where they do not, and never a silent change of meaning.
 TEST(FrontEnd, TakesTheSwitchesFrontEndsSend) {

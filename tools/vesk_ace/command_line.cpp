@@ -16,6 +16,14 @@ bool IsCommand(const std::string& word) {
   return word.size() == 1 && std::string_view("altxevp").find(word[0]) != std::string_view::npos;
 }
 
+// The system's own separator too: a Windows front end ends the folder with '\'.
+bool EndsInSeparator(const std::string& word) {
+#ifdef _WIN32
+  if (word.back() == '\\') return true;
+#endif
+  return word.back() == '/';
+}
+
 std::string Slashes(std::string name) {
   for (char& c : name) {
     if (c == '\\') c = '/';
@@ -160,7 +168,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
   words.erase(words.begin());
   // Extraction: a last word ending in a separator is the destination.
   if ((cl.command == 'x' || cl.command == 'e') && !words.empty() && words.back().text.size() > 1 &&
-      words.back().text.back() == '/') {
+      EndsInSeparator(words.back().text)) {
     cl.destination = words.back().text;
     words.pop_back();
   }

@@ -107,11 +107,13 @@ class ConsoleCallbacks final : public ExtractCallbacks {
 
   Answer OnFileStart(const Entry& entry, const std::string&) override {
     name_ = DisplayName(entry.name);
+    streamed_ = 0;
     meter_.Start(entry.originalSize);
     return Answer::Continue;
   }
 
   Answer OnProgress(const Entry&, uint64_t done, uint64_t) override {
+    streamed_ = done;
     meter_.Update(done, name_);
     return Answer::Continue;
   }
@@ -120,7 +122,7 @@ class ConsoleCallbacks final : public ExtractCallbacks {
     meter_.Clear();
     if (!ok) {
       const char* what = reason == ErrorKind::WrongPassword ? "wrong password or damaged data" : ErrorKindText(reason);
-      Warn(name_ + ": " + what + (testOnly_ ? "" : streaming_ ? " (its data went out in part or whole)" : " (not extracted)"));
+      Warn(name_ + ": " + what + (testOnly_ ? "" : streaming_ ? StreamedText() : " (not extracted)"));
     } else if (!cl_.quiet) {
       std::fprintf(info_, "%s %s\n", testOnly_ ? "Tested    " : "Extracted ", name_.c_str());
     }
@@ -173,6 +175,13 @@ class ConsoleCallbacks final : public ExtractCallbacks {
   bool interactive_;
   cli::ProgressMeter meter_;
   std::string name_;
+  uint64_t streamed_ = 0;  // bytes of the current file that went to standard output
+
+  // What a reader of standard output already has of a file that failed.
+  std::string StreamedText() const {
+    if (streamed_ == 0) return " (nothing of it went to standard output)";
+    return " (" + std::to_string(streamed_) + " bytes of it already went to standard output)";
+  }
 };
 
 }  // namespace
