@@ -109,6 +109,7 @@ class Extraction {
   ExtractSummary Run();
 
  private:
+  bool WritesFiles() const { return !options_.testOnly && !options_.stream; }
   void HandleEntry(Entry& entry);
   void MakeDestination();
   void HandleFile(Entry& entry, const std::string& target);
@@ -182,7 +183,7 @@ ExtractSummary Extraction::Run() {
 // Made for the first entry selected only: a run that selects nothing leaves no
 // folder behind.
 void Extraction::MakeDestination() {
-  if (destinationMade_ || options_.testOnly || options_.destination.empty()) return;
+  if (destinationMade_ || !WritesFiles() || options_.destination.empty()) return;
   std::error_code ec;
   std::filesystem::create_directories(options_.destination, ec);
   if (!std::filesystem::is_directory(options_.destination))
@@ -243,10 +244,10 @@ void Extraction::DecodeMember(Entry& entry, TempFile* out, const std::string& ta
       const size_t n = decoder_.Read(buffer_.data(), buffer_.size());
       if (n == 0) break;
       crc = UpdateCrc32(crc, buffer_.data(), n);
-      if (out && !writeError) {
-        writeError = out->Write(buffer_.data(), n);
+      if ((out || options_.stream) && !writeError) {
+        writeError = out ? out->Write(buffer_.data(), n) : options_.stream(buffer_.data(), n);
         if (writeError) {
-          out->Discard();
+          if (out) out->Discard();
           // Later members of a solid archive copy from this one: it is
           // decoded to its end all the same, writing nothing.
           if (!solid_) break;
@@ -293,7 +294,7 @@ void Extraction::DecodeMember(Entry& entry, TempFile* out, const std::string& ta
 
 void Extraction::ExtractDirectory(const Entry& entry, const std::vector<std::string>& parts) {
   summary_.directories++;
-  if (options_.testOnly || options_.excludePaths) return;
+  if (!WritesFiles() || options_.excludePaths) return;
   std::string path, why;
   const ResolveResult r = ResolveUnder(options_.destination, parts, true, path, why);
   if (r == ResolveResult::Refused) {
@@ -330,7 +331,7 @@ void Extraction::HandleEntry(Entry& entry) {
 
   std::string target;
   ResolveResult resolved = ResolveResult::Ok;
-  if (safe && !options_.testOnly && !entry.IsDirectory() && !entry.continuedFromEarlier)
+  if (safe && WritesFiles() && !entry.IsDirectory() && !entry.continuedFromEarlier)
     resolved = ResolveUnder(options_.destination, parts, true, target, why, &madeFolders_);
 
   Check(cb_.OnFileStart(entry, target));
@@ -361,7 +362,7 @@ void Extraction::HandleEntry(Entry& entry) {
 
 void Extraction::HandleFile(Entry& entry, const std::string& target) {
   TempFile file;
-  if (!options_.testOnly) {
+  if (WritesFiles()) {
     const platform::FileKind kind = platform::KindOf(target);
     if (kind != platform::FileKind::Missing) {
       if (kind == platform::FileKind::Directory) {
@@ -388,7 +389,7 @@ void Extraction::HandleFile(Entry& entry, const std::string& target) {
     RemoveMadeFolders();
     return;
   }
-  DecodeMember(entry, options_.testOnly ? nullptr : &file, target);
+  DecodeMember(entry, WritesFiles() ? &file : nullptr, target);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ace/error.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -62,6 +63,12 @@ struct ExtractOptions {
   std::optional<std::string> password;
   unsigned maxDictionaryBits = kMaxDictionaryBits;
   bool restoreTimes = true;
+  // When set, every selected file's data go here, in archive order, instead
+  // of to files under `destination` (a viewer streams a member): nothing is
+  // created on disk. Returns 0 or the errno of a failed write. Data go out
+  // as they are decoded, so a file whose CRC fails has already been sent in
+  // part or whole; OnFileEnd reports it.
+  std::function<int(const uint8_t* data, size_t size)> stream;
 };
 
 struct ExtractSummary {

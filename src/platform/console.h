@@ -32,6 +32,10 @@ class EchoOff {
 // to be told; elsewhere the terminal already expects it.
 void UseUtf8Console();
 
+// Standard output carries bytes as they are (Windows would otherwise turn line
+// feeds into CR LF). Before anything is written to it.
+void BinaryStandardOutput();
+
 // A windowed program (Windows builds one without a console of its own) that has text
 // to show: standard output and error that its starter left unset go to the console it
 // was started from, when there is one. Streams redirected to a file or a pipe stay as

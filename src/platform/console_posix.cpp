@@ -74,6 +74,8 @@ void UseUtf8Console() {}
 
 void UseStarterConsole() {}
 
+void BinaryStandardOutput() {}
+
 void EndCleanlyOnTermination(void (*cleanup)() noexcept) {
   gCleanup.store(cleanup);
   struct sigaction action {};

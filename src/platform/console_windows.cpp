@@ -1,5 +1,8 @@
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -90,6 +93,8 @@ void UseUtf8Console() {
   SetConsoleOutputCP(CP_UTF8);
   SetConsoleCP(CP_UTF8);
 }
+
+void BinaryStandardOutput() { _setmode(_fileno(stdout), _O_BINARY); }
 
 void UseStarterConsole() {
   const auto isSet = [](DWORD which) {

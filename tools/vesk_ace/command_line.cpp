@@ -1,6 +1,9 @@
 #include "command_line.h"
 
 #include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "ace/writer/archive_writer.h"
 #include "ace/writer/comment_encoder.h"
@@ -10,7 +13,15 @@ namespace vesk::ace_tool {
 namespace {
 
 bool IsCommand(const std::string& word) {
-  return word == "a" || word == "l" || word == "t" || word == "x" || word == "e";
+  return word.size() == 1 && std::string_view("altxevp").find(word[0]) != std::string_view::npos;
+}
+
+// The system's own separator too: a Windows front end ends the folder with '\'.
+bool EndsInSeparator(const std::string& word) {
+#ifdef _WIN32
+  if (word.back() == '\\') return true;
+#endif
+  return word.back() == '/';
 }
 
 std::string Slashes(std::string name) {
@@ -51,6 +62,11 @@ bool ApplySwitch(const std::string& arg, CommandLine& cl, Next next, std::string
     cl.askPassword = true;
   } else if (arg.starts_with("-p")) {
     cl.password = arg.substr(2);
+  } else if (arg == "-c-") {
+    // Comments off: never a comment "-" for the files added.
+    cl.showComments = false;
+    cl.comment.reset();
+    cl.askComments = false;
   } else if (arg == "-c") {
     cl.askComments = true;
   } else if (arg.starts_with("-c")) {
@@ -58,6 +74,10 @@ bool ApplySwitch(const std::string& arg, CommandLine& cl, Next next, std::string
     std::string why;
     if (!ace::EncodeComment(arg.substr(2), encoded, &why)) return bad("comment " + why);
     cl.comment = arg.substr(2);
+  } else if (arg == "-f-") {
+    cl.fullPaths = false;
+  } else if (arg == "--json") {
+    cl.json = true;
   } else if (arg.starts_with("-mt")) {
     const auto threads = ParseThreadCount(arg.substr(3));
     if (!threads) return bad("the thread count is a number from 1 to " + std::to_string(kMaxThreads) + ", e.g. -mt4");
@@ -116,11 +136,15 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
     return cl;
   }
   if (!IsCommand(first)) {
-    error = "unknown command '" + first + "' (a, l, t, x or e)";
+    error = "unknown command '" + first + "' (a, l, v, t, x, e or p)";
     return std::nullopt;
   }
   cl.command = first[0];
-  std::vector<std::string> words;
+  struct Word {
+    std::string text;
+    bool literal;  // after "--": never a list file
+  };
+  std::vector<Word> words;
   bool switches = true;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -132,7 +156,7 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
       auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
       if (!ApplySwitch(arg, cl, next, error)) return std::nullopt;
     } else {
-      words.push_back(arg);
+      words.push_back({arg, !switches});
     }
   }
   if (cl.help) return cl;
@@ -140,17 +164,31 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
     error = "no archive named";
     return std::nullopt;
   }
-  cl.archive = words.front();
+  cl.archive = words.front().text;
   words.erase(words.begin());
   // Extraction: a last word ending in a separator is the destination.
-  if ((cl.command == 'x' || cl.command == 'e') && !words.empty() && words.back().size() > 1 &&
-      words.back().back() == '/') {
-    cl.destination = words.back();
+  if ((cl.command == 'x' || cl.command == 'e') && !words.empty() && words.back().text.size() > 1 &&
+      EndsInSeparator(words.back().text)) {
+    cl.destination = words.back().text;
     words.pop_back();
   }
-  cl.operands = words;
+  for (const Word& word : words) {
+    if (word.literal || word.text.size() < 2 || word.text[0] != '@') {
+      cl.operands.push_back(word.text);
+    } else if (!ReadListFile(word.text.substr(1), cl.operands, error)) {
+      return std::nullopt;
+    }
+  }
   if (cl.command == 'a' && cl.operands.empty()) {
     error = "nothing to add: name files or folders after the archive";
+    return std::nullopt;
+  }
+  if (cl.json && cl.command != 'l' && cl.command != 'v') {
+    error = "switch '--json' is only for the l and v commands";
+    return std::nullopt;
+  }
+  if (cl.command == 'a' && !cl.fullPaths) {
+    error = "switch '-f-' is for listings; -ep stores names without their folders";
     return std::nullopt;
   }
   if (cl.command != 'a') {
@@ -168,6 +206,37 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
     }
   }
   return cl;
+}
+
+bool ReadListFile(const std::string& path, std::vector<std::string>& out, std::string& error) {
+  std::error_code ec;
+  std::ifstream in(path, std::ios::binary);
+  if (!in.is_open() || std::filesystem::is_directory(path, ec)) {
+    error = "cannot read the list file '" + path + "'";
+    return false;
+  }
+  std::string text(std::istreambuf_iterator<char>(in), {});
+  if (in.bad()) {
+    error = "cannot read the list file '" + path + "'";
+    return false;
+  }
+  const size_t before = out.size();
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") != std::string::npos) out.push_back(line);
+    start = end + 1;
+  }
+  // No masks would select every entry: an empty list must not stand for that.
+  if (out.size() == before) {
+    error = "the list file '" + path + "' names nothing";
+    return false;
+  }
+  return true;
 }
 
 bool MatchesMasks(const std::vector<std::string>& masks, const std::string& storedName) {
@@ -192,15 +261,18 @@ bool MatchesMasks(const std::vector<std::string>& masks, const std::string& stor
 }
 
 const char* UsageText() {
-  return "usage: vesk-ace <command> [switches] ARCHIVE [FILES_OR_MASKS...] [DESTINATION/]\n"
+  return "usage: vesk-ace <command> [switches] ARCHIVE [FILES_OR_MASKS...|@LISTFILE] [DESTINATION/]\n"
          "\n"
          "commands:\n"
          "  a   add files and folders to ARCHIVE; an existing archive keeps its other\n"
          "      entries (entries of the same name are replaced)\n"
-         "  l   list the contents          t   test every file\n"
+         "  l   list the contents          v   verbose list (time, CRC-32; for programs)\n"
+         "  t   test every file            p   print the files to standard output\n"
          "  x   extract with full paths    e   extract without folders (names only)\n"
-         "  l, t, x and e take file masks after the archive name (* and ?; a mask\n"
-         "  without '/' also matches names in any folder; a folder selects its contents)\n"
+         "  l, v, t, x, e and p take file masks after the archive name (* and ?; a mask\n"
+         "  without '/' also matches names in any folder; a folder selects its contents);\n"
+         "  @LISTFILE reads names or masks from LISTFILE, one a line (UTF-8)\n"
+         "  The archive is known by its contents, whatever its name ends in.\n"
          "\n"
          "switches:\n"
          "  -y         assume yes on all questions (overwrite existing files)\n"
@@ -219,6 +291,9 @@ const char* UsageText() {
          "             same; solid archives use one)\n"
          "  -c<text>   give every file added this comment (printable ASCII); -c alone\n"
          "             asks for each file's comment on the terminal (Enter: none)\n"
+         "  -c-        comments off: not shown, and none given to the files added\n"
+         "  -f-        listings show names without their folders\n"
+         "  --json     l and v: one JSON record per entry (fields in the manual page)\n"
          "  --help     this text          --version  the program's version\n"
          "  --         ends the switches\n"
          "\n"

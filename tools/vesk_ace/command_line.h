@@ -2,7 +2,8 @@
 
 // The command line of vesk-ace, in the conventions of the classic archivers:
 //   vesk-ace <command> [switches] ARCHIVE [FILES_OR_MASKS...] [DESTINATION/]
-// Switches may stand anywhere after the command; "--" ends them.
+// Switches may stand anywhere after the command; "--" ends them. "@FILE"
+// after the archive name stands for the names or masks FILE holds, one a line.
 
 #include <cstdint>
 #include <optional>
@@ -22,7 +23,7 @@ enum class StoredPaths {
 };
 
 struct CommandLine {
-  char command = 0;  // 'a', 'l', 't', 'x', 'e'; 0 for --help / --version
+  char command = 0;  // 'a', 'l', 'v', 't', 'x', 'e', 'p'; 0 for --help / --version
   bool help = false;
   bool version = false;
   std::string archive;
@@ -41,9 +42,12 @@ struct CommandLine {
   std::optional<std::string> comment;  // -c<text>: every file added gets it
   bool askComments = false;            // -c alone: ask for each file's comment
   StoredPaths paths = StoredPaths::AsGiven;
+  bool showComments = true;  // -c-: listings and extraction leave comments out
+  bool fullPaths = true;     // -f-: listings show names without their folders
+  bool json = false;         // --json: l and v print one JSON record per entry
 };
 
-// Parses argv; on a usage error returns nullopt with `error` naming the
+// Parses argv, reading the @FILE lists it names; on a usage error returns nullopt with `error` naming the
 // offending argument.
 std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, std::string& error);
 
@@ -59,6 +63,11 @@ std::optional<int> ParseDictionaryBits(const std::string& text);
 // component; a mask naming a folder selects everything below it. No masks
 // select everything.
 bool MatchesMasks(const std::vector<std::string>& masks, const std::string& name);
+
+// The names or masks of a list file: one a line, UTF-8, a byte order mark,
+// line ends in CR LF and blank lines (nothing but spaces and tabs) ignored.
+// Returns false with `error` set when the file cannot be read.
+bool ReadListFile(const std::string& path, std::vector<std::string>& out, std::string& error);
 
 // The usage text for --help.
 const char* UsageText();

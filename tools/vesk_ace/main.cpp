@@ -1,4 +1,4 @@
-// vesk-ace: create, list, test and extract ACE archives.
+// vesk-ace: create, list, test and extract ACE archives, and stream their files.
 
 #include <cstdio>
 #include <string>
@@ -19,8 +19,6 @@
 
 int main(int argc, char** argv) {
   using namespace vesk::ace_tool;
-  // Lines reach a pipe as they are printed, not in blocks at exit.
-  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   vesk::cli::CleanUpOnTerminationSignals();
   platform::UseUtf8Console();
 
@@ -33,6 +31,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "vesk-ace: %s\n(vesk-ace --help shows the usage)\n", vesk::cli::Printable(error).c_str());
     return kExitFatal;
   }
+  if (cl->command == 'p') {
+    // File data, not lines: whole blocks, bytes as they are.
+    platform::BinaryStandardOutput();
+    std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);
+  } else {
+    // Lines reach a pipe as they are printed, not in blocks at exit.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+  }
   if (cl->help) {
     std::fputs(UsageText(), stdout);
     return kExitOk;
@@ -43,7 +49,8 @@ int main(int argc, char** argv) {
   }
   switch (cl->command) {
     case 'a': return RunCreateCommand(*cl);
-    case 'l': return RunListCommand(*cl);
+    case 'l':
+    case 'v': return RunListCommand(*cl);
     default: return RunExtractCommand(*cl);
   }
 }
