@@ -459,8 +459,14 @@ class Sequence {
       Note("flipped byte " + std::to_string(at) + " of " + victim.filename().string());
       WriteBytes(victim, bytes);
     } else {
-      // Cut anywhere: inside a header, or inside data that a header announces.
-      const size_t keep = Pick(static_cast<unsigned>(bytes.size()));
+      // Cut inside a header or inside data that a header announces. A cut just
+      // before a header, or within its first four bytes (which readers take for
+      // stray bytes at a volume's end), leaves a shorter archive that nothing
+      // can tell from a whole one: the format has no end mark.
+      size_t keep = Pick(static_cast<unsigned>(bytes.size()));
+      for (const size_t start : HeaderStarts(victim)) {
+        if (keep >= start && keep < start + 4) keep = start + 4 < bytes.size() ? start + 4 : start - 1;
+      }
       Note("cut " + victim.filename().string() + " to " + std::to_string(keep) + " bytes");
       bytes.resize(keep);
       WriteBytes(victim, bytes);
@@ -502,6 +508,17 @@ class Sequence {
     }
     for (const auto& [path, data] : saved) WriteBytes(path, data);
     Note("put the sound set back");
+  }
+
+  static std::set<size_t> HeaderStarts(const fs::path& volume) {
+    const Bytes bytes = ReadBytes(volume);
+    std::set<size_t> starts;
+    size_t pos = 0;
+    for (const test::RawHeader& h : test::ReadRawHeaders(volume.string())) {
+      starts.insert(pos);
+      pos += 4 + (bytes[pos + 2] | bytes[pos + 3] << 8) + h.dataSize;
+    }
+    return starts;
   }
 
   // Writes with a small file size limit: the archive or the files do not fit.
@@ -680,9 +697,17 @@ void RunSequences(const std::vector<uint64_t>& seeds, unsigned steps) {
   umask(oldMask);
 }
 
+// The sanitizer build runs the same code several times slower; fewer sequences
+// there keep the suite's time, the release build runs the full number.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr unsigned kDefaultSequences = 10;
+#else
+constexpr unsigned kDefaultSequences = 40;
+#endif
+
 TEST(AceModel, RandomSequencesKeepTheArchiveAndTheModelEqual) {
   const unsigned first = EnvNumber("VESK_MODEL_SEED", 1);
-  std::vector<uint64_t> seeds(EnvNumber("VESK_MODEL_SEQUENCES", 40));
+  std::vector<uint64_t> seeds(EnvNumber("VESK_MODEL_SEQUENCES", kDefaultSequences));
   for (size_t i = 0; i < seeds.size(); ++i) seeds[i] = first + i;
   RunSequences(seeds, EnvNumber("VESK_MODEL_STEPS", 16));
 }
@@ -700,6 +725,7 @@ TEST(AceModel, SequencesThatOnceFailedStillPass) {
       72,  // listing a set whose second volume lost its header exited 0
       1038,  // (the test itself) a foreign file left after a set made later reads fail
       1162,  // (the test itself) `a` without the first volume makes a new archive
+      2570,  // (the test itself) a cut a byte into a header leaves a sound shorter archive
   };
   RunSequences(seeds, 16);
 }
