@@ -1,6 +1,8 @@
 // Multi-volume output: sizes, names, continuation flags and reading back.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -233,7 +235,17 @@ TEST(WriterVolumes, VolumeNamesTakenByOtherFilesAreLeftAlone) {
     const test::ScratchDir dir;
     std::ofstream(dir / c.taken) << "precious";
     const std::string error = test::WriteArchive(dir / "x.ace", options, *c.entries);
+#ifdef _WIN32
+    // The file system ignores letter case there: the message names the volume as
+    // the writer asked for it.
+    auto folded = [](std::string text) {
+      for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      return text;
+    };
+    EXPECT_NE(folded(error).find(folded(c.taken) + " exists and is not a volume"), std::string::npos) << error;
+#else
     EXPECT_NE(error.find(std::string(c.taken) + " exists and is not a volume"), std::string::npos) << error;
+#endif
     EXPECT_EQ(FileText(dir / c.taken), "precious");
     EXPECT_EQ(NamesIn(dir.path()), std::set<std::string>{c.taken});
   }
