@@ -27,7 +27,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "comment_archive: %s\n", error.c_str());
     return 1;
   }
-  std::printf("%s: %zu entries, comments of %zu bytes stored, %lu decoded\n", argv[1], entries, comment.size(),
-              length);
+  std::printf("%s: %zu entries, comments of %zu bytes stored, %lu decoded\n", argv[1], entries, comment.size(), length);
   return 0;
 }

@@ -79,8 +79,8 @@ struct Format {
 }  // namespace
 
 int main() {
-  const Format formats[] = {{"1", 1, 0, 0, 0},    {"4", 4, 0, 0, 0},      {"8", 8, 0, 0, 0}, {"555", 16, 0, 0, 0},
-                            {"565", 16, 5, 6, 5}, {"24", 24, 0, 0, 0},    {"32", 32, 0, 0, 0}};
+  const Format formats[] = {{"1", 1, 0, 0, 0},    {"4", 4, 0, 0, 0},   {"8", 8, 0, 0, 0},  {"555", 16, 0, 0, 0},
+                            {"565", 16, 5, 6, 5}, {"24", 24, 0, 0, 0}, {"32", 32, 0, 0, 0}};
   TFastDIB frame32;
   frame32.SetSize(kWidth, kHeight, 32);
   std::vector<uint32_t> out(size_t(kWidth) * kHeight);

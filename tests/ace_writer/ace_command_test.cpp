@@ -721,7 +721,7 @@ TEST(ExtractCommand, FilesKeptWithoutAskingAreAWarningAndCounted) {
     std::string summary;  // expected on standard output, empty for none
   };
   const Case cases[] = {
-      {{}, 1, "1 file(s) extracted, 1 existing kept (not overwritten)"},  // nobody to ask: kept, warned
+      {{}, 1, "1 file(s) extracted, 1 existing kept (not overwritten)"},       // nobody to ask: kept, warned
       {{"-o-"}, 0, "1 file(s) extracted, 1 existing kept (not overwritten)"},  // asked for
       {{"-q"}, 1, ""},
       {{"-o+"}, 0, "2 file(s) extracted\n"},
@@ -758,8 +758,8 @@ TEST(ExtractCommand, AFolderIsAMatchAndNoMatchMakesNoFolder) {
     std::string made;  // what the destination holds afterwards, empty: no destination at all
   };
   const Case cases[] = {
-      {"x", "top/empty", 0, "top/empty"}, {"x", "empty", 0, "top/empty"},  {"t", "top/empty", 0, ""},
-      {"l", "top/empty", 0, ""},          {"x", "nothing*", 1, ""},        {"t", "nothing*", 1, ""},
+      {"x", "top/empty", 0, "top/empty"}, {"x", "empty", 0, "top/empty"},     {"t", "top/empty", 0, ""},
+      {"l", "top/empty", 0, ""},          {"x", "nothing*", 1, ""},           {"t", "nothing*", 1, ""},
       {"e", "nothing*", 1, ""},           {"x", "top/f.txt", 0, "top/f.txt"},
   };
   for (const Case& c : cases) {

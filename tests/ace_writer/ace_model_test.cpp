@@ -81,7 +81,8 @@ using Tree = std::map<std::string, TreeItem>;
 Tree Snapshot(const fs::path& root) {
   Tree tree;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
     const std::string name = fs::relative(it->path(), root).generic_string();
     TreeItem item;
     item.mode = ModeOf(it->path());
@@ -127,7 +128,7 @@ struct Outcome {
 };
 
 struct RunSettings {
-  long fileSizeLimit = 0;  // bytes, 0: none (writes past it fail with EFBIG)
+  long fileSizeLimit = 0;         // bytes, 0: none (writes past it fail with EFBIG)
   int interruptAfterMicros = -1;  // SIGINT after this long, -1: never
 };
 
@@ -184,8 +185,8 @@ struct Model {
 };
 
 const char* const kNames[] = {
-    "a.txt", "b.bin", "sub/c.txt", "sub/d.dat", "sub/deep/e.txt", "sub/deep/f.bin",
-    "two words.txt", "naïve/ünï.txt", "empty.txt", "x86.exe", "sub/g.txt", "h.bin",
+    "a.txt",         "b.bin",         "sub/c.txt", "sub/d.dat", "sub/deep/e.txt", "sub/deep/f.bin",
+    "two words.txt", "naïve/ünï.txt", "empty.txt", "x86.exe",   "sub/g.txt",      "h.bin",
 };
 const unsigned kModes[] = {0644, 0600, 0755, 0444, 0640};
 
@@ -227,7 +228,8 @@ class Sequence {
     log_ += "\n    vesk-ace";
     for (const std::string& a : args) log_ += " '" + a + "'";
     if (settings.fileSizeLimit) log_ += "  [file size limit " + std::to_string(settings.fileSizeLimit) + "]";
-    if (settings.interruptAfterMicros >= 0) log_ += "  [SIGINT after " + std::to_string(settings.interruptAfterMicros) + " us]";
+    if (settings.interruptAfterMicros >= 0)
+      log_ += "  [SIGINT after " + std::to_string(settings.interruptAfterMicros) + " us]";
     const Outcome outcome = RunAce(Work(), args, settings);
     log_ += "  -> " + std::to_string(outcome.status);
     return outcome;
@@ -424,9 +426,11 @@ class Sequence {
         ++kept;
         if (!(ReadBytes(path) == found->second.bytes)) Fail("extraction replaced kept file " + name);
       } else {
-        if (!fs::is_regular_file(path) || ReadBytes(path) != file.bytes) Fail("extraction gave wrong bytes for " + name);
+        if (!fs::is_regular_file(path) || ReadBytes(path) != file.bytes)
+          Fail("extraction gave wrong bytes for " + name);
         else if (ModeOf(path) != file.mode)
-          Fail("extraction gave " + name + " mode " + std::to_string(ModeOf(path)) + ", not " + std::to_string(file.mode));
+          Fail("extraction gave " + name + " mode " + std::to_string(ModeOf(path)) + ", not " +
+               std::to_string(file.mode));
       }
     }
     // Files that were there and are not selected stay as they were.
@@ -434,7 +438,8 @@ class Sequence {
       if (item.kind == 'f' && !selected.count(name) && !(ReadBytes(destination / fs::path(name)) == item.bytes))
         Fail("extraction changed unselected file " + name);
     if (mode == "-o-") Expected(outcome, {0, 1}, "extracting without overwriting");
-    else if (mode.empty()) Expected(outcome, {kept ? 1 : 0}, "extracting with no terminal, " + std::to_string(kept) + " kept");
+    else if (mode.empty())
+      Expected(outcome, {kept ? 1 : 0}, "extracting with no terminal, " + std::to_string(kept) + " kept");
     else Expected(outcome, {0}, "extracting with " + mode);
     CheckNoTemporaries();
   }
@@ -614,7 +619,8 @@ class Sequence {
 
   void CheckForeignFiles() {
     for (const auto& [name, bytes] : foreign_)
-      if (!fs::exists(Work() / name) || ReadBytes(Work() / name) != bytes) Fail("the foreign file " + name + " changed");
+      if (!fs::exists(Work() / name) || ReadBytes(Work() / name) != bytes)
+        Fail("the foreign file " + name + " changed");
   }
 
   // The listing and an extraction by the engine equal the model; the set has
@@ -649,9 +655,9 @@ class Sequence {
            " volumes read");
     const fs::path out = root_ / "check";
     fs::remove_all(out);
-    const ExtractSummary summary = test::ExtractArchive(
-        ArchivePath().string(), out.string(),
-        model_.password.empty() ? std::nullopt : std::optional<std::string>(model_.password));
+    const ExtractSummary summary =
+        test::ExtractArchive(ArchivePath().string(), out.string(),
+                             model_.password.empty() ? std::nullopt : std::optional<std::string>(model_.password));
     if (!summary.ok()) return Fail(when + ": the archive does not extract: " + summary.fatalMessage);
     CheckExtractedTree(out, when);
     fs::remove_all(out);
@@ -666,7 +672,8 @@ class Sequence {
       if (found == model_.files.end()) Fail(when + ": extracted a file the model lacks: " + name);
       else if (item.bytes != found->second.bytes) Fail(when + ": wrong bytes in " + name);
       else if (item.mode != found->second.mode)
-        Fail(when + ": " + name + " has mode " + std::to_string(item.mode) + ", not " + std::to_string(found->second.mode));
+        Fail(when + ": " + name + " has mode " + std::to_string(item.mode) + ", not " +
+             std::to_string(found->second.mode));
     }
     for (const auto& [name, file] : model_.files)
       if (!seen.count(name)) Fail(when + ": not extracted: " + name);
@@ -715,14 +722,14 @@ TEST(AceModel, RandomSequencesKeepTheArchiveAndTheModelEqual) {
 // Sequences that once found a fault, each kept whatever the range above covers.
 TEST(AceModel, SequencesThatOnceFailedStillPass) {
   const std::vector<uint64_t> seeds = {
-      1,   // an update of a set whose first volume was cut reported success
-      4,   // a mask that matched nothing made the destination folder
-      6,   // listing an archive cut inside its data exited 0; an interrupt after the
-           // update had taken its name ended it with 130
-      9,   // files kept without a terminal to ask exited 0
-      23,  // an update wrote its volume over a foreign file's name and called the set sound
-      64,  // an update replaced a foreign file at a volume name
-      72,  // listing a set whose second volume lost its header exited 0
+      1,     // an update of a set whose first volume was cut reported success
+      4,     // a mask that matched nothing made the destination folder
+      6,     // listing an archive cut inside its data exited 0; an interrupt after the
+             // update had taken its name ended it with 130
+      9,     // files kept without a terminal to ask exited 0
+      23,    // an update wrote its volume over a foreign file's name and called the set sound
+      64,    // an update replaced a foreign file at a volume name
+      72,    // listing a set whose second volume lost its header exited 0
       1038,  // (the test itself) a foreign file left after a set made later reads fail
       1162,  // (the test itself) `a` without the first volume makes a new archive
       2570,  // (the test itself) a cut a byte into a header leaves a sound shorter archive

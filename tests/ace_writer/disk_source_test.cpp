@@ -22,8 +22,8 @@ TEST(DiskSource, AFileWhoseSizeChangesWhileItIsReadIsReported) {
   // change in the middle of reading it, at a known moment.
   struct Case {
     const char* what;
-    uint64_t cutTo;    // the size after the first chunk was read
-    bool grow;         // appended to instead
+    uint64_t cutTo;  // the size after the first chunk was read
+    bool grow;       // appended to instead
     AddResult result;
   };
   constexpr uint64_t kSize = 700000;  // several chunks

@@ -111,8 +111,8 @@ TEST_F(UnattendedTest, AnyFailedArchiveOfTheReleaseFailsTheRunAndIsNamed) {
        {"file is not an ACE archive", "Failed: " + crack().string() + " was not extracted whole"}},
       {"an unsafe name in crack.ace",
        [&] {
-         vesk::ace::test::WriteFile(crack(), vesk::ace::test::BuildArchive({vesk::ace::test::StoredFile(
-                                                 "..\\escaped.txt", "x")}));
+         vesk::ace::test::WriteFile(
+             crack(), vesk::ace::test::BuildArchive({vesk::ace::test::StoredFile("..\\escaped.txt", "x")}));
        },
        {"Failed: ../escaped.txt in " + crack().string() +
         " (refused unsafe name ../escaped.txt: it would be written outside the destination folder)"}},
@@ -122,8 +122,7 @@ TEST_F(UnattendedTest, AnyFailedArchiveOfTheReleaseFailsTheRunAndIsNamed) {
          BuildArchive(fs::path(release) / "game.ace", gameFiles, stored);
          Damage(fs::path(release) / "game.ace", bigGameFile.bytes);
        },
-       {"Failed: " + bigGameFile.name + " in " + (fs::path(release) / "game.ace").string() +
-        " (CRC-check error)"}},
+       {"Failed: " + bigGameFile.name + " in " + (fs::path(release) / "game.ace").string() + " (CRC-check error)"}},
   };
   MakeRelease(true);
   MakeNfo("Vesk Release");

@@ -69,10 +69,10 @@ inline std::filesystem::path CheckedAceArchives() {
 // The one way a test says it needs the shared archives. Helpers that hand out
 // their paths do not skip (they cannot end the test); they report a test that
 // reached them without this line.
-#define VESK_NEED_TESTDATA()                                                    \
-  do {                                                                          \
-    if (!::vesk_testdata::Present()) {                                          \
+#define VESK_NEED_TESTDATA()                                                        \
+  do {                                                                              \
+    if (!::vesk_testdata::Present()) {                                              \
       if (::vesk_testdata::Required()) FAIL() << ::vesk_testdata::MissingMessage(); \
-      GTEST_SKIP() << ::vesk_testdata::MissingMessage();                        \
-    }                                                                           \
+      GTEST_SKIP() << ::vesk_testdata::MissingMessage();                            \
+    }                                                                               \
   } while (0)

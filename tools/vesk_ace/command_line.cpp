@@ -192,14 +192,14 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
     return std::nullopt;
   }
   if (cl.command != 'a') {
-    const char* onlyForAdding = cl.level != 3                  ? "-m"
-                                : cl.dictionaryBits            ? "-d"
-                                : cl.solid                     ? "-s"
+    const char* onlyForAdding = cl.level != 3                      ? "-m"
+                                : cl.dictionaryBits                ? "-d"
+                                : cl.solid                         ? "-s"
                                 : cl.paths != StoredPaths::AsGiven ? "-ep"
-                                : cl.volumeSize                ? "-v"
-                                : cl.threads                   ? "-mt"
-                                : cl.comment || cl.askComments ? "-c"
-                                                               : nullptr;
+                                : cl.volumeSize                    ? "-v"
+                                : cl.threads                       ? "-mt"
+                                : cl.comment || cl.askComments     ? "-c"
+                                                                   : nullptr;
     if (onlyForAdding) {
       error = std::string("switch '") + onlyForAdding + "' is only for the a command";
       return std::nullopt;

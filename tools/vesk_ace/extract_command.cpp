@@ -8,9 +8,9 @@
 #include "ace/extract.h"
 #include "console_prompt.h"
 #include "exit_status.h"
+#include "json_text.h"
 #include "platform/console.h"
 #include "progress_meter.h"
-#include "json_text.h"
 #include "terminal_text.h"
 
 namespace vesk::ace_tool {
@@ -68,7 +68,8 @@ class ConsoleCallbacks final : public ExtractCallbacks {
         streaming_(cl.command == 'p'),
         info_(streaming_ ? stderr : stdout),
         overwrite_(cl.overwrite),
-        interactive_(platform::IsTerminal(platform::StandardStream::Input) && platform::IsTerminal(platform::StandardStream::Error)) {
+        interactive_(platform::IsTerminal(platform::StandardStream::Input) &&
+                     platform::IsTerminal(platform::StandardStream::Error)) {
     if (cl.quiet) meter_.Disable();
   }
 
@@ -191,8 +192,8 @@ namespace {
 std::string TimeText(uint32_t dos, char between) {
   const DosDateTime t = DecodeDosTime(dos);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d%c%02d:%02d:%02d", t.year, t.month, t.day, between, t.hour,
-                t.minute, t.second);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d%c%02d:%02d:%02d", t.year, t.month, t.day, between, t.hour, t.minute,
+                t.second);
   return buf;
 }
 
@@ -259,8 +260,7 @@ Totals PrintShortListing(const CommandLine& cl, const ArchiveListing& listing) {
 // fields apart by blanks, the CRC-32 always eight hexadecimal digits, then one
 // blank and the name to the end of the line.
 Totals PrintVerboseListing(const CommandLine& cl, const ArchiveListing& listing) {
-  static const char kRule[] =
-      "------------ ------------ ------ ---------- -------- ------ ---------- -------- ----\n";
+  static const char kRule[] = "------------ ------------ ------ ---------- -------- ------ ---------- -------- ----\n";
   PrintArchiveLine(cl, listing);
   std::printf("%12s %12s %6s %-10s %-8s %-6s %-10s %-8s %s\n", "Size", "Packed", "Ratio", "Date", "Time", "Attr",
               "Method", "CRC-32", "Name");
@@ -351,9 +351,9 @@ int RunListCommand(const CommandLine& cl) {
     if (cb.archiveErrors == 0) Warn(std::string(ErrorKindText(e.kind())) + ": " + e.what());
     return kExitFatal;
   }
-  const Totals totals = cl.json                 ? PrintJsonListing(cl, listing)
-                        : cl.command == 'v'     ? PrintVerboseListing(cl, listing)
-                                                : PrintShortListing(cl, listing);
+  const Totals totals = cl.json             ? PrintJsonListing(cl, listing)
+                        : cl.command == 'v' ? PrintVerboseListing(cl, listing)
+                                            : PrintShortListing(cl, listing);
   // What came before the damage is listed; the listing is not the whole archive.
   if (listing.damage != ErrorKind::Ok) return kExitFatal;
   if (!cl.operands.empty() && totals.shown == 0) {

@@ -73,8 +73,8 @@ bool Recompress(ArchiveReader& reader, Decoder& decoder, const Entry& e, const F
     decrypt = std::make_unique<DecryptingSource>(*source, DeriveKey(*password));
     source = decrypt.get();
   }
-  const std::string damaged = NameWithSlashes(e.name) +
-                              (e.IsEncrypted() ? ": wrong password or damaged data" : ": damaged data (CRC)");
+  const std::string damaged =
+      NameWithSlashes(e.name) + (e.IsEncrypted() ? ": wrong password or damaged data" : ": damaged data (CRC)");
   FileDetails details;
   details.expectedSize = e.originalSize;
   details.packedComment = e.packedComment;

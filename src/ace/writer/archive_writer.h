@@ -36,8 +36,8 @@ struct WriterOptions {
   std::string comment;      // archive comment, printable ASCII, empty for none
   // Or the comment as another archive stored it, kept as it is (updates).
   std::vector<uint8_t> packedComment;
-  uint32_t time = 0;        // DOS date/time of the archive; 0 means now
-  int dictionaryBits = 0;   // 10..22; 0 takes the level's own
+  uint32_t time = 0;       // DOS date/time of the archive; 0 means now
+  int dictionaryBits = 0;  // 10..22; 0 takes the level's own
   // Unix host: attributes carry st_mode in their upper half (ace/unix_mode.h).
   bool unixModes = false;
   // 20 when copied entries use the blocked method of newer archives.

@@ -266,8 +266,8 @@ AddResult AddDiskEntry(ArchiveWriter& writer, const DiskEntry& entry, std::optio
   // file the user has (nor, when cut, the one walked).
   if (offset != entry.size) {
     return result(AddResult::Changed, entry.source.string() + ": changed while it was read (" +
-                                          std::to_string(entry.size) + " bytes when walked, " +
-                                          std::to_string(offset) + " read)");
+                                          std::to_string(entry.size) + " bytes when walked, " + std::to_string(offset) +
+                                          " read)");
   }
   return AddResult::Added;
 }
