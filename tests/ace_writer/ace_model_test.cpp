@@ -250,7 +250,7 @@ class Sequence {
     }
   }
 
-  // Changes, adds and removes files in src/; returns the files src/ now holds.
+  // Changes, adds and removes files in src/ and changes their modes.
   void ChangeSources() {
     const unsigned changes = 1 + Pick(4);
     for (unsigned i = 0; i < changes; ++i) {
@@ -325,14 +325,27 @@ class Sequence {
 
   // Adds src/ again after changing it: its files replace the entries of the
   // same name, the other entries stay.
-  void Update() {
+  void Update(const RunSettings& settings = {}) {
     ChangeSources();
     Model next = model_;
     for (auto& [name, file] : SourceFiles()) next.files[name] = file;
+    Change(UpdateArgs(), next, settings);
+  }
+
+  // `a` with the switches the archive was made with, as a user updates it.
+  std::vector<std::string> UpdateArgs() const {
     std::vector<std::string> args{"a", "-y"};
     args.insert(args.end(), model_.makeSwitches.begin(), model_.makeSwitches.end());
     args.insert(args.end(), {"arch.ace", "src"});
-    Change(args, next, {});
+    return args;
+  }
+
+  // `x -y` of everything into `destination`.
+  std::vector<std::string> ExtractAllArgs(const std::string& destination) const {
+    std::vector<std::string> args{"x", "-y"};
+    for (const std::string& p : PasswordSwitch()) args.push_back(p);
+    args.insert(args.end(), {"arch.ace", destination});
+    return args;
   }
 
   // Runs a command that writes the archive; checks it against `next` on
@@ -370,11 +383,15 @@ class Sequence {
 
   void TestArchive() {
     const Tree before = Snapshot(Work());
+    Expected(Ace(TestArgs()), {0}, "testing a sound archive");
+    CheckUnchanged(before, "after t");
+  }
+
+  std::vector<std::string> TestArgs() const {
     std::vector<std::string> args{"t"};
     for (const std::string& p : PasswordSwitch()) args.push_back(p);
     args.push_back("arch.ace");
-    Expected(Ace(args), {0}, "testing a sound archive");
-    CheckUnchanged(before, "after t");
+    return args;
   }
 
   // Extracts everything or a mask, into a new folder or over an earlier
@@ -476,7 +493,6 @@ class Sequence {
       bytes.resize(keep);
       WriteBytes(victim, bytes);
     }
-    std::vector<std::string> pw = PasswordSwitch();
     unsigned probe = Pick(4);
     // Without its first volume there is no archive of that name: `a` makes a
     // new one (and leaves the old set's later volumes alone, which the other
@@ -484,18 +500,9 @@ class Sequence {
     if (probe == 3 && kind == 0 && victim == ArchivePath()) probe = 0;
     switch (probe) {
       case 0: Expected(Ace({"l", "arch.ace"}), {2}, "listing a damaged set"); break;
-      case 1: {
-        std::vector<std::string> args{"t"};
-        args.insert(args.end(), pw.begin(), pw.end());
-        args.push_back("arch.ace");
-        Expected(Ace(args), {2}, "testing a damaged set");
-        break;
-      }
+      case 1: Expected(Ace(TestArgs()), {2}, "testing a damaged set"); break;
       case 2: {
-        std::vector<std::string> args{"x", "-y"};
-        args.insert(args.end(), pw.begin(), pw.end());
-        args.insert(args.end(), {"arch.ace", "damaged/"});
-        Expected(Ace(args), {1, 2}, "extracting a damaged set");
+        Expected(Ace(ExtractAllArgs("damaged/")), {1, 2}, "extracting a damaged set");
         CheckNoTemporaries();
         fs::remove_all(Work() / "damaged");
         break;
@@ -503,10 +510,7 @@ class Sequence {
       default: {
         ChangeSources();
         const Tree changedSources = Snapshot(Work());
-        std::vector<std::string> args{"a", "-y"};
-        args.insert(args.end(), model_.makeSwitches.begin(), model_.makeSwitches.end());
-        args.insert(args.end(), {"arch.ace", "src"});
-        Expected(Ace(args), {2}, "updating a damaged set");
+        Expected(Ace(UpdateArgs()), {2}, "updating a damaged set");
         CheckUnchanged(changedSources, "after refusing to update a damaged set");
         break;
       }
@@ -530,18 +534,9 @@ class Sequence {
   void FullDiskStep() {
     const long limit = 512 + Pick(20000);
     if (Chance(50)) {
-      ChangeSources();
-      Model next = model_;
-      for (auto& [name, file] : SourceFiles()) next.files[name] = file;
-      std::vector<std::string> args{"a", "-y"};
-      args.insert(args.end(), model_.makeSwitches.begin(), model_.makeSwitches.end());
-      args.insert(args.end(), {"arch.ace", "src"});
-      Change(args, next, RunSettings{.fileSizeLimit = limit});
+      Update(RunSettings{.fileSizeLimit = limit});
     } else {
-      std::vector<std::string> args{"x", "-y"};
-      for (const std::string& p : PasswordSwitch()) args.push_back(p);
-      args.insert(args.end(), {"arch.ace", "small/"});
-      const Outcome outcome = Ace(args, RunSettings{.fileSizeLimit = limit});
+      const Outcome outcome = Ace(ExtractAllArgs("small/"), RunSettings{.fileSizeLimit = limit});
       size_t largest = 0;
       for (const auto& [name, file] : model_.files) largest = std::max(largest, file.bytes.size());
       if (largest <= static_cast<size_t>(limit)) Expected(outcome, {0}, "extracting files that all fit");
@@ -555,18 +550,9 @@ class Sequence {
   void InterruptStep() {
     const int after = static_cast<int>(Pick(Chance(50) ? 3000 : 40000));
     if (Chance(60)) {
-      ChangeSources();
-      Model next = model_;
-      for (auto& [name, file] : SourceFiles()) next.files[name] = file;
-      std::vector<std::string> args{"a", "-y"};
-      args.insert(args.end(), model_.makeSwitches.begin(), model_.makeSwitches.end());
-      args.insert(args.end(), {"arch.ace", "src"});
-      Change(args, next, RunSettings{.interruptAfterMicros = after});
+      Update(RunSettings{.interruptAfterMicros = after});
     } else {
-      std::vector<std::string> args{"x", "-y"};
-      for (const std::string& p : PasswordSwitch()) args.push_back(p);
-      args.insert(args.end(), {"arch.ace", "cut/"});
-      const Outcome outcome = Ace(args, RunSettings{.interruptAfterMicros = after});
+      const Outcome outcome = Ace(ExtractAllArgs("cut/"), RunSettings{.interruptAfterMicros = after});
       if (outcome.status == 0) CheckExtractedTree(Work() / "cut", "after an extraction the interrupt missed");
       else Expected(outcome, {128 + SIGINT}, "an interrupted extraction");
       CheckNoTemporaries();
@@ -598,10 +584,7 @@ class Sequence {
   void UnusableDestinationStep() {
     WriteBytes(Work() / "blocked", Bytes{'f', 'i', 'l', 'e'});
     const Tree before = Snapshot(Work());
-    std::vector<std::string> args{"x", "-y"};
-    for (const std::string& p : PasswordSwitch()) args.push_back(p);
-    args.insert(args.end(), {"arch.ace", "blocked/"});
-    Expected(Ace(args), {2}, "extracting into a file's place");
+    Expected(Ace(ExtractAllArgs("blocked/")), {2}, "extracting into a file's place");
     CheckUnchanged(before, "after extracting into a file's place");
     fs::remove(Work() / "blocked");
   }
