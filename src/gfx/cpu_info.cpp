@@ -37,8 +37,12 @@ const TCpuInfo& CpuInfo() {
   return info;
 }
 
+// Asked on every frame (the export) and every blend: the environment is read once.
 bool SimdPathsAllowed() {
-  const char* off = std::getenv("VESK_NO_SIMD");
-  if (off && *off && std::strcmp(off, "0") != 0) return false;
-  return CpuInfo().SSE2;
+  static const bool allowed = [] {
+    const char* off = std::getenv("VESK_NO_SIMD");
+    if (off && *off && std::strcmp(off, "0") != 0) return false;
+    return CpuInfo().SSE2;
+  }();
+  return allowed;
 }
