@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "../ace/test_support.h"
+#include "installer/release_files.h"
 #include "installer/unattended_install.h"
 #include "release_fixture.h"
 
@@ -95,7 +96,10 @@ TEST_F(UnattendedTest, AnyFailedArchiveOfTheReleaseFailsTheRunAndIsNamed) {
     std::function<void()> spoil;
     std::vector<std::string> said;  // the lines that name the archive and the file
   };
-  const auto crack = [&] { return fs::path(release) / "crack.ace"; };
+  // The lines name an archive the way the program joins its folder and name (on
+  // Windows that is not how std::filesystem joins them).
+  const auto crack = [&] { return fs::path(installer::JoinPath(release, "crack.ace")); };
+  const std::string mainArchive = installer::JoinPath(release, "game.ace");
   const ArchiveEntry& bigGameFile =
       *std::max_element(gameFiles.begin(), gameFiles.end(),
                         [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.bytes.size() < b.bytes.size(); });
@@ -119,10 +123,10 @@ TEST_F(UnattendedTest, AnyFailedArchiveOfTheReleaseFailsTheRunAndIsNamed) {
       {"a CRC error in the main archive",
        [&] {
          for (const std::string& v : volumes) fs::remove(v);
-         BuildArchive(fs::path(release) / "game.ace", gameFiles, stored);
-         Damage(fs::path(release) / "game.ace", bigGameFile.bytes);
+         BuildArchive(mainArchive, gameFiles, stored);
+         Damage(mainArchive, bigGameFile.bytes);
        },
-       {"Failed: " + bigGameFile.name + " in " + (fs::path(release) / "game.ace").string() + " (CRC-check error)"}},
+       {"Failed: " + bigGameFile.name + " in " + mainArchive + " (CRC-check error)"}},
   };
   MakeRelease(true);
   MakeNfo("Vesk Release");
