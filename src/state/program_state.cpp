@@ -1,7 +1,6 @@
 #include "state/program_state.h"
 
 #include "state/front_end_state.h"
-#include "state/game_state.h"
 #include "state/nfo_state.h"
 #include "state/release_state.h"
 #include "state/render_state.h"
@@ -11,5 +10,4 @@ void ResetProgramState() {
   ResetFrontEndState();
   ResetRenderState();
   ResetNfoState();
-  ResetGameState();
 }
