@@ -12,10 +12,10 @@
 
 namespace {
 
-namespace ace = vesk::unace;
+namespace unace = vesk::unace;
 
-constexpr int32_t kGoOn = ace::kAnswerContinue;
-constexpr int32_t kCancel = ace::kAnswerCancel;
+constexpr int32_t kGoOn = unace::kAnswerContinue;
+constexpr int32_t kCancel = unace::kAnswerCancel;
 
 struct CodeText {
   uint32_t code;
@@ -24,31 +24,31 @@ struct CodeText {
 };
 
 constexpr CodeText kGlobalErrors[] = {
-    {ace::kErrorMemory, "not enough memory", kGoOn},
-    {ace::kErrorSpaceUnknown, "could not detect available space on network drive", kGoOn},
+    {unace::kErrorMemory, "not enough memory", kGoOn},
+    {unace::kErrorSpaceUnknown, "could not detect available space on network drive", kGoOn},
 };
 
 constexpr CodeText kArchivePrompts[] = {
-    {ace::kErrorArchiveNotFound, "Archive: \"%s\" not found!\r\nPress OK to retry or Cancel to abort.", kGoOn},
-    {ace::kErrorArchiveRead, "Error reading from archive: \"%s\"!\r\nPress OK to retry or Cancel to abort.", kGoOn},
-    {ace::kErrorArchiveBroken, "Archive: \"%s\" is broken!\r\nPress OK to retry or Cancel to abort.", kGoOn},
+    {unace::kErrorArchiveNotFound, "Archive: \"%s\" not found!\r\nPress OK to retry or Cancel to abort.", kGoOn},
+    {unace::kErrorArchiveRead, "Error reading from archive: \"%s\"!\r\nPress OK to retry or Cancel to abort.", kGoOn},
+    {unace::kErrorArchiveBroken, "Archive: \"%s\" is broken!\r\nPress OK to retry or Cancel to abort.", kGoOn},
 };
 
 constexpr CodeText kArchiveMessages[] = {
-    {ace::kErrorAdvert, "AV of archive %s invalid", kCancel},
-    {ace::kErrorNoFiles, "no files specified", kCancel},
-    {ace::kErrorNotAnArchive, "file is not an ACE archive", kCancel},
-    {ace::kErrorUnsupportedArchive, "this Dll version is not able to handle the archive", kCancel},
+    {unace::kErrorAdvert, "AV of archive %s invalid", kCancel},
+    {unace::kErrorNoFiles, "no files specified", kCancel},
+    {unace::kErrorNotAnArchive, "file is not an ACE archive", kCancel},
+    {unace::kErrorUnsupportedArchive, "this Dll version is not able to handle the archive", kCancel},
 };
 
 constexpr CodeText kFileErrors[] = {
-    {ace::kErrorNameUsedByDirectory, "could not extract %s: name used by directory", kGoOn},
-    {ace::kErrorWrite, "error writing %s", kGoOn},
-    {ace::kErrorOpenForWriting, "error opening %s for writing", kGoOn},
-    {ace::kErrorUnknownMethod, "compression method not known to this Dll version", kGoOn},
-    {ace::kErrorNoSpace, "not enough space to extract %s", kGoOn},
-    {ace::kErrorCreate, "creation of %s failed (write-protection?)", kGoOn},
-    {ace::kErrorUnsafeName, "refused unsafe name %s: it would be written outside the destination folder", kGoOn},
+    {unace::kErrorNameUsedByDirectory, "could not extract %s: name used by directory", kGoOn},
+    {unace::kErrorWrite, "error writing %s", kGoOn},
+    {unace::kErrorOpenForWriting, "error opening %s for writing", kGoOn},
+    {unace::kErrorUnknownMethod, "compression method not known to this Dll version", kGoOn},
+    {unace::kErrorNoSpace, "not enough space to extract %s", kGoOn},
+    {unace::kErrorCreate, "creation of %s failed (write-protection?)", kGoOn},
+    {unace::kErrorUnsafeName, "refused unsafe name %s: it would be written outside the destination folder", kGoOn},
 };
 
 constexpr CodeText kUnknown{0, "unknown", kCancel};
@@ -74,11 +74,11 @@ std::string WithName(const std::string& text, const std::string& name) {
   return text.substr(0, at) + name + text.substr(at + 2);
 }
 
-std::string ArchiveName(const ace::AceCallbackRecord& record) {
+std::string ArchiveName(const unace::AceCallbackRecord& record) {
   return record.archiveData != nullptr ? Text(record.archiveData->archiveName) : std::string();
 }
 
-std::string FileName(const ace::AceCallbackRecord& record) {
+std::string FileName(const unace::AceCallbackRecord& record) {
   return record.fileData != nullptr ? Text(record.fileData->sourceFileName) : std::string();
 }
 
@@ -87,7 +87,7 @@ std::set<std::string> CountedLateVolumes;
 
 void ProcessPendingEvents() { ui::Application.ProcessMessages(); }
 
-int32_t GlobalError(const ace::AceCallbackRecord& record) {
+int32_t GlobalError(const unace::AceCallbackRecord& record) {
   const CodeText& row = Lookup(kGlobalErrors, record.code);
   ui::ShowError(std::string("Error: ") + row.text);
   return row.result;
@@ -101,7 +101,7 @@ bool PromptRetries(const CodeText& prompt, const std::string& archive) {
     const ui::ModalResult answer = ui::ErrorPrompt(text);
     if (answer == ui::ModalResult::Cancel) return false;
     if (answer != ui::ModalResult::OK) continue;
-    if (prompt.code != ace::kErrorArchiveNotFound) return true;
+    if (prompt.code != unace::kErrorArchiveNotFound) return true;
     // The engine opens what this same lookup finds; a volume asked for
     // again (its file turned out unreadable) is not counted twice.
     if (!vesk::ace::FindFileIgnoringCase(archive).empty()) {
@@ -112,7 +112,7 @@ bool PromptRetries(const CodeText& prompt, const std::string& archive) {
 }
 
 // Every archive error that is not retried ends the extraction as a cancel.
-int32_t ArchiveError(const ace::AceCallbackRecord& record) {
+int32_t ArchiveError(const unace::AceCallbackRecord& record) {
   const std::string archive = ArchiveName(record);
   if (Contains(kArchivePrompts, record.code)) {
     if (PromptRetries(Lookup(kArchivePrompts, record.code), archive)) return kGoOn;
@@ -123,12 +123,12 @@ int32_t ArchiveError(const ace::AceCallbackRecord& record) {
   return kCancel;
 }
 
-void NoteFailedFile(const ace::AceCallbackRecord& record, const std::string& what) {
+void NoteFailedFile(const unace::AceCallbackRecord& record, const std::string& what) {
   const FailureWatch& watch = CurrentFailureWatch();
   if (watch.FileFailed) watch.FileFailed(ArchiveName(record), FileName(record), what);
 }
 
-int32_t FileError(const ace::AceCallbackRecord& record) {
+int32_t FileError(const unace::AceCallbackRecord& record) {
   const CodeText& row = Lookup(kFileErrors, record.code);
   const std::string text = WithName(row.text, FileName(record));
   NoteFailedFile(record, text);
@@ -136,30 +136,30 @@ int32_t FileError(const ace::AceCallbackRecord& record) {
   return row.result;
 }
 
-int32_t DispatchError(const ace::AceCallbackRecord& record) {
+int32_t DispatchError(const unace::AceCallbackRecord& record) {
   switch (record.type) {
-    case ace::kRecordGlobal: return GlobalError(record);
-    case ace::kRecordArchive: return ArchiveError(record);
-    case ace::kRecordArchivedFile: return FileError(record);
-    case ace::kRecordRealFile:
-    case ace::kRecordSpace:
-    case ace::kRecordSfxFile: ui::ShowError("unknown" + Text(record.text)); return kCancel;
+    case unace::kRecordGlobal: return GlobalError(record);
+    case unace::kRecordArchive: return ArchiveError(record);
+    case unace::kRecordArchivedFile: return FileError(record);
+    case unace::kRecordRealFile:
+    case unace::kRecordSpace:
+    case unace::kRecordSfxFile: ui::ShowError("unknown" + Text(record.text)); return kCancel;
     default: return kCancel;
   }
 }
 
-int32_t OverwriteAnswer(const ace::AceCallbackRecord& record) {
+int32_t OverwriteAnswer(const unace::AceCallbackRecord& record) {
   const OverwritePolicy& policy = CurrentOverwritePolicy();
   if (policy.ReplaceExisting || policy.Written.contains(FileName(record))) return kGoOn;
   if (policy.FileKept) policy.FileKept(FileName(record));
-  return ace::kAnswerSkip;
+  return unace::kAnswerSkip;
 }
 
-int32_t DispatchRequest(ace::AceCallbackRecord& record) {
+int32_t DispatchRequest(unace::AceCallbackRecord& record) {
   switch (record.type) {
-    case ace::kRecordGlobal: ui::ShowError("unknown request1"); return kCancel;
-    case ace::kRecordArchive:
-      if (record.code != ace::kRequestNextVolume) {
+    case unace::kRecordGlobal: ui::ShowError("unknown request1"); return kCancel;
+    case unace::kRecordArchive:
+      if (record.code != unace::kRequestNextVolume) {
         ui::ShowError("unknown request2");
         return kCancel;
       }
@@ -167,18 +167,18 @@ int32_t DispatchRequest(ace::AceCallbackRecord& record) {
       VolumesDone = VolumeCount;
       ProcessPendingEvents();
       return kGoOn;
-    case ace::kRecordArchivedFile:
+    case unace::kRecordArchivedFile:
       // Encrypted entries get the package password, never a typed one.
-      if (record.code == ace::kRequestPassword && record.globalData != nullptr)
+      if (record.code == unace::kRequestPassword && record.globalData != nullptr)
         record.globalData->decryptPassword = kPackagePassword;
-      if (record.code == ace::kRequestOverwrite) return OverwriteAnswer(record);
+      if (record.code == unace::kRequestOverwrite) return OverwriteAnswer(record);
       return kGoOn;
-    case ace::kRecordRealFile: ui::ShowError("unknown request4"); return kCancel;
+    case unace::kRecordRealFile: ui::ShowError("unknown request4"); return kCancel;
     default: return kCancel;
   }
 }
 
-void ReportProgress(const ace::AceCallbackRecord& record) {
+void ReportProgress(const unace::AceCallbackRecord& record) {
   // Whatever a handler run from here throws stays here.
   try {
     ProcessPendingEvents();
@@ -187,16 +187,16 @@ void ReportProgress(const ace::AceCallbackRecord& record) {
   } catch (...) {}
 }
 
-int32_t DispatchState(const ace::AceCallbackRecord& record) {
+int32_t DispatchState(const unace::AceCallbackRecord& record) {
   if (CancelInstall) return kCancel;
-  if (record.type == ace::kRecordArchivedFile && record.code == ace::kStateStartFile) {
-    if (record.operation == ace::kOperationExtract) {
+  if (record.type == unace::kRecordArchivedFile && record.code == unace::kStateStartFile) {
+    if (record.operation == unace::kOperationExtract) {
       if (record.fileData != nullptr) FileSize = record.fileData->size;
       ProcessPendingEvents();
     }
-  } else if (record.type == ace::kRecordProgress && record.code == ace::kStateProgress) {
+  } else if (record.type == unace::kRecordProgress && record.code == unace::kStateProgress) {
     ReportProgress(record);
-  } else if (record.type == ace::kRecordCrcCheck && record.code == ace::kStateEndOfCrcCheck) {
+  } else if (record.type == unace::kRecordCrcCheck && record.code == unace::kStateEndOfCrcCheck) {
     if (record.crcOk == 0) {
       NoteFailedFile(record, "CRC-check error");
       ui::ShowError("CRC-check error");
@@ -209,7 +209,7 @@ int32_t DispatchState(const ace::AceCallbackRecord& record) {
 
 // Nothing may escape into the engine: a failure inside a callback stops the extraction.
 template <typename Handler>
-int32_t Guarded(Handler handler, ace::AceCallbackRecord& record) {
+int32_t Guarded(Handler handler, unace::AceCallbackRecord& record) {
   try {
     return handler(record);
   } catch (...) {
@@ -229,10 +229,10 @@ FailureWatch& CurrentFailureWatch() {
   return watch;
 }
 
-int32_t InfoCallback(ace::AceCallbackRecord&) { return kGoOn; }
+int32_t InfoCallback(unace::AceCallbackRecord&) { return kGoOn; }
 
-int32_t ErrorCallback(ace::AceCallbackRecord& Record) { return Guarded(DispatchError, Record); }
+int32_t ErrorCallback(unace::AceCallbackRecord& Record) { return Guarded(DispatchError, Record); }
 
-int32_t RequestCallback(ace::AceCallbackRecord& Record) { return Guarded(DispatchRequest, Record); }
+int32_t RequestCallback(unace::AceCallbackRecord& Record) { return Guarded(DispatchRequest, Record); }
 
-int32_t StateCallback(ace::AceCallbackRecord& Record) { return Guarded(DispatchState, Record); }
+int32_t StateCallback(unace::AceCallbackRecord& Record) { return Guarded(DispatchState, Record); }

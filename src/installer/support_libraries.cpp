@@ -14,7 +14,7 @@
 
 namespace {
 
-namespace ace = vesk::unace;
+namespace unace = vesk::unace;
 
 constexpr const char* kWorkDirPrefix = "vinst-";
 
@@ -50,7 +50,7 @@ bool BindUnAce() {
 }
 
 int32_t InitUnAce() {
-  ace::AceInitData init;
+  unace::AceInitData init;
   init.commentBuffer = TextBuffer.data();
   init.commentBufferSize = static_cast<uint32_t>(TextBuffer.size() - 1);
   init.tempDir = TempFolder();
@@ -58,19 +58,19 @@ int32_t InitUnAce() {
   init.error = ErrorCallback;
   init.request = RequestCallback;
   init.state = StateCallback;
-  return ace::AceInitDll(init);
+  return unace::AceInitDll(init);
 }
 
 int32_t ExtractArchive(const std::string& ArchivePath, const std::string& DestFolder, const std::string& Password,
                        bool ExcludePaths) {
-  if (!EngineBound) return ace::kResultNotInitialised;
+  if (!EngineBound) return unace::kResultNotInitialised;
   // An empty destination would mean the current folder, which nobody chose.
-  if (DestFolder.empty()) return ace::kErrorCreate;
-  ace::AceExtractData data;
+  if (DestFolder.empty()) return unace::kErrorCreate;
+  unace::AceExtractData data;
   data.destinationDir = DestFolder;
   data.excludePaths = ExcludePaths;
   data.decryptPassword = Password;
-  return ace::AceExtract(ArchivePath, data);
+  return unace::AceExtract(ArchivePath, data);
 }
 
 void UnbindUnAce() { EngineBound = false; }
