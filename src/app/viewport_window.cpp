@@ -32,7 +32,7 @@ ui::Picture EmbeddedPicture(std::string_view Name) {
 
 TProgramWindows::TProgramWindows(TViewport& Main, TBumpForm& Settings) : main_form_(Main), settings_form_(Settings) {
   // The main window: borderless, cut out of its picture, dragged by its body.
-  main_ = std::make_unique<ui::native::FormWindow>(Main, ui::native::WindowStyle{false, false, false, false});
+  main_ = std::make_unique<ui::native::FormWindow>(Main, ui::native::WindowStyle{.Decorated = false});
   const ui::Picture shape = EmbeddedPicture("viewport.bmp");
   if (!shape.Empty()) main_->SetShape(shape, kShapeKey);
   main_->SetDragByBody(true);
@@ -54,7 +54,7 @@ TProgramWindows::TProgramWindows(TViewport& Main, TBumpForm& Settings) : main_fo
   // that every control fits its place. It waits out of sight until Ctrl+click brings it
   // in, so its widgets are made only then.
   settings_ =
-      std::make_unique<ui::native::FormWindow>(Settings, ui::native::WindowStyle{true, false, true, false, true});
+      std::make_unique<ui::native::FormWindow>(Settings, ui::native::WindowStyle{.ToolWindow = true, .Compact = true});
   settings_->AttachControlsWhenOnScreen();
 }
 
@@ -76,7 +76,7 @@ void TProgramWindows::RunNfoViewer(const std::string& ProgramFolder) {
   const auto opened = std::chrono::steady_clock::now();
   const auto path = installer::FindPathNoCase(ProgramFolder, "vesk.nfo");
   TNfoView view(nfo::LoadNfoFile(path.value_or(ProgramFolder + "vesk.nfo")), NfoViewHost(settings_form_));
-  ui::native::FormWindow window(view, ui::native::WindowStyle{false, false, false, false});
+  ui::native::FormWindow window(view, ui::native::WindowStyle{.Decorated = false});
   const ui::Picture shape = EmbeddedPicture("nfoview.bmp");
   if (!shape.Empty()) window.SetShape(shape, kNfoShapeKey);
   // A press on the scroll thumb drags the thumb, not the window.

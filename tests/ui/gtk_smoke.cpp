@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
   button.SetPictures(ButtonPicture(kButton), ButtonPicture(0x33CC33));
   button.SetBounds(140, 90, 40, 30);
 
-  ui::gtk::FormWindow window(form, ui::gtk::WindowStyle{false, false, false, false});
+  ui::gtk::FormWindow window(form, ui::gtk::WindowStyle{.Decorated = false});
   const ui::Picture shape = ShapePicture();
   window.SetShape(shape, kKey);
   window.SetDragByBody(true);
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
     // A handler that fails: the error is shown and the program goes on.
     throw std::runtime_error("vesk smoke handler failure");
   };
-  ui::gtk::FormWindow settings_window(settings, ui::gtk::WindowStyle{false, false, true, false});
+  ui::gtk::FormWindow settings_window(settings, ui::gtk::WindowStyle{.Decorated = false, .ToolWindow = true});
   settings_window.AttachControls();
 
   long idle_calls = 0;

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     form.BlendBox.SetItemIndex(0);
     form.SetLeft(40);
     form.SetTop(40);
-    ui::gtk::FormWindow window(form, ui::gtk::WindowStyle{true, false, true, false, true});
+    ui::gtk::FormWindow window(form, ui::gtk::WindowStyle{.ToolWindow = true, .Compact = true});
     window.AttachControls();
     form.Show();
     Settle(400);

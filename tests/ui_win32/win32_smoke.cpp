@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
   button.SetPictures(ButtonPicture(kButton), ButtonPicture(0x33CC33));
   button.SetBounds(140, 90, 40, 30);
 
-  ui::win32::FormWindow window(form, ui::win32::WindowStyle{false, false, false, false});
+  ui::win32::FormWindow window(form, ui::win32::WindowStyle{.Decorated = false});
   const ui::Picture shape = ShapePicture();
   window.SetShape(shape, kKey);
   window.SetDragByBody(true);
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     Say("page " + std::to_string(pages.ActivePageIndex()));
     scroller.SetVertPosition(220);
   };
-  ui::win32::FormWindow settings_window(settings, ui::win32::WindowStyle{true, false, true, false, true});
+  ui::win32::FormWindow settings_window(settings, ui::win32::WindowStyle{.ToolWindow = true, .Compact = true});
   settings_window.AttachControls();
   settings.Show();
 
