@@ -9,10 +9,13 @@
 #include "state/front_end_state.h"
 #include "state/nfo_state.h"
 
+static_assert(games::kChoiceTetris == kChoiceTetris && games::kStageGameChoice == kStageGameChoice,
+              "the games' view of the front end's numbers");
+
 void AttachGames(games::TGames& Games, TViewport& Main, TBumpForm& Settings) {
   games::TGameHost host;
   host.GameChoice = [] { return GameChoice; };
-  host.NfoOpen = [] { return NfoOpen != 0; };
+  host.NfoOpen = [] { return NfoOpen != kSwitchOff; };
   host.SetInstallStage = [](uint8_t Stage) { InstallStage = Stage; };
   host.ApplyPreset = [&Settings] {
     if (Settings.RendererReady()) Settings.ApplyPreset();

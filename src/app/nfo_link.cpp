@@ -1,9 +1,19 @@
 #include "app/nfo_link.h"
 
 #include "bump/bump_form.h"
+#include "nfo/nfo_page.h"
+#include "nfo/show_nfo.h"
 #include "overlay/bitmap_text.h"
 #include "overlay/scene_pictures.h"
 #include "state/front_end_state.h"
+
+static_assert(nfo::kHoverNone == kNoHover && nfo::kFirstButton == kFirstImageButton &&
+                  nfo::kLastButton == kLastImageButton && nfo::kPressOffset == kButtonPressOffset &&
+                  nfo::kHoverClose == kLastImageButton && nfo::kHoverUp == kHoverArrowUp &&
+                  nfo::kHoverDown == kHoverArrowDown && nfo::kPressedUp == kPressedArrowUp &&
+                  nfo::kPressedDown == kPressedArrowDown,
+              "the NFO viewer's hover numbers are the front end's");
+static_assert(nfo::kViewerOpen == kSwitchOn && nfo::kViewerClosed == kSwitchOff, "NfoOpen's values");
 
 TNfoViewHost NfoViewHost(TBumpForm& Settings) {
   TBumpRenderer& scene = Settings.Renderer;

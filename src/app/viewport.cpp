@@ -46,6 +46,20 @@ int32_t WrappingAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
 
+// The mouse went down over an image button or an on-scene button: its pressed look.
+void PressHovered() {
+  if (HoverButton >= kFirstImageButton && HoverButton <= kLastImageButton) HoverButton += kButtonPressOffset;
+  if (HoverArea == kAreaOkHovered) HoverArea = kAreaOkPressed;
+  else if (HoverArea == kAreaBrowseHovered) HoverArea = kAreaBrowsePressed;
+}
+
+void ReleasePressed() {
+  if (HoverButton >= kFirstImageButton + kButtonPressOffset && HoverButton <= kLastImageButton + kButtonPressOffset)
+    HoverButton -= kButtonPressOffset;
+  if (HoverArea == kAreaOkPressed) HoverArea = kAreaOkHovered;
+  else if (HoverArea == kAreaBrowsePressed) HoverArea = kAreaBrowseHovered;
+}
+
 std::string ExecutableFolder() {
   const std::string exe = platform::ExecutablePath();
   return exe.empty()
@@ -77,8 +91,8 @@ TViewportLinks DefaultViewportLinks() {
 
 int32_t ButtonAt(int32_t X, int32_t Y) {
   for (int32_t i = 0; i < 4; ++i)
-    if (hit::kButtons[i].Contains(X, Y)) return i + 1;
-  return 0;
+    if (hit::kButtons[i].Contains(X, Y)) return kFirstImageButton + i;
+  return kNoHover;
 }
 
 void AutoPilotStep(int32_t Fps, int32_t ClientWidth, int32_t ClientHeight, int32_t& PhaseX, int32_t& PhaseY,
@@ -265,8 +279,8 @@ void TViewport::UpdateScreenTimer(ui::TObject*) {
 }
 
 void TViewport::EggTimerTimer(ui::TObject*) {
-  if (!RunEnabled || NfoOpen != 0 || InstallStage != 0) return;
-  if (EggFound != 0) {
+  if (!RunEnabled || NfoOpen != kSwitchOff || InstallStage != kStageIntro) return;
+  if (EggFound != kSwitchOff) {
     EggTimer.SetEnabled(false);
     return;
   }
@@ -284,11 +298,8 @@ void TViewport::FormMouseMove(ui::TObject*, ui::TShiftState, int X, int Y) {
   LightY = Y;
   UpdateFrame();
   HoverButton = ButtonAt(X, Y);
-  HoverArea = hit::kOk.Contains(X, Y) ? 1 : hit::kBrowse.Contains(X, Y) ? 3 : 0;
-  if (MouseHeld) {
-    if (HoverArea == 1 || HoverArea == 3) ++HoverArea;
-    if (HoverButton >= 1 && HoverButton <= 4) HoverButton += 4;
-  }
+  HoverArea = hit::kOk.Contains(X, Y) ? kAreaOkHovered : hit::kBrowse.Contains(X, Y) ? kAreaBrowseHovered : kAreaNone;
+  if (MouseHeld) PressHovered();
 }
 
 void TViewport::ToggleSettingsWindow() {
@@ -307,8 +318,8 @@ void TViewport::StepPreset(ui::TMouseButton Button) {
 
 void TViewport::FormMouseDown(ui::TObject*, ui::TMouseButton Button, ui::TShiftState Shift, int X, int Y) {
   if (hit::kLogo.Contains(X, Y)) {
-    if (EggFound == 0) {
-      EggFound = -1;
+    if (EggFound == kSwitchOff) {
+      EggFound = kSwitchOn;
       ui::ShowInformation(kEasterEggText, kEasterEggCaption);
       return;
     }
@@ -318,24 +329,22 @@ void TViewport::FormMouseDown(ui::TObject*, ui::TMouseButton Button, ui::TShiftS
   LightX = X;
   LightY = Y;
   MouseHeld = true;
-  if (HoverButton >= 1 && HoverButton <= 4) HoverButton += 4;
-  if (HoverArea == 1 || HoverArea == 3) ++HoverArea;
+  PressHovered();
   if (BumpForm) BumpForm->AutoLightbox.SetChecked(false);
   UpdateFrame();
 }
 
 void TViewport::FormMouseUp(ui::TObject*, ui::TMouseButton, ui::TShiftState, int X, int Y) {
   MouseHeld = false;
-  if (HoverButton >= 5 && HoverButton <= 8) HoverButton -= 4;
-  if (HoverArea == 2 || HoverArea == 4) --HoverArea;
+  ReleasePressed();
 
-  if (hit::kButtons[0].Contains(X, Y) && InstallStage == 0) ButtonAction(1);
+  if (hit::kButtons[0].Contains(X, Y) && InstallStage == kStageIntro) ButtonAction(1);
   if (hit::kButtons[1].Contains(X, Y)) ButtonAction(2);
   if (hit::kButtons[2].Contains(X, Y)) ButtonAction(3);
   if (hit::kButtons[3].Contains(X, Y)) ButtonAction(4);
 
-  if (hit::kOk.Contains(X, Y) && InstallStage == 1) {
-    InstallStage = 2;
+  if (hit::kOk.Contains(X, Y) && InstallStage == kStageDestination) {
+    InstallStage = kStageGameChoice;
     PresetIndex = kInstallPreset;
     if (Links.InitGameTables) Links.InitGameTables();
     ApplyPreset();
@@ -343,16 +352,16 @@ void TViewport::FormMouseUp(ui::TObject*, ui::TMouseButton, ui::TShiftState, int
     // The installation runs to its end in here, keeping the program alive from its
     // callbacks.
     if (Links.RunInstall) Links.RunInstall(DestFolder);
-  } else if (hit::kGame.Contains(X, Y) && InstallStage == 2) {
+  } else if (hit::kGame.Contains(X, Y) && InstallStage == kStageGameChoice) {
     // Without the games there is nothing to start, and a game stage without a game
     // would never return to the choice.
     if (!Links.StartGame) return;
-    InstallStage = 3;
+    InstallStage = kStageGame;
     PresetIndex = kInstallPreset;
-    GameChoice = Y < hit::kTetrisTop ? -1 : 0;
+    GameChoice = Y < hit::kTetrisTop ? kChoiceNibbles : kChoiceTetris;
     ApplyPreset();
     Links.StartGame();
-  } else if (hit::kBrowse.Contains(X, Y) && InstallStage == 1) {
+  } else if (hit::kBrowse.Contains(X, Y) && InstallStage == kStageDestination) {
     ChooseFolder();
   }
 }
@@ -370,7 +379,7 @@ void TViewport::buton1Click(ui::TObject* Sender) {
 void TViewport::ButtonAction(int32_t Tag) {
   switch (Tag) {
     case 1:
-      InstallStage = 1;
+      InstallStage = kStageDestination;
       PresetIndex = kInstallPreset;
       ApplyPreset();
       break;
@@ -379,7 +388,7 @@ void TViewport::ButtonAction(int32_t Tag) {
       if (Links.ToggleMusic) Links.ToggleMusic();
       break;
     case 4:
-      if (InstallState == 0 || CancelInstall) Close();
+      if (InstallState == kInstallNotStarted || CancelInstall) Close();
       if (Links.RequestCancel) Links.RequestCancel();
       break;
     default: break;

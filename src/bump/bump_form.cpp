@@ -252,7 +252,7 @@ void TBumpForm::FormCreate(ui::TObject*) {
   SetTop(-480);
   DestFolder = HomeFolder();
   NewFolderName = DefFolder;
-  HoverButton = 0;
+  HoverButton = kNoHover;
   Renderer.LoadOverlays();
   PresetIndex = 11;
   LoadNfoText();

@@ -38,13 +38,13 @@ void TBumpRenderer::RenderFrame(int32_t X, int32_t Y, bool Seen) {
   ++FrameCount;
   if (Settings.ShowFps) FrameDib.TextOut(40, 60, "FPS: " + std::to_string(Fps));
 
-  if (HoverButton == 0) {
+  if (HoverButton == kNoHover) {
     if (Host.ReleaseImageButtons) Host.ReleaseImageButtons();
   } else if (Overlays.DrawHoverState) {
     Overlays.DrawHoverState(*this);
   }
 
-  if (NfoOpen != 0) {
+  if (NfoOpen != kSwitchOff) {
     if (Overlays.DrawNfo) Overlays.DrawNfo(*this);
     return;
   }
@@ -54,10 +54,10 @@ void TBumpRenderer::RenderFrame(int32_t X, int32_t Y, bool Seen) {
 void TBumpRenderer::DrawStageOverlay() {
   const std::function<void(TBumpRenderer&)>* overlay = nullptr;
   switch (InstallStage) {
-    case 0: overlay = &Overlays.DrawIntroText; break;
-    case 1: overlay = &Overlays.DrawDestination; break;
-    case 2: overlay = &Overlays.DrawGameChoice; break;
-    case 3: overlay = &Overlays.GameFrame; break;
+    case kStageIntro: overlay = &Overlays.DrawIntroText; break;
+    case kStageDestination: overlay = &Overlays.DrawDestination; break;
+    case kStageGameChoice: overlay = &Overlays.DrawGameChoice; break;
+    case kStageGame: overlay = &Overlays.GameFrame; break;
     default: break;
   }
   if (overlay && *overlay) (*overlay)(*this);

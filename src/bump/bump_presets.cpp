@@ -13,8 +13,8 @@
 namespace {
 
 const char* ScenePicture() {
-  if (NfoOpen != 0) return "m01.bmp";
-  if (InstallStage != 0) return "m02.bmp";
+  if (NfoOpen != kSwitchOff) return "m01.bmp";
+  if (InstallStage != kStageIntro) return "m02.bmp";
   return "m00.bmp";
 }
 

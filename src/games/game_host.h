@@ -9,12 +9,17 @@
 
 namespace games {
 
+// The front end's values the games read and set. The front end's state names the
+// same numbers; app/games_link.cpp checks that the two agree.
+inline constexpr int32_t kChoiceTetris = 0;  // any other GameChoice means Nibbles
+inline constexpr uint8_t kStageGameChoice = 2;
+
 struct TGameHost {
   // The game picked on the game-choice screen: -1 Nibbles, 0 Tetris. Empty: Nibbles.
   std::function<int32_t()> GameChoice;
   // The NFO viewer is open. Empty: never.
   std::function<bool()> NfoOpen;
-  // Sets the front-end stage (2: game choice with the progress panel).
+  // Sets the front-end stage (kStageGameChoice: game choice with the progress panel).
   std::function<void(uint8_t Stage)> SetInstallStage;
   // Re-applies the current preset, which reloads the picture and so wipes the
   // board frame and everything the game drew into it.

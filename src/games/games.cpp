@@ -71,7 +71,7 @@ void TGames::FormKeyDown(uint16_t Key) {
 
 void TGames::EndGame() {
   SetTimer(false);
-  if (Host.SetInstallStage) Host.SetInstallStage(2);
+  if (Host.SetInstallStage) Host.SetInstallStage(kStageGameChoice);
   if (Host.ApplyPreset) Host.ApplyPreset();
   InitGameTables();
 }

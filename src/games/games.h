@@ -113,7 +113,7 @@ class TGames {
   void TetrisKeys(uint16_t Key);
   void RemoveRow(int32_t Y);
 
-  bool NibblesChosen() const { return !Host.GameChoice || Host.GameChoice() != 0; }
+  bool NibblesChosen() const { return !Host.GameChoice || Host.GameChoice() != kChoiceTetris; }
 
  private:
   // Machinery.

@@ -1,5 +1,5 @@
 // The install run: the main archive and then "crack.ace" extracted into the folder the
-// user chose, with the outcome left in InstallState (2 complete, 3 failed or cancelled).
+// user chose, with the outcome left in InstallState (kInstallComplete or kInstallFailed).
 #pragma once
 
 #include <cstdint>

@@ -136,7 +136,7 @@ void Refuse() {
 }  // namespace
 
 void PrepareInstaller() {
-  MusicOn = -1;
+  MusicOn = kSwitchOn;
   SetupLibraries();
   DiscoverRelease();
 }

@@ -154,12 +154,12 @@ int RunUnattended(const UnattendedOptions& Options, std::ostream& Out, const vol
     Out.flush();
     RunInstall(Options.Destination);
     progress.Report();
-    if (InstallState == 2 && CrackResult() != 0) {
+    if (InstallState == kInstallComplete && CrackResult() != 0) {
       // Every archive of the release counts here: the window reports a failed crack
       // in its boxes and goes on, but nobody reads those now.
       Out << "Failed: " << CrackArchivePath() << " was not extracted whole\n";
     }
-    if (InstallState != 2 || kept != 0 || failed != 0 || CrackResult() != 0) status = kUnattendedFailed;
+    if (InstallState != kInstallComplete || kept != 0 || failed != 0 || CrackResult() != 0) status = kUnattendedFailed;
     if (StopSignal == 0) Out << (status == kUnattendedComplete ? "Done.\n" : "The installation did not complete.\n");
   }
   CleanupInstaller();

@@ -104,8 +104,8 @@ void StartMusic() {
 }
 
 void ToggleMusic() {
-  MusicOn = MusicOn == 0 ? -1 : 0;
+  MusicOn = MusicOn == kSwitchOff ? kSwitchOn : kSwitchOff;
   if (!MusicAvailable) return;
-  if (MusicOn == -1) MusicPlayer().MusicPlay();
+  if (MusicOn == kSwitchOn) MusicPlayer().MusicPlay();
   else MusicPlayer().MusicStop();
 }

@@ -49,14 +49,16 @@ int32_t HoverAt(int32_t X, int32_t Y, bool Held) {
 }
 
 int32_t HoverPressed(int32_t Hover) {
-  if (Hover >= 1 && Hover <= 4) return Hover + 4;
-  if (Hover == kHoverUp || Hover == kHoverDown) return Hover + 2;
+  if (Hover >= kFirstButton && Hover <= kLastButton) return Hover + kPressOffset;
+  if (Hover == kHoverUp) return kPressedUp;
+  if (Hover == kHoverDown) return kPressedDown;
   return Hover;
 }
 
 int32_t HoverReleased(int32_t Hover) {
-  if (Hover >= 5 && Hover <= 8) return Hover - 4;
-  if (Hover == kPressedUp || Hover == kPressedDown) return Hover - 2;
+  if (Hover >= kFirstButton + kPressOffset && Hover <= kLastButton + kPressOffset) return Hover - kPressOffset;
+  if (Hover == kPressedUp) return kHoverUp;
+  if (Hover == kPressedDown) return kHoverDown;
   return Hover;
 }
 

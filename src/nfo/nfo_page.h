@@ -40,9 +40,13 @@ inline constexpr int32_t kThumbTravel = kThumbBottom - kThumbTop;  // 329
 // from y 65 down to picture height + 394.
 inline constexpr int32_t kTrackLeft = 616, kTrackLines = 3;
 
-// HoverButton values the viewer sets (the hover overlay draws the arrows).
+// HoverButton values the viewer sets (the hover overlay draws the arrows). They
+// are the front end's numbers: the close box takes image button 4's, and an
+// image button n is n hovered and n + kPressOffset pressed. app/nfo_link.cpp
+// checks them against the front end's state.
 inline constexpr int32_t kHoverNone = 0, kHoverClose = 4, kHoverUp = 9, kHoverDown = 10;
 inline constexpr int32_t kPressedClose = 8, kPressedUp = 11, kPressedDown = 12;
+inline constexpr int32_t kFirstButton = 1, kLastButton = 4, kPressOffset = 4;
 
 // The first and last line shown for a wanted top line and a line count. Last
 // is First - 1 when there is nothing to show.

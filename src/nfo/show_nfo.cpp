@@ -1,12 +1,14 @@
 #include "nfo/show_nfo.h"
 
+#include "nfo/nfo_page.h"
+
 namespace nfo {
 
 namespace {
 
 void OpenViewer(const TShowNfoHost& Host) {
-  Host.SetHoverButton(0);
-  Host.SetNfoOpen(-1);
+  Host.SetHoverButton(kHoverNone);
+  Host.SetNfoOpen(kViewerOpen);
   Host.HideMainWindow();
   Host.SetSavedPresetIndex(Host.GetPresetIndex());
   Host.SetPresetIndex(kNfoPreset);
@@ -17,7 +19,7 @@ void RestoreMainWindow(const TShowNfoHost& Host) {
   Host.SetPresetIndex(Host.GetSavedPresetIndex());
   Host.InstallMainIdleHandler();
   Host.ShowMainWindow();
-  Host.SetNfoOpen(0);
+  Host.SetNfoOpen(kViewerClosed);
   Host.ApplyPreset();
 }
 

@@ -9,6 +9,8 @@
 namespace nfo {
 
 inline constexpr const char* kNfoMissingText = "VESK.NFO not found!";
+// NfoOpen's values, the front end's 0 / -1 (app/nfo_link.cpp checks them).
+inline constexpr int32_t kViewerClosed = 0, kViewerOpen = -1;
 // The preset whose scene (with NfoOpen set) is the NFO picture.
 inline constexpr int32_t kNfoPreset = 14;
 
@@ -20,7 +22,7 @@ struct TShowNfoHost {
   std::function<void(const std::string& Text)> ShowError;
 
   std::function<void(int32_t Value)> SetHoverButton;
-  std::function<void(int32_t Value)> SetNfoOpen;  // 0 / -1
+  std::function<void(int32_t Value)> SetNfoOpen;  // kViewerClosed / kViewerOpen
   std::function<int32_t()> GetPresetIndex;
   std::function<void(int32_t Value)> SetPresetIndex;
   std::function<int32_t()> GetSavedPresetIndex;

@@ -88,13 +88,15 @@ void InstallScreens(TBumpRenderer& Scene, TSetImageButtonDown SetImageButtonDown
 
 void DrawHoverState(TBumpRenderer& Scene, const TSetImageButtonDown& SetImageButtonDown) {
   if (SetImageButtonDown)
-    for (int32_t tag = 1; tag <= 4; ++tag) SetImageButtonDown(tag, HoverButton == tag + 4);
-  // The arrows belong to the NFO viewer's picture, the only one wide enough.
+    for (int32_t tag = kFirstImageButton; tag <= kLastImageButton; ++tag)
+      SetImageButtonDown(tag, HoverButton == tag + kButtonPressOffset);
+  // The arrows belong to the NFO viewer's picture, the only one wide enough; each
+  // look has its picture in the slot of its own number.
   switch (HoverButton) {
-    case 9: DrawOverlayBitmap(Scene, 617, 41, 9); break;
-    case 10: DrawOverlayBitmap(Scene, 617, 417, 10); break;
-    case 11: DrawOverlayBitmap(Scene, 617, 41, 11); break;
-    case 12: DrawOverlayBitmap(Scene, 617, 417, 12); break;
+    case kHoverArrowUp:
+    case kPressedArrowUp: DrawOverlayBitmap(Scene, 617, 41, HoverButton); break;
+    case kHoverArrowDown:
+    case kPressedArrowDown: DrawOverlayBitmap(Scene, 617, 417, HoverButton); break;
     default: break;
   }
 }
@@ -162,11 +164,11 @@ void DrawGameChoice(TBumpRenderer& Scene) {
 }
 
 void DrawProgressPanel(TBumpRenderer& Scene) {
-  if (InstallState == 0) return;
+  if (InstallState == kInstallNotStarted) return;
   TSceneText text(Scene);
   text.PrintFrame(kPanelX, 73, "[Install progress]");
   switch (InstallState) {
-    case 1:
+    case kInstallRunning:
       text.PrintFrame(kPanelX, 100, "Current file:");
       text.PrintFrame(kPercentX, 100, FormatProgress(1) + "%");
       text.PrintFrame(kPanelX, 150, "Overall:");
@@ -174,8 +176,10 @@ void DrawProgressPanel(TBumpRenderer& Scene) {
       text.PrintFrame(kPanelX, 120, FormatProgress(3));
       text.PrintFrame(kPanelX, 170, FormatProgress(4));
       break;
-    case 2: text.PrintFrame(kPanelX, 120, " All DONE. Enjoy! "); break;
-    case 3: text.PrintFrame(kPanelX, 120, CancelInstall ? "Install Cancelled!" : "  Install ERROR!  "); break;
+    case kInstallComplete: text.PrintFrame(kPanelX, 120, " All DONE. Enjoy! "); break;
+    case kInstallFailed:
+      text.PrintFrame(kPanelX, 120, CancelInstall ? "Install Cancelled!" : "  Install ERROR!  ");
+      break;
     default: break;
   }
 }

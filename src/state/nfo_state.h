@@ -10,7 +10,7 @@
 #include "state/state_list.h"
 
 #define VESK_NFO_STATE(X)                  \
-  X(int32_t, NfoOpen, 0) /* 0 / -1 */      \
+  X(int32_t, NfoOpen, kSwitchOff)          \
   X(std::vector<std::string>, NfoText, {}) \
   X(int32_t, NfoTop, 0)                    \
   X(int32_t, NfoThumbY, 0)                 \

@@ -115,9 +115,9 @@ TEST_F(ViewportTest, MouseMoveSetsHoverAndLightAndRendersThere) {
   // While a button is held the same places show pressed.
   MouseHeld = true;
   viewport_->DoMouseMove(0, 90, 210);
-  EXPECT_EQ(HoverArea, 2);
+  EXPECT_EQ(HoverArea, kAreaOkPressed);
   viewport_->DoMouseMove(0, 300, 210);
-  EXPECT_EQ(HoverArea, 4);
+  EXPECT_EQ(HoverArea, kAreaBrowsePressed);
   viewport_->DoMouseMove(0, 400, 370);
   EXPECT_EQ(HoverButton, 8);
 }
@@ -127,11 +127,11 @@ TEST_F(ViewportTest, PressAndReleaseTurnHoverIntoPressedAndBack) {
   viewport_->DoMouseMove(0, 300, 210);
   viewport_->DoMouseDown(ui::TMouseButton::mbLeft, ui::ssLeft, 300, 210);
   EXPECT_TRUE(MouseHeld);
-  EXPECT_EQ(HoverArea, 4);
+  EXPECT_EQ(HoverArea, kAreaBrowsePressed);
   EXPECT_FALSE(settings_->AutoLightbox.Checked()) << "a press hands the light to the mouse";
   viewport_->DoMouseUp(ui::TMouseButton::mbLeft, 0, 300, 210);
   EXPECT_FALSE(MouseHeld);
-  EXPECT_EQ(HoverArea, 3);
+  EXPECT_EQ(HoverArea, kAreaBrowseHovered);
 
   viewport_->DoMouseMove(0, 150, 360);
   viewport_->DoMouseDown(ui::TMouseButton::mbLeft, ui::ssLeft, 150, 360);
@@ -147,7 +147,7 @@ TEST_F(ViewportTest, FirstLogoClickOnlyShowsTheEasterEgg) {
   EXPECT_EQ(messages[0].Kind, ui::MsgKind::Information);
   EXPECT_EQ(messages[0].Buttons, ui::MsgButtons::OK);
   EXPECT_EQ(std::string(kEasterEggText).substr(0, 26), "You found an easter egg!\r\n");
-  EXPECT_EQ(EggFound, -1);
+  EXPECT_EQ(EggFound, kSwitchOn);
   EXPECT_EQ(PresetIndex, 11) << "no preset step";
   EXPECT_TRUE(calls_.presets.empty());
   EXPECT_EQ(viewport_->LightX, lightX) << "no light move";
@@ -155,7 +155,7 @@ TEST_F(ViewportTest, FirstLogoClickOnlyShowsTheEasterEgg) {
 }
 
 TEST_F(ViewportTest, LogoClicksStepThePresetsWithWrapAround) {
-  EggFound = -1;
+  EggFound = kSwitchOn;
   struct Case {
     int32_t from;
     ui::TMouseButton button;
@@ -182,7 +182,7 @@ TEST_F(ViewportTest, LogoClicksStepThePresetsWithWrapAround) {
 }
 
 TEST_F(ViewportTest, CtrlClickOnTheLogoTogglesTheSettingsWindow) {
-  EggFound = -1;
+  EggFound = kSwitchOn;
   ASSERT_LT(settings_->Left(), 0);
   Click(355, 33, ui::TMouseButton::mbLeft, ui::ssCtrl);
   EXPECT_EQ(settings_->Left(), 50);
@@ -198,12 +198,12 @@ TEST_F(ViewportTest, CtrlClickOnTheLogoTogglesTheSettingsWindow) {
 TEST_F(ViewportTest, StagesFollowTheButtonsAndAreas) {
   // OK on the intro does nothing.
   Up(100, 220);
-  EXPECT_EQ(InstallStage, 0);
+  EXPECT_EQ(InstallStage, kStageIntro);
   EXPECT_TRUE(calls_.log.empty());
 
   // Button 1's rectangle opens the destination screen from the intro only.
   Up(50, 360);
-  EXPECT_EQ(InstallStage, 1);
+  EXPECT_EQ(InstallStage, kStageDestination);
   EXPECT_EQ(PresetIndex, 14);
   EXPECT_EQ(calls_.presets, std::vector<int32_t>{14});
   calls_.presets.clear();
@@ -228,20 +228,20 @@ TEST_F(ViewportTest, StagesFollowTheButtonsAndAreas) {
   // OK: installing, screen timer on, the run gets the chosen folder.
   EXPECT_FALSE(viewport_->UpdateScreen.Enabled());
   Up(87, 206);
-  EXPECT_EQ(InstallStage, 2);
+  EXPECT_EQ(InstallStage, kStageGameChoice);
   EXPECT_EQ(PresetIndex, 14);
   EXPECT_TRUE(viewport_->UpdateScreen.Enabled());
   EXPECT_EQ(calls_.log, (std::vector<std::string>{"tables", "install /srv/games"}));
 
   // The image button itself reaches the destination screen in any stage.
   viewport_->buton1.Click();
-  EXPECT_EQ(InstallStage, 1);
+  EXPECT_EQ(InstallStage, kStageDestination);
 }
 
 TEST_F(ViewportTest, GameAreaChoosesByRowAndNeedsTheGames) {
-  InstallStage = 2;
+  InstallStage = kStageGameChoice;
   Up(100, 150);
-  EXPECT_EQ(InstallStage, 2) << "without the games the area starts nothing";
+  EXPECT_EQ(InstallStage, kStageGameChoice) << "without the games the area starts nothing";
 
   int started = 0;
   viewport_->Links.StartGame = [&] { ++started; };
@@ -250,24 +250,24 @@ TEST_F(ViewportTest, GameAreaChoosesByRowAndNeedsTheGames) {
     int32_t choice;
   } cases[] = {{192, -1}, {193, 0}, {73, -1}, {313, 0}};
   for (const Case& c : cases) {
-    InstallStage = 2;
+    InstallStage = kStageGameChoice;
     Up(41, c.y);
-    EXPECT_EQ(InstallStage, 3);
+    EXPECT_EQ(InstallStage, kStageGame);
     EXPECT_EQ(GameChoice, c.choice) << c.y;
     EXPECT_EQ(PresetIndex, 14);
   }
   EXPECT_EQ(started, 4);
-  InstallStage = 2;
+  InstallStage = kStageGameChoice;
   Up(222, 150);
-  EXPECT_EQ(InstallStage, 2);
+  EXPECT_EQ(InstallStage, kStageGameChoice);
 }
 
 TEST_F(ViewportTest, GamesStartFromTheBoardStepOnTheTimerAndTakeTheArrows) {
   games::TGames games;
   AttachGames(games, *viewport_, *settings_);
-  InstallStage = 2;
+  InstallStage = kStageGameChoice;
   Up(100, 150);  // upper half: Nibbles
-  ASSERT_EQ(InstallStage, 3);
+  ASSERT_EQ(InstallStage, kStageGame);
   EXPECT_TRUE(settings_->GameTimer.Enabled()) << "the game timer runs during a game";
   EXPECT_EQ(games.SnakeLength, 3);
   EXPECT_EQ(games.SnakeDX, 1);
@@ -280,10 +280,10 @@ TEST_F(ViewportTest, GamesStartFromTheBoardStepOnTheTimerAndTakeTheArrows) {
   // The viewer open: the timer makes no step.
   ui::ManualScheduler& clock = ui::DefaultManualScheduler();
   const auto head = games.Snake[0];
-  NfoOpen = -1;
+  NfoOpen = kSwitchOn;
   clock.Advance(2000);
   EXPECT_EQ(games.Snake[0].Y, head.Y) << "no step while the NFO viewer is open";
-  NfoOpen = 0;
+  NfoOpen = kSwitchOff;
   clock.Advance(600);
   EXPECT_LT(games.Snake[0].Y, head.Y) << "the snake goes on once the viewer has closed";
 }
@@ -296,7 +296,7 @@ TEST_F(ViewportTest, ExitClosesAtOnceBeforeAnInstall) {
 }
 
 TEST_F(ViewportTest, ExitDuringAnInstallCancelsFirstAndClosesSecond) {
-  InstallState = 1;
+  InstallState = kInstallRunning;
   viewport_->buton4.Click();
   EXPECT_TRUE(viewport_->Visible());
   EXPECT_FALSE(ui::Application.Terminated());
@@ -319,7 +319,7 @@ TEST_F(ViewportTest, NfoButtonWithoutTheFileShowsTheError) {
   EXPECT_EQ(messages[0].Caption, "Error");
   EXPECT_EQ(messages[0].Text, "VESK.NFO not found!");
   EXPECT_EQ(messages[0].Kind, ui::MsgKind::Error);
-  EXPECT_EQ(NfoOpen, 0);
+  EXPECT_EQ(NfoOpen, kSwitchOff);
   EXPECT_TRUE(viewport_->Visible());
 }
 
@@ -328,7 +328,7 @@ TEST_F(ViewportTest, NfoButtonOpensTheViewerAndRestoresTheScene) {
   // Without a viewer in the program the button opens nothing and changes nothing.
   viewport_->buton2.Click();
   EXPECT_TRUE(ui::DefaultScriptedDialogs().Messages().empty());
-  EXPECT_EQ(NfoOpen, 0);
+  EXPECT_EQ(NfoOpen, kSwitchOff);
   EXPECT_TRUE(calls_.presets.empty());
 
   PresetIndex = 7;
@@ -344,8 +344,8 @@ TEST_F(ViewportTest, NfoButtonOpensTheViewerAndRestoresTheScene) {
   EXPECT_TRUE(hidden_meanwhile);
   EXPECT_EQ(preset_meanwhile, 14);
   EXPECT_EQ(nfo_meanwhile, -1);
-  EXPECT_EQ(HoverButton, 0);
-  EXPECT_EQ(NfoOpen, 0);
+  EXPECT_EQ(HoverButton, kNoHover);
+  EXPECT_EQ(NfoOpen, kSwitchOff);
   EXPECT_EQ(PresetIndex, 7);
   EXPECT_EQ(calls_.presets.back(), 7);
   EXPECT_TRUE(viewport_->Visible());
@@ -462,17 +462,17 @@ TEST_F(ViewportTest, EggTimerCyclesFromPresetOneThenEvery7777) {
   EXPECT_FALSE(calls_.renders.empty()) << "each step shows a frame";
 
   // Not on the install screen, nor while the NFO viewer is open; the timer keeps running.
-  InstallStage = 1;
+  InstallStage = kStageDestination;
   clock.Advance(7777);
-  NfoOpen = -1;
-  InstallStage = 0;
+  NfoOpen = kSwitchOn;
+  InstallStage = kStageIntro;
   clock.Advance(7777);
   EXPECT_EQ(calls_.presets.size(), 2u);
   EXPECT_TRUE(viewport_->EggTimer.Enabled());
-  NfoOpen = 0;
+  NfoOpen = kSwitchOff;
 
   // Once the egg is found the next tick switches the timer off and the preset stays.
-  EggFound = -1;
+  EggFound = kSwitchOn;
   clock.Advance(7777);
   EXPECT_FALSE(viewport_->EggTimer.Enabled());
   EXPECT_EQ(PresetIndex, 2);

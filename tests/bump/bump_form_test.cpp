@@ -135,12 +135,12 @@ TEST_F(BumpFormTest, PresetWithLightFileEndsWithTheGreyLightMapOff) {
 }
 
 TEST_F(BumpFormTest, PresetsChooseTheScenePictureByScreen) {
-  InstallStage = 1;
+  InstallStage = kStageDestination;
   Apply(14);
   EXPECT_EQ(ImageFile, "m02.bmp");
   EXPECT_EQ(BumpFile, "m02.bmp");
   EXPECT_EQ(form().BlendBox.ItemIndex(), 2);
-  NfoOpen = -1;
+  NfoOpen = kSwitchOn;
   Apply(14);
   EXPECT_EQ(ImageFile, "m01.bmp");
   EXPECT_EQ(form().Renderer.ImageDib.Width, 650);
@@ -408,7 +408,7 @@ TEST_F(BumpFormTest, OverlaysFollowTheStageAndTheNfoViewer) {
     InstallStage = stage;
     form().Render(0, 0);
   }
-  NfoOpen = -1;
+  NfoOpen = kSwitchOn;
   HoverButton = 6;
   form().Render(0, 0);
   EXPECT_EQ(calls, "R0R1R2R3H");

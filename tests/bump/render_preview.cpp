@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   const int format = argc > 2 ? std::atoi(argv[2]) : 1;
   const std::string stage = argc > 3 ? argv[3] : "0";
   CreatedForm f;
-  if (stage == "nfo") NfoOpen = -1;
+  if (stage == "nfo") NfoOpen = kSwitchOn;
   else InstallStage = uint8_t(std::atoi(stage.c_str()));
   if (format != 1) {
     f->FormatBox.SetItemIndex(format);

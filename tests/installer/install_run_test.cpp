@@ -29,7 +29,7 @@ TEST_F(InstallRunTest, InstallsMultiVolumeReleaseThenCrack) {
   };
   RunInstall(dest + "/");
 
-  EXPECT_EQ(InstallState, 2);
+  EXPECT_EQ(InstallState, kInstallComplete);
   EXPECT_FALSE(CancelInstall);
   ExpectInstalled(dest, gameFiles);
   ExpectInstalled(dest, crackFiles);
@@ -57,7 +57,7 @@ TEST_F(InstallRunTest, InstallsGenuineThreeVolumeArchive) {
   EXPECT_EQ(Disks, 3);
   const int32_t firstVolume = VolumeCount;
   RunInstall(dest);
-  EXPECT_EQ(InstallState, 2);
+  EXPECT_EQ(InstallState, kInstallComplete);
   EXPECT_EQ(VolumeCount, firstVolume + 2);
   EXPECT_EQ(VolumesDone, 3);
   EXPECT_EQ(Shown(), std::vector<std::string>{"Install complete"});
@@ -104,7 +104,7 @@ TEST_F(InstallRunTest, AFailedCrackIsShownAndTheInstallStillCompletes) {
   PrepareInstaller();
   RunInstall(dest + "/");
 
-  EXPECT_EQ(InstallState, 2);
+  EXPECT_EQ(InstallState, kInstallComplete);
   ExpectInstalled(dest, gameFiles);
   std::vector<std::string> boxes;
   for (const auto& box : dialogs.Messages()) boxes.push_back(box.Text);
@@ -118,7 +118,7 @@ TEST_F(InstallRunTest, CancelStopsTheExtractionAndSkipsTheCrack) {
     if (pumps == 2) RequestCancel();
   };
   RunInstall(dest);
-  EXPECT_EQ(InstallState, 3);
+  EXPECT_EQ(InstallState, kInstallFailed);
   EXPECT_TRUE(CancelInstall);
   EXPECT_FALSE(fs::exists(fs::path(dest) / "crack"));
   EXPECT_FALSE(fs::exists(fs::path(dest) / "setup/more/level.dat"));
@@ -134,11 +134,11 @@ TEST_F(InstallRunTest, RunInstallReachedAgainWhileRunningDoesNothing) {
     if (nested++ > 0) return;
     EXPECT_TRUE(InstallRunning());
     RunInstall(other);
-    EXPECT_EQ(InstallState, 1);
+    EXPECT_EQ(InstallState, kInstallRunning);
   };
   RunInstall(dest);
   EXPECT_FALSE(InstallRunning());
-  EXPECT_EQ(InstallState, 2);
+  EXPECT_EQ(InstallState, kInstallComplete);
   EXPECT_FALSE(fs::exists(other));
   EXPECT_EQ(Disks, 3);
   EXPECT_EQ(Shown(), std::vector<std::string>{"Install complete"});
@@ -159,7 +159,7 @@ TEST_F(InstallRunTest, MissingVolumeIsAskedForUntilItAppears) {
   };
   RunInstall(dest);
 
-  EXPECT_EQ(InstallState, 2);
+  EXPECT_EQ(InstallState, kInstallComplete);
   ExpectInstalled(dest, gameFiles);
   const auto texts = Shown();
   ASSERT_EQ(texts.size(), 3u);
@@ -178,7 +178,7 @@ TEST_F(InstallRunTest, MissingVolumeCancelledEndsAsCancelled) {
   fs::remove(volumes.back());
   dialogs.QueueMessageAnswer(ui::ModalResult::Cancel);
   RunInstall(dest);
-  EXPECT_EQ(InstallState, 3);
+  EXPECT_EQ(InstallState, kInstallFailed);
   EXPECT_TRUE(CancelInstall);
   EXPECT_EQ(Shown().size(), 1u);
   EXPECT_FALSE(fs::exists(fs::path(dest) / "crack"));
@@ -188,7 +188,7 @@ TEST_F(InstallRunTest, EncryptedEntriesAreOpenedWithThePackagePassword) {
   MakeRelease(false, 0, kPackagePassword);
   PrepareInstaller();
   RunInstall(dest);
-  EXPECT_EQ(InstallState, 2);
+  EXPECT_EQ(InstallState, kInstallComplete);
   ExpectInstalled(dest, gameFiles);
   EXPECT_EQ(Shown(), std::vector<std::string>{"Install complete"});
 }
@@ -200,10 +200,10 @@ TEST_F(InstallRunTest, DestinationThatCannotBeMadeIsReported) {
   for (const std::string& target : {scratch + "/a-file/sub", std::string()}) {
     SCOPED_TRACE(target);
     dialogs.Clear();
-    InstallState = 0;
+    InstallState = kInstallNotStarted;
     Disks = 3;
     RunInstall(target);
-    EXPECT_EQ(InstallState, 3);
+    EXPECT_EQ(InstallState, kInstallFailed);
     EXPECT_FALSE(CancelInstall) << "the screen then reads as an error, not a cancel";
     ASSERT_EQ(dialogs.Messages().size(), 1u);
     EXPECT_EQ(dialogs.Messages()[0].Text, "Unable to create the destination folder:\r\n" + target);
@@ -240,7 +240,7 @@ TEST_F(InstallRunTest, UnreadableArchiveIsAskedAboutOncePerAnswer) {
   const std::string prompt =
       "Error reading from archive: \"" + release + "/game.ace\"!\r\nPress OK to retry or Cancel to abort.";
   EXPECT_EQ(Shown(), (std::vector<std::string>{prompt, prompt}));
-  EXPECT_EQ(InstallState, 3);
+  EXPECT_EQ(InstallState, kInstallFailed);
   EXPECT_TRUE(CancelInstall);
 }
 

@@ -26,7 +26,7 @@ TEST_F(PackageTest, CompleteConfigurationNeedsNoSearch) {
                {"tune.mod", kModule}},
               kPackagePassword);
   PrepareInstaller();
-  EXPECT_EQ(MusicOn, -1);
+  EXPECT_EQ(MusicOn, kSwitchOn);
   EXPECT_EQ(AceName, "main.ace") << "taken as given, not checked";
   EXPECT_EQ(IntroText, "Hello");
   EXPECT_EQ(AppName, "Package Name");
@@ -110,9 +110,9 @@ TEST_F(PackageTest, BrokenPackageFallsBackToTheFolderAndDoesNotCancelTheInstall)
     EXPECT_TRUE(fs::is_empty(WorkDir)) << "nothing of the package is left in the work folder";
 
     dialogs.Clear();
-    InstallState = 0;
+    InstallState = kInstallNotStarted;
     RunInstall(dest);
-    EXPECT_EQ(InstallState, 2);
+    EXPECT_EQ(InstallState, kInstallComplete);
     ExpectInstalled(dest, gameFiles);
     fs::remove_all(dest);
   }

@@ -72,7 +72,7 @@ TEST(MusicCapture, PlaysStopsWithExactSilenceAndResumes) {
   platform::SetEnvironment("SDL_DISKAUDIOFILE", capture.c_str());
   WorkDir = fs::temp_directory_path().string();
   ModFile = module.string();
-  MusicOn = -1;
+  MusicOn = kSwitchOn;
   StartMusic();
   fs::remove(module);
   ASSERT_TRUE(MusicPlayer().HasOutput()) << "SDL's disk audio driver is not available";

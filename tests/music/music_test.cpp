@@ -26,7 +26,7 @@ class MusicFrontEnd : public ::testing::Test {
     platform::SetEnvironment("SDL_AUDIODRIVER", "dummy");
     WorkDir = fs::temp_directory_path().string();
     ModFile = (fs::temp_directory_path() / ("vesk-music-" + std::to_string(platform::ProcessId()) + ".mod")).string();
-    MusicOn = -1;  // as the installer sets it before anything plays
+    MusicOn = kSwitchOn;  // as the installer sets it before anything plays
   }
   void TearDown() override {
     UnbindBassMod();
@@ -61,21 +61,21 @@ TEST_F(MusicFrontEnd, ButtonStopsAndPlaysAgain) {
   WriteModFile(musictest::ToneModule());
   StartMusic();
   ToggleMusic();
-  EXPECT_EQ(MusicOn, 0);
+  EXPECT_EQ(MusicOn, kSwitchOff);
   EXPECT_FALSE(MusicPlayer().IsPlaying());
   ToggleMusic();
-  EXPECT_EQ(MusicOn, -1);
+  EXPECT_EQ(MusicOn, kSwitchOn);
   EXPECT_TRUE(MusicPlayer().IsPlaying());
   EXPECT_TRUE(MusicPlayer().HasMusic());
 }
 
 TEST_F(MusicFrontEnd, WithoutAPlayerTheButtonOnlyFlipsItsState) {
-  MusicOn = 0;
+  MusicOn = kSwitchOff;
   ToggleMusic();
-  EXPECT_EQ(MusicOn, -1);
+  EXPECT_EQ(MusicOn, kSwitchOn);
   EXPECT_FALSE(MusicPlayer().IsPlaying()) << "nothing may be called before the player started";
   ToggleMusic();
-  EXPECT_EQ(MusicOn, 0);
+  EXPECT_EQ(MusicOn, kSwitchOff);
 }
 
 // No module, a module file that is missing, or one that is no music: the installer
@@ -102,7 +102,7 @@ TEST_F(MusicFrontEnd, NoMusicIsSilentAndQuiet) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << row.What;
     EXPECT_TRUE(MusicAvailable) << row.What;
     EXPECT_FALSE(MusicPlayer().HasMusic()) << row.What;
-    EXPECT_EQ(MusicOn, -1) << row.What;
+    EXPECT_EQ(MusicOn, kSwitchOn) << row.What;
     TearDown();
   }
 }
@@ -125,9 +125,9 @@ TEST_F(MusicFrontEnd, NoSoundDeviceMeansSilenceAndTheProgramGoesOn) {
     testing::internal::CaptureStderr();
     StartMusic();
     ToggleMusic();
-    EXPECT_EQ(MusicOn, 0);
+    EXPECT_EQ(MusicOn, kSwitchOff);
     ToggleMusic();
-    EXPECT_EQ(MusicOn, -1);
+    EXPECT_EQ(MusicOn, kSwitchOn);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << row.Driver;
     EXPECT_TRUE(MusicAvailable);
     EXPECT_FALSE(MusicPlayer().HasOutput()) << row.Driver;

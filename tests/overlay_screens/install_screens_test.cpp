@@ -351,7 +351,7 @@ TEST_F(InstallScreensTest, HookedIntoTheRenderOverlays) {
   ::InstallScreens(scene, nullptr);
   AppName = "Hooked";
   DestFolder = "/tmp";
-  InstallState = 2;
+  InstallState = kInstallComplete;
   scene.Overlays.DrawIntroText(scene);
   ExpectTexts(scene.ImageDib, {{187, 234, "Hooked"}}, "intro");
   NewScene(422, 384);

@@ -9,17 +9,17 @@
 
 TEST(ProgramState, ResetRestoresStartupValues) {
   PresetIndex = 3;
-  GameChoice = 0;
+  GameChoice = kChoiceTetris;
   VolumesTotal = 7;
   VolumeCount = 4;
   ProgramDir = "/release/";
   CancelInstall = true;
   LightAngle = 12.5;
   NfoText = {"x"};
-  NfoOpen = -1;
+  NfoOpen = kSwitchOn;
   ResetProgramState();
   EXPECT_EQ(PresetIndex, 11);
-  EXPECT_EQ(GameChoice, -1);
+  EXPECT_EQ(GameChoice, kChoiceNibbles);
   EXPECT_EQ(VolumesTotal, 100);
   EXPECT_EQ(VolumeCount, 0);
   EXPECT_TRUE(ProgramDir.empty());
@@ -28,5 +28,5 @@ TEST(ProgramState, ResetRestoresStartupValues) {
   EXPECT_TRUE(RunEnabled);
   EXPECT_EQ(LightAngle, 0.0);
   EXPECT_TRUE(NfoText.empty());
-  EXPECT_EQ(NfoOpen, 0);
+  EXPECT_EQ(NfoOpen, kSwitchOff);
 }
