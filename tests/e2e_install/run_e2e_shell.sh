@@ -13,7 +13,7 @@
 # OUT_DIR. Exit 77 (skipped) when the X tools or the shared test archives are
 # missing; with REQUIRE_TESTDATA 1, missing archives fail the test instead.
 #
-# usage: install_e2e.sh INSTALL_BINARY SHAPE_PICTURE(viewport.bmp) TESTDATA_DIR OUT_DIR [REQUIRE_TESTDATA]
+# usage: run_e2e_shell.sh INSTALL_BINARY SHAPE_PICTURE(viewport.bmp) TESTDATA_DIR OUT_DIR [REQUIRE_TESTDATA]
 set -u
 prog=$1
 shape=$2
