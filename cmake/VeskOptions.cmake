@@ -51,7 +51,7 @@ function(vesk_add_test name)
   endif()
   cmake_parse_arguments(T "SHARED_ARCHIVES" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE vesk_options vesk_platform GTest::gtest GTest::gtest_main ${T_LIBS})
+  target_link_libraries(${name} PRIVATE vesk_options vesk_platform vesk_test_lib GTest::gtest GTest::gtest_main ${T_LIBS})
   target_compile_definitions(${name} PRIVATE VESK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   if(T_SHARED_ARCHIVES)
     target_compile_definitions(${name} PRIVATE
@@ -59,7 +59,6 @@ function(vesk_add_test name)
       VESK_REQUIRE_TESTDATA=${vesk_require_testdata})
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/shared-archive-tests/${name}.path CONTENT "$<TARGET_FILE:${name}>\n")
   endif()
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/lib)
   if(CMAKE_CROSSCOMPILING)
     # Under the emulator (Wine) every process start costs a good part of a second of
     # processor time: a test program is one test, all its cases run in one process

@@ -9,7 +9,7 @@ namespace vesk::ace {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TempDir;
+using test::ScratchDir;
 
 struct Quiet : ExtractCallbacks {};
 
@@ -38,7 +38,7 @@ TEST_P(DamagedFixture, TruncatedAndFlippedInputsEndInADefinedResult) {
   const Target t = GetParam();
   std::mt19937 rng(12345);
   for (size_t victim = 0; victim < t.volumes.size(); ++victim) {
-    TempDir dir;
+    ScratchDir dir;
     for (const char* v : t.volumes) fs::copy_file(test::FixtureDir() / t.dir / v, dir.path() / v);
     const fs::path target = dir.path() / t.volumes[victim];
     const std::vector<uint8_t> original = test::ReadFile(target);
@@ -83,7 +83,7 @@ TEST(AceCorruption, DamagedMalformedFixturesStayDefined) {
   VESK_NEED_TESTDATA();
   for (const char* name : {"v1/out_of_bounds.ace", "v1/dirtraversal1.ace", "v1/passwd.ace"}) {
     const std::vector<uint8_t> original = test::ReadFile(test::FixtureDir() / name);
-    TempDir dir;
+    ScratchDir dir;
     for (size_t at = 0; at < original.size(); at += std::max<size_t>(1, original.size() / 97)) {
       for (uint8_t mask : {0x01, 0x80, 0xFF}) {
         std::vector<uint8_t> damaged = original;

@@ -20,7 +20,7 @@ namespace vesk::ace {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TempDir;
+using test::ScratchDir;
 
 std::map<int, std::string> CodeStrings(const std::vector<uint8_t>& widths, int maxWidth) {
   HuffmanDecodeTable t;
@@ -129,7 +129,7 @@ TEST(AceDecoder, FastPathsEqualReferencePathsOnEveryFixture) {
 // Beyond the fixtures: a solid archive larger than its window, so copies and
 // literal pairs run across the window's wrap, in every writer quality.
 TEST(AceDecoder, FastPathsEqualReferencePathsAcrossTheWindowWrap) {
-  TempDir dir;
+  ScratchDir dir;
   std::vector<uint8_t> text;
   uint32_t seed = 7;
   static const char* words[] = {"lorem ", "ipsum ", "dolor\n", "sit ", "amet, ", "x", "yy ", "zzz\t"};
@@ -175,7 +175,7 @@ TEST(AceDecoder, FastPathsEqualReferencePathsAcrossTheWindowWrap) {
 // loop decodes two literals a lookup; the request sizes cut pairs at odd
 // places. Also a table that has pairs beside one that leaves them out.
 TEST(AceDecoder, LiteralPairsEqualThePlainPath) {
-  TempDir dir;
+  ScratchDir dir;
   std::mt19937 rng(11);
   std::vector<uint8_t> letters(200000), copies;
   for (uint8_t& c : letters) c = uint8_t(rng() % 7 == 0 ? ' ' : 'a' + rng() % 12);
@@ -286,7 +286,7 @@ TEST(AceDecoder, SmallSampleArchive) {
       0x1d, 0x63, 0xac, 0x5a, 0x00, 0x03, 0x0a, 0x00, 0x00, 0x00, 0x0e, 0x00, 0x64, 0x69, 0x72, 0x5c, 0x73, 0x74,
       0x6f, 0x72, 0x65, 0x64, 0x2e, 0x74, 0x78, 0x74, 0x73, 0x74, 0x6f, 0x72, 0x65, 0x64, 0x0a};
   ASSERT_EQ(sample.size(), 213u);
-  TempDir dir;
+  ScratchDir dir;
   test::WriteFile(dir.path() / "sample.ace", sample);
   ExtractCallbacks none;
   ExtractOptions options;
@@ -334,7 +334,7 @@ std::vector<uint8_t> ExtractOne(const std::vector<uint8_t>& packed, const std::v
   m.originalSize = expected.size();
   m.useCrcOverride = true;
   m.crcOverride = Crc32(expected.data(), expected.size());
-  TempDir dir;
+  ScratchDir dir;
   test::WriteFile(dir.path() / "m.ace", test::BuildArchive({m}));
   ExtractCallbacks none;
   ExtractOptions options;

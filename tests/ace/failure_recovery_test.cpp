@@ -19,7 +19,7 @@ namespace vesk::ace {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TempDir;
+using test::ScratchDir;
 
 struct Events : ExtractCallbacks {
   std::vector<ErrorKind> fileErrors, endFailures;
@@ -94,7 +94,7 @@ class FileSizeLimit {
 // A member of a solid archive that is not written (failed write, declined
 // overwrite) must still be decoded: later members copy from it.
 TEST(AceFailureRecovery, SolidMembersAfterAnUnwrittenOneStayIntact) {
-  TempDir dir;
+  ScratchDir dir;
   const std::vector<uint8_t> b = Words(300000, 2);
   const std::vector<uint8_t> c(b.begin() + 1000, b.begin() + 60000);
   const fs::path archive = SolidArchive(dir.path(), b, c);
@@ -133,7 +133,7 @@ TEST(AceFailureRecovery, SolidMembersAfterAnUnwrittenOneStayIntact) {
 #endif  // _WIN32
 
 TEST(AceFailureRecovery, FoldersMadeForAFailedEntryAreRemoved) {
-  TempDir dir;
+  ScratchDir dir;
   std::string deep;
   for (int i = 0; i < 20; ++i) deep += "level" + std::to_string(i) + "\\";
   const std::string tooLong(300, 'n');  // longer than any file name may be
@@ -152,7 +152,7 @@ TEST(AceFailureRecovery, FoldersMadeForAFailedEntryAreRemoved) {
 
 // A listing goes as far as the archive is readable, then says why it stopped.
 TEST(AceFailureRecovery, ADamagedArchiveIsListedUpToTheDamage) {
-  TempDir dir;
+  ScratchDir dir;
   std::vector<test::CraftedMember> members;
   for (int i = 0; i < 10; ++i)
     members.push_back(test::StoredFile("f" + std::to_string(i) + ".txt", std::string(1000, char('a' + i))));
@@ -171,7 +171,7 @@ TEST(AceFailureRecovery, ADamagedArchiveIsListedUpToTheDamage) {
 // Junk full of fake signatures, each claiming the largest header, before a
 // genuine archive: the archive is still found (and fast, see the benchmark).
 TEST(AceFailureRecovery, HeaderSearchSkipsFakeSignatures) {
-  TempDir dir;
+  ScratchDir dir;
   std::vector<uint8_t> junk;
   const uint8_t fake[] = {0x12, 0x34, 0xFF, 0xFF, 0, 0, 0, '*', '*', 'A', 'C', 'E', '*', '*'};
   while (junk.size() < 400 * 1024) junk.insert(junk.end(), std::begin(fake), std::end(fake));

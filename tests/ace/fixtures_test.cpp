@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::FixtureDir;
-using test::TempDir;
+using test::ScratchDir;
 
 std::set<std::string> ExpectedFolders(const fs::path& list) {
   std::set<std::string> dirs;
@@ -46,7 +46,7 @@ TEST_P(GoodFixture, YieldsExactlyTheListedFilesAndFolders) {
   VESK_NEED_TESTDATA();
   const FixtureCase c = GetParam();
   const fs::path archive = FixtureDir() / c.archive;
-  TempDir out;
+  ScratchDir out;
   ExtractOptions options;
   options.destination = out.str();
   if (c.password) options.password = c.password;
@@ -81,7 +81,7 @@ TEST(AceArchiveLayout, SelfExtractorStubWithAFakeSignatureIsSkipped) {
   std::vector<uint8_t> sfx = stub;
   const std::vector<uint8_t> archive = test::ReadFile(FixtureDir() / "v1/onefile.ace");
   sfx.insert(sfx.end(), archive.begin(), archive.end());
-  TempDir dir;
+  ScratchDir dir;
   test::WriteFile(dir.path() / "setup.exe", sfx);
   ExtractCallbacks none;
   ExtractOptions options;
@@ -95,7 +95,7 @@ TEST(AceArchiveLayout, WideHeadersAndRecoveryRecords) {
   wide.wide = true;
   test::CraftedMember recovery = test::StoredFile("", std::string(100, 'R'));
   recovery.recoveryRecord = true;
-  TempDir dir;
+  ScratchDir dir;
   test::WriteFile(dir.path() / "w.ace", test::BuildArchive({wide, recovery, test::StoredFile("after.txt", "ok")}));
   ExtractCallbacks none;
   ExtractOptions options;

@@ -11,7 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::CraftedMember;
-using test::TempDir;
+using test::ScratchDir;
 
 std::vector<uint8_t> Bytes(const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); }
 
@@ -94,7 +94,7 @@ struct Recorder : ExtractCallbacks {
 // Destination nested eight levels deep inside a sandbox, so that even names
 // climbing seven levels would still land inside the sandbox where we can see them.
 struct Sandbox {
-  TempDir root;
+  ScratchDir root;
   fs::path dest = root.path() / "1/2/3/4/5/6/7/8";
   Sandbox() { fs::create_directories(dest); }
   // Everything in the sandbox outside the destination chain.
@@ -171,7 +171,7 @@ TEST(AceSafeExtraction, WrongPasswordLeavesNothingBehind) {
     const char* password;
   };
   for (const Case c : {Case{"v1/passwd.ace", "1234"}, Case{"v2/passwd2.ace", "wrong"}}) {
-    TempDir out;
+    ScratchDir out;
     Recorder cb;
     ExtractOptions options;
     options.destination = out.str();
@@ -184,7 +184,7 @@ TEST(AceSafeExtraction, WrongPasswordLeavesNothingBehind) {
 }
 
 TEST(AceSafeExtraction, OverwriteOnlyWhenAllowed) {
-  TempDir dir;
+  ScratchDir dir;
   const fs::path archive = dir.path() / "o.ace";
   test::WriteFile(archive, test::BuildArchive({test::StoredFile("f.txt", "new")}));
   const fs::path dest = dir.path() / "out";
@@ -204,7 +204,7 @@ TEST(AceSafeExtraction, OverwriteOnlyWhenAllowed) {
 
 TEST(AceSafeExtraction, CancelLeavesNoPartialFile) {
   VESK_NEED_TESTDATA();
-  TempDir out;
+  ScratchDir out;
   Recorder cb;
   cb.cancelAtProgress = 0;
   ExtractOptions options;
@@ -215,7 +215,7 @@ TEST(AceSafeExtraction, CancelLeavesNoPartialFile) {
 }
 
 TEST(AceSafeExtraction, CrcMismatchKeepsNoFile) {
-  TempDir dir;
+  ScratchDir dir;
   CraftedMember bad = test::StoredFile("bad.txt", "payload");
   bad.useCrcOverride = true;
   bad.crcOverride = 0x12345678;

@@ -11,30 +11,11 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "platform/files.h"
-#include "platform/paths.h"
-
 namespace vesk::ace::test {
 
 namespace fs = std::filesystem;
 
 fs::path FixtureDir() { return vesk_testdata::CheckedAceArchives(); }
-
-TempDir::TempDir() {
-  const std::string folder =
-      platform::MakePrivateFolder(platform::Utf8FromPath(fs::temp_directory_path()), "vesk-ace-test-");
-  if (folder.empty()) throw std::runtime_error("cannot make a temporary folder");
-  path_ = platform::PathFromUtf8(folder);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  // Make read-only extracted files removable.
-  for (auto it = fs::recursive_directory_iterator(path_, ec); it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(path_, ec);
-}
 
 namespace {
 
@@ -139,16 +120,6 @@ std::string Md5Hex(const std::vector<uint8_t>& data) {
   Md5 md5;
   md5.Update(data.data(), data.size());
   return md5.Finish();
-}
-
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const fs::path& path, const std::vector<uint8_t>& data) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
 std::map<std::string, std::string> FilesWithMd5(const fs::path& root) {

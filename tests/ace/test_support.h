@@ -1,7 +1,8 @@
 #pragma once
 
-// Helpers shared by the archive tests: temporary folders, MD5 of files,
-// fixture paths and a small in-memory archive builder for crafted cases.
+// Helpers shared by the archive tests: MD5 of files, fixture paths and a small
+// in-memory archive builder for crafted cases (scratch folders and whole-file
+// reads and writes come from tests/lib).
 
 #include <cstdint>
 #include <filesystem>
@@ -10,26 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "files.h"
+#include "scratch_dir.h"
 #include "testdata.h"
 
 namespace vesk::ace::test {
 
 std::filesystem::path FixtureDir();  // .../testdata/ace
 
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-  std::string str() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using vesk::test::ReadFile;
+using vesk::test::ScratchDir;
+using vesk::test::WriteFile;
 
 std::string Md5Hex(const std::vector<uint8_t>& data);
-std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
-void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& data);
 
 // Every regular file under `root` (relative path -> md5) and every folder.
 std::map<std::string, std::string> FilesWithMd5(const std::filesystem::path& root);

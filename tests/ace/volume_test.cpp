@@ -17,7 +17,7 @@ namespace vesk::ace {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TempDir;
+using test::ScratchDir;
 
 struct Events : ExtractCallbacks {
   std::vector<std::pair<ErrorKind, std::string>> archiveErrors;
@@ -58,7 +58,7 @@ TEST(AceVolumes, AnyVolumeOfASetOpensTheWholeSet) {
       {{{"multivolume.ace", "set.ace"}, {"multivolume.c00", "SET.C00"}, {"multivolume.c01", "SET.C01"}}, "SET.C01"},
   };
   for (const Case& c : cases) {
-    TempDir dir;
+    ScratchDir dir;
     CopySet(dir.path(), c.files);
     const std::string archive = (dir.path() / c.open).string();
     Events cb;
@@ -80,7 +80,7 @@ TEST(AceVolumes, AnyVolumeOfASetOpensTheWholeSet) {
 
 TEST(AceVolumes, ALaterVolumeWithoutItsFirstNamesTheVolumeToOpen) {
   VESK_NEED_TESTDATA();
-  TempDir dir;
+  ScratchDir dir;
   CopySet(dir.path(), {{"multivolume.c00", "set.c00"}, {"multivolume.c01", "set.c01"}});
   Events cb;
   ExtractOptions options;
@@ -93,7 +93,7 @@ TEST(AceVolumes, ALaterVolumeWithoutItsFirstNamesTheVolumeToOpen) {
 }
 
 TEST(AceVolumes, AMissingArchiveCannotBeOpenedAndIsNoMissingVolume) {
-  TempDir dir;
+  ScratchDir dir;
   Events cb;
   ExtractOptions options;
   options.destination = (dir.path() / "out").string();
@@ -111,7 +111,7 @@ TEST(AceVolumes, AMissingArchiveCannotBeOpenedAndIsNoMissingVolume) {
 // each reported once, and no partial file stays behind.
 TEST(AceVolumes, NonRegularFilesAreRefusedAtOnce) {
   VESK_NEED_TESTDATA();
-  TempDir dir;
+  ScratchDir dir;
   ASSERT_EQ(mkfifo((dir.path() / "fifo.ace").c_str(), 0600), 0);
   fs::create_directory(dir.path() / "folder.ace");
   CopySet(dir.path(), {{"multivolume.ace", "set.ace"}});
@@ -144,7 +144,7 @@ void ReplaceWhileOpen(const fs::path& file, const std::vector<uint8_t>& bytes) {
 }
 
 TEST(AceVolumes, RetryAfterADamagedHeaderReadsTheRepairedFile) {
-  TempDir dir;
+  ScratchDir dir;
   const auto good = test::BuildArchive({test::StoredFile("a.txt", "first"), test::StoredFile("b.txt", "second")});
   auto damaged = good;
   damaged[std::string(good.begin(), good.end()).find("b.txt")] = 'X';  // the header CRC no longer fits
@@ -167,7 +167,7 @@ TEST(AceVolumes, RetryAfterADamagedHeaderReadsTheRepairedFile) {
 
 TEST(AceVolumes, RetryAfterADamagedVolumeStartReadsTheRepairedVolume) {
   VESK_NEED_TESTDATA();
-  TempDir dir;
+  ScratchDir dir;
   CopySet(dir.path(), {{"multivolume.ace", "set.ace"}, {"multivolume.c01", "set.c01"}});
   const auto good = test::ReadFile(test::FixtureDir() / "v1/multivolume.c00");
   auto damaged = good;
@@ -188,7 +188,7 @@ TEST(AceVolumes, RetryAfterADamagedVolumeStartReadsTheRepairedVolume) {
 }
 
 TEST(AceVolumes, AnArchiveThatTurnsUpLateInAnotherCaseIsFound) {
-  TempDir dir;
+  ScratchDir dir;
   Events cb;
   cb.onArchiveError = [&](ErrorKind kind) {
     test::WriteFile(dir.path() / "LATE.ACE", test::BuildArchive({test::StoredFile("f.txt", "late")}));
@@ -211,7 +211,7 @@ TEST(AceVolumes, AnArchiveThatTurnsUpLateInAnotherCaseIsFound) {
 // An archive whose first member continues a file from an earlier volume
 // starts inside that file: said, not skipped silently.
 TEST(AceVolumes, AContinuationAtTheStartIsReported) {
-  TempDir dir;
+  ScratchDir dir;
   test::CraftedMember piece = test::StoredFile("tail.bin", "the end of a file");
   piece.extraFlags = kFileFlagContinuedFromPrevious;
   const fs::path archive = dir.path() / "cut.ace";
@@ -266,7 +266,7 @@ TEST(AceVolumes, AVolumeThatLeadsBackIsDamageAndNeverReadTwice) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TempDir dir;
+    ScratchDir dir;
     for (const auto& [name, bytes] : c.files) test::WriteFile(dir.path() / name, *bytes);
     const std::string archive = (dir.path() / c.open).string();
     Events cb;
@@ -290,7 +290,7 @@ TEST(AceVolumes, AVolumeThatLeadsBackIsDamageAndNeverReadTwice) {
 
   // Opened on a later volume, the set is read from its first volume, which
   // must be one: here it is a second copy of the volume opened.
-  TempDir dir;
+  ScratchDir dir;
   test::WriteFile(dir.path() / "x.ace", second);
   test::WriteFile(dir.path() / "x.c00", second);
   Events cb;

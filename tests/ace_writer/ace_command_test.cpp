@@ -24,19 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::ProcessResult;
+using vesk::test::ReadFile;
+using vesk::test::WriteFile;
 
 const std::string kExe = VESK_ACE_EXE;
-
-void WriteFile(const fs::path& path, const std::vector<uint8_t>& data) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The tests add absolute paths and name entries relative to each argument's
 // parent folder (-ep1); the default naming, the path as given, has a test of

@@ -163,7 +163,7 @@ TEST(FrontEnd, DrivesEverySharedArchiveWithAContentsList) {
     if (item.path().extension() != ".md5") continue;
     const std::string archive = fs::relative(item.path(), test::FixtureDir()).replace_extension().generic_string();
     const auto password = passwords.find(archive);
-    const test::TempDir work;
+    const test::ScratchDir work;
     DriveLikeAFrontEnd(Shared(archive, password == passwords.end() ? std::nullopt : password->second), work.path());
     ++driven;
   }
@@ -173,7 +173,7 @@ TEST(FrontEnd, DrivesEverySharedArchiveWithAContentsList) {
 // Archives of its own: solid, encrypted, in volumes; and under names that do
 // not say what they are, as comic-book readers and download folders have them.
 TEST(FrontEnd, DrivesArchivesItMakesUnderAnyName) {
-  const test::TempDir dir;
+  const test::ScratchDir dir;
   const fs::path src = dir.path() / "src";
   WriteFileIn(src / "top.txt", std::vector<uint8_t>(5000, 't'));
   WriteFileIn(src / "pages/page 01.txt", std::vector<uint8_t>{'a', 'b', '\n', 'c'});
@@ -203,7 +203,7 @@ TEST(FrontEnd, DrivesArchivesItMakesUnderAnyName) {
     args.insert(args.end(), {archive.string(), "top.txt", "pages"});
     const ProcessResult made = test::RunProcess(args);
     ASSERT_EQ(made.status, 0) << made.err;
-    const test::TempDir work;
+    const test::ScratchDir work;
     DriveLikeAFrontEnd({archive.string(), c.password, contents}, work.path());
   }
   EXPECT_TRUE(fs::exists(dir.path() / "split.c00"));
@@ -212,7 +212,7 @@ TEST(FrontEnd, DrivesArchivesItMakesUnderAnyName) {
 // Names are outside input: whatever they hold, the JSON listing stays valid
 // JSON, and a name that is not UTF-8 comes with its stored bytes.
 TEST(FrontEnd, TheJsonListingEscapesAnyName) {
-  const test::TempDir dir;
+  const test::ScratchDir dir;
   const std::string archive = (dir.path() / "names.ace").string();
   // A DOS archive: names in the OEM code page, shown as UTF-8.
   test::WriteFile(archive, test::BuildArchive({test::StoredFile("esc\x1b[2J\"q\".txt", "a"),
@@ -252,7 +252,7 @@ TEST(FrontEnd, TheJsonListingEscapesAnyName) {
 // p sends data as they are decoded: a file that fails its check has gone out
 // already, so the status and standard error say so; the next file still comes.
 TEST(FrontEnd, StreamingAFileThatFailsItsCheckSaysHowMuchWentOut) {
-  const test::TempDir dir;
+  const test::ScratchDir dir;
   test::CraftedMember bad = test::StoredFile("bad.txt", "hello");
   bad.crcOverride = 0x12345678;
   bad.useCrcOverride = true;
@@ -270,7 +270,7 @@ TEST(FrontEnd, StreamingAFileThatFailsItsCheckSaysHowMuchWentOut) {
 // The switches front ends send: taken where they mean something, harmless
 // where they do not, and never a silent change of meaning.
 TEST(FrontEnd, TakesTheSwitchesFrontEndsSend) {
-  const test::TempDir dir;
+  const test::ScratchDir dir;
   WriteFileIn(dir.path() / "d/f.txt", {'f'});
   const std::string archive = (dir.path() / "c.ace").string();
   ASSERT_EQ(Ace({"a", "-q", "-cnote", "-c-", archive, (dir.path() / "d").string()}).status, 0);

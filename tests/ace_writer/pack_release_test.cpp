@@ -22,20 +22,11 @@ namespace vesk::pack {
 namespace {
 
 namespace fs = std::filesystem;
-using ace::test::ScratchDir;
-
-void WriteFile(const fs::path& path, const std::vector<uint8_t>& data) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
+using vesk::test::ReadFile;
+using vesk::test::ScratchDir;
+using vesk::test::WriteFile;
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
-
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // Source files of a small release in `dir`/src.
 struct Sources {

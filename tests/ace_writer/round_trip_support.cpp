@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <random>
 
@@ -10,23 +9,9 @@
 #include "ace/decoder.h"
 #include "ace/format.h"
 #include "ace/writer/huffman_encoder.h"
-#include "platform/process.h"
 
 namespace vesk::ace::test {
 namespace fs = std::filesystem;
-
-ScratchDir::ScratchDir() {
-  static int counter = 0;
-  path_ = fs::temp_directory_path() /
-          ("vesk_ace_writer_" + std::to_string(platform::ProcessId()) + "_" + std::to_string(counter++));
-  fs::remove_all(path_);
-  fs::create_directories(path_);
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
 
 std::vector<uint8_t> TextData(size_t size, uint32_t seed) {
   static const char* const kWords[] = {"install ", "the ", "release ", "volume ",    "archive ", "folder ",
@@ -223,11 +208,6 @@ std::string WriteCommentedArchive(const std::string& path, size_t count, const s
   return {};
 }
 
-std::vector<uint8_t> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
 ExtractSummary ExtractArchive(const std::string& path, const std::string& destination,
                               std::optional<std::string> password) {
   ExtractCallbacks callbacks;
@@ -245,8 +225,7 @@ std::map<std::string, std::optional<std::vector<uint8_t>>> ReadTree(const fs::pa
     if (item.is_directory()) {
       tree[name] = std::nullopt;
     } else {
-      std::ifstream in(item.path(), std::ios::binary);
-      tree[name] = std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+      tree[name] = ReadFile(item.path());
     }
   }
   return tree;
@@ -269,8 +248,7 @@ std::map<std::string, std::optional<std::vector<uint8_t>>> Expected(const std::v
 }
 
 std::vector<RawHeader> ReadRawHeaders(const std::string& volumePath) {
-  std::ifstream in(volumePath, std::ios::binary);
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+  const std::vector<uint8_t> bytes = ReadFile(volumePath);
   std::vector<RawHeader> headers;
   size_t pos = 0;
   while (pos + 4 <= bytes.size()) {

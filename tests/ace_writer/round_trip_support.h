@@ -12,6 +12,8 @@
 
 #include "ace/extract.h"
 #include "ace/writer/archive_writer.h"
+#include "files.h"
+#include "scratch_dir.h"
 
 namespace vesk::ace::test {
 
@@ -22,17 +24,8 @@ struct MemoryEntry {
   std::string comment = {};  // file comment
 };
 
-// A scratch folder removed at the end of the test.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  const std::filesystem::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
+using vesk::test::ReadFile;
+using vesk::test::ScratchDir;
 
 // Pseudo-random test data of different kinds, reproducible from the seed.
 std::vector<uint8_t> TextData(size_t size, uint32_t seed);
@@ -67,9 +60,6 @@ std::string CommentOf(const Entry& entry);
 // stored comment `packedComment` as it is; returns the writer's error, empty
 // on success.
 std::string WriteCommentedArchive(const std::string& path, size_t count, const std::vector<uint8_t>& packedComment);
-
-// The bytes of a file.
-std::vector<uint8_t> ReadFile(const std::string& path);
 
 // Extracts with the engine into `destination` and returns the summary.
 ExtractSummary ExtractArchive(const std::string& path, const std::string& destination,

@@ -129,7 +129,7 @@ TEST_F(CallbackTest, MissingVolumePromptRepeatsUntilTheFileExists) {
   // OK while the file is still missing shows the prompt again; the volume appears
   // (under another letter case) while the second prompt is up.
   dialogs.OnMessage = [&](const ui::MessageRequest&, int index) {
-    if (index == 1) WriteFile(release + "/GAME.C00", "volume");
+    if (index == 1) WriteFileText(release + "/GAME.C00", "volume");
   };
   auto record = Record(ace::kRecordArchive, 550);
   EXPECT_EQ(ErrorCallback(record), 0);

@@ -96,11 +96,11 @@ TEST_F(InstallRunTest, AFailedCrackIsShownAndTheInstallStillCompletes) {
   stored.quality = vesk::ace::kQualityStore;
   const fs::path crack = fs::path(release) / "crack.ace";
   BuildArchive(crack, crackFiles, stored);
-  std::string bytes = ReadFile(crack);
+  std::string bytes = ReadFileText(crack);
   const size_t at = bytes.find(crackFiles[0].bytes);
   ASSERT_NE(at, std::string::npos);
   bytes[at + 10] ^= 0x55;
-  WriteFile(crack, bytes);
+  WriteFileText(crack, bytes);
   PrepareInstaller();
   RunInstall(dest + "/");
 
@@ -196,7 +196,7 @@ TEST_F(InstallRunTest, EncryptedEntriesAreOpenedWithThePackagePassword) {
 TEST_F(InstallRunTest, DestinationThatCannotBeMadeIsReported) {
   MakeRelease(true);
   PrepareInstaller();
-  WriteFile(fs::path(scratch) / "a-file", "x");
+  WriteFileText(fs::path(scratch) / "a-file", "x");
   for (const std::string& target : {scratch + "/a-file/sub", std::string()}) {
     SCOPED_TRACE(target);
     dialogs.Clear();

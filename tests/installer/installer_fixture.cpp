@@ -17,17 +17,6 @@ std::string MakeTempFolder(const std::string& tag) {
   return folder;
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string TestArchivePath(const std::string& relative) {
   return platform::Utf8FromPath(vesk_testdata::CheckedAceArchives() / platform::PathFromUtf8(relative));
 }

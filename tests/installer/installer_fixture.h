@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ace/writer/archive_writer.h"
+#include "files.h"
 #include "testdata.h"
 
 #include "installer/installer.h"
@@ -42,8 +43,8 @@ class TestDialogs : public ui::ScriptedDialogs {
 };
 
 std::string MakeTempFolder(const std::string& tag);
-void WriteFile(const fs::path& path, const std::string& bytes);
-std::string ReadFile(const fs::path& path);
+using vesk::test::ReadFileText;
+using vesk::test::WriteFileText;
 // Copies a file from the shared ACE test archives (VESK_TESTDATA_DIR/ace/<relative>).
 void CopyTestArchive(const std::string& relative, const fs::path& to);
 std::string TestArchivePath(const std::string& relative);

@@ -12,7 +12,7 @@ class PackageTest : public ReleaseTest {
     ReleaseTest::SetUp();
     MakeRelease(true);
     MakeNfo("Name From Nfo");
-    WriteFile(fs::path(release) / "other.ace", "not used");
+    WriteFileText(fs::path(release) / "other.ace", "not used");
   }
   std::string WorkFile(const std::string& name) const { return (fs::path(WorkDir) / name).string(); }
 };
@@ -90,7 +90,7 @@ TEST_F(PackageTest, BrokenPackageFallsBackToTheFolderAndDoesNotCancelTheInstall)
     CleanupInstaller();
     dialogs.Clear();
     if (garbage) {
-      WriteFile(fs::path(release) / "Install.bin", NoiseBytes(4000, 7));
+      WriteFileText(fs::path(release) / "Install.bin", NoiseBytes(4000, 7));
     } else {
       MakePackage(
           {{"install.ini", "[Vesk]\nAceName=main.ace\nAppName=Secret\nDefFolder=D\nDisks=9\n"}, {"tune.mod", kModule}},

@@ -13,7 +13,7 @@ std::string NfoWithLine17(const std::string& line17, const std::string& eol) {
 
 class DiscoveryTest : public InstallerTest {
  protected:
-  void Touch(const std::string& name) { WriteFile(fs::path(release) / name, "x"); }
+  void Touch(const std::string& name) { WriteFileText(fs::path(release) / name, "x"); }
 };
 
 TEST_F(DiscoveryTest, CrackArchiveIsPassedOverWhenAnotherArchiveIsThere) {
@@ -77,7 +77,7 @@ TEST_F(DiscoveryTest, ReleaseNameIsTheTrimmedSeventeenthNfoLine) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    WriteFile(fs::path(release) / "VESK.NFO", NfoWithLine17(c.line17, c.eol));
+    WriteFileText(fs::path(release) / "VESK.NFO", NfoWithLine17(c.line17, c.eol));
     Touch("rel.ace");
     AppName.clear();
     DiscoverRelease();
@@ -86,7 +86,7 @@ TEST_F(DiscoveryTest, ReleaseNameIsTheTrimmedSeventeenthNfoLine) {
 }
 
 TEST_F(DiscoveryTest, ShortNfoGivesNoName) {
-  WriteFile(fs::path(release) / "vesk.nfo", "only\r\nsixteen\r\n");
+  WriteFileText(fs::path(release) / "vesk.nfo", "only\r\nsixteen\r\n");
   Touch("rel.ace");
   DiscoverRelease();
   EXPECT_EQ(AppName, "");
@@ -94,7 +94,7 @@ TEST_F(DiscoveryTest, ShortNfoGivesNoName) {
 }
 
 TEST_F(DiscoveryTest, NfoWithoutArchiveStillRuns) {
-  WriteFile(fs::path(release) / "vesk.nfo", NfoWithLine17("Name", "\n"));
+  WriteFileText(fs::path(release) / "vesk.nfo", NfoWithLine17("Name", "\n"));
   DiscoverRelease();
   EXPECT_EQ(AppName, "Name");
   EXPECT_EQ(AceName, "");

@@ -25,7 +25,7 @@ void ReleaseTest::MakeRelease(bool withCrack, uint64_t volumeSize, const std::st
 void ReleaseTest::MakeNfo(const std::string& name) {
   std::string text;
   for (int i = 1; i <= 16; ++i) text += "\xdb\xdb nfo line " + std::to_string(i) + "\r\n";
-  WriteFile(fs::path(release) / "vesk.nfo", text + "   " + name + "   \r\n\r\n");
+  WriteFileText(fs::path(release) / "vesk.nfo", text + "   " + name + "   \r\n\r\n");
 }
 
 void ReleaseTest::MakePackage(const std::vector<ArchiveEntry>& entries, const std::string& password) {
@@ -38,7 +38,7 @@ void ReleaseTest::ExpectInstalled(const std::string& folder, const std::vector<A
   for (const ArchiveEntry& e : entries) {
     const fs::path path = fs::path(folder) / e.name;
     ASSERT_TRUE(fs::is_regular_file(path)) << path;
-    EXPECT_TRUE(ReadFile(path) == e.bytes) << path << " differs";
+    EXPECT_TRUE(ReadFileText(path) == e.bytes) << path << " differs";
   }
 }
 

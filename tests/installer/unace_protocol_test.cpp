@@ -11,7 +11,7 @@ namespace {
 namespace test = vesk::ace::test;
 
 namespace fs = std::filesystem;
-using test::TempDir;
+using test::ScratchDir;
 
 struct Event {
   char kind = 0;  // 'i' info, 'e' error, 'r' request, 's' state
@@ -76,7 +76,7 @@ bool HasPartialFiles(const fs::path& root) {
 
 TEST(AceProtocol, VolumesAreFoundWhateverTheLetterCaseOfTheirNames) {
   VESK_NEED_TESTDATA();
-  TempDir dir;
+  ScratchDir dir;
   fs::copy_file(test::FixtureDir() / "v1" / "multivolume.ace", dir.path() / "multivolume.ace");
   fs::copy_file(test::FixtureDir() / "v1" / "multivolume.c00", dir.path() / "MultiVolume.C00");
   fs::copy_file(test::FixtureDir() / "v1" / "multivolume.c01", dir.path() / "MULTIVOLUME.c01");
@@ -89,7 +89,7 @@ TEST(AceProtocol, VolumesAreFoundWhateverTheLetterCaseOfTheirNames) {
 
 TEST(AceProtocol, MultiVolumeCallbackOrderAndContent) {
   VESK_NEED_TESTDATA();
-  TempDir dir;
+  ScratchDir dir;
   CopyVolumes(dir.path(), {"multivolume.ace", "multivolume.c00", "multivolume.c01"});
   ProtocolHarness h;
   AceExtractData data;
@@ -139,7 +139,7 @@ TEST(AceProtocol, MultiVolumeCallbackOrderAndContent) {
 
 TEST(AceProtocol, MissingVolumeThenRetryAfterItAppears) {
   VESK_NEED_TESTDATA();
-  TempDir dir;
+  ScratchDir dir;
   CopyVolumes(dir.path(), {"multivolume.ace", "multivolume.c00"});
   ProtocolHarness h;
   int prompts = 0;
@@ -163,7 +163,7 @@ TEST(AceProtocol, MissingVolumeThenRetryAfterItAppears) {
 // a main archive that appears in another letter case, and an archive replaced
 // by a repaired copy, are taken at the first retry.
 TEST(AceProtocol, RetryPromptsReadTheFileAgain) {
-  TempDir dir;
+  ScratchDir dir;
   const auto good = test::BuildArchive({test::StoredFile("a.txt", "first"), test::StoredFile("b.txt", "second")});
   auto damaged = good;
   damaged[std::string(good.begin(), good.end()).find("b.txt")] = 'X';
@@ -197,7 +197,7 @@ TEST(AceProtocol, RetryPromptsReadTheFileAgain) {
 
 TEST(AceProtocol, MissingVolumeCancelledLeavesNoPartialFile) {
   VESK_NEED_TESTDATA();
-  TempDir dir;
+  ScratchDir dir;
   CopyVolumes(dir.path(), {"multivolume.ace", "multivolume.c00"});
   ProtocolHarness h;
   h.onError = [](const Event&, AceCallbackRecord&) { return kAnswerCancel; };
@@ -214,7 +214,7 @@ TEST(AceProtocol, MissingVolumeCancelledLeavesNoPartialFile) {
 TEST(AceProtocol, CancelAtAStateReportStopsAtOnce) {
   VESK_NEED_TESTDATA();
   for (uint32_t cancelCode : {kStateStartFile, kStateProgress}) {
-    TempDir dir;
+    ScratchDir dir;
     ProtocolHarness h;
     int seen = 0;
     h.onState = [&](const Event& e, AceCallbackRecord&) {
@@ -239,7 +239,7 @@ TEST(AceProtocol, OverwriteRequestAnswers) {
   };
   for (const Case c : {Case{kAnswerContinue, "new", kResultOk}, Case{kAnswerSkip, "old", kResultOk},
                        Case{kAnswerCancel, "old", kResultCancelled}}) {
-    TempDir dir;
+    ScratchDir dir;
     test::WriteFile(dir.path() / "a.ace", test::BuildArchive({test::StoredFile("f.txt", "new")}));
     fs::create_directory(dir.path() / "out");
     test::WriteFile(dir.path() / "out/f.txt", {'o', 'l', 'd'});
@@ -261,7 +261,7 @@ TEST(AceProtocol, OverwriteRequestAnswers) {
 
 TEST(AceProtocol, PasswordSuppliedByTheRequestCallback) {
   VESK_NEED_TESTDATA();
-  TempDir dir;
+  ScratchDir dir;
   ProtocolHarness h;
   static const char kPassword[] = "1234";
   h.onRequest = [](const Event& e, AceCallbackRecord& r) {
@@ -277,7 +277,7 @@ TEST(AceProtocol, PasswordSuppliedByTheRequestCallback) {
 
 TEST(AceProtocol, WrongPasswordIsACrcFailureAndTheRunReportsIt) {
   VESK_NEED_TESTDATA();
-  TempDir dir;
+  ScratchDir dir;
   ProtocolHarness h;
   AceExtractData data;
   data.destinationDir = dir.str();
@@ -291,7 +291,7 @@ TEST(AceProtocol, WrongPasswordIsACrcFailureAndTheRunReportsIt) {
 
 TEST(AceProtocol, ArchiveLevelErrors) {
   VESK_NEED_TESTDATA();
-  TempDir dir;
+  ScratchDir dir;
   test::WriteFile(dir.path() / "plain.txt", {'n', 'o', 't', ' ', 'a', 'c', 'e'});
   fs::create_directory(dir.path() / "folder.ace");  // opens, but cannot be read
   struct Case {
@@ -319,7 +319,7 @@ TEST(AceProtocol, ArchiveLevelErrors) {
 }
 
 TEST(AceProtocol, UnsafeNameIsAFileErrorAndTheRestGoesOn) {
-  TempDir dir;
+  ScratchDir dir;
   test::WriteFile(dir.path() / "a.ace",
                   test::BuildArchive({test::StoredFile("..\\evil.txt", "x"), test::StoredFile("ok.txt", "y")}));
   ProtocolHarness h;

@@ -67,25 +67,25 @@ TEST_F(UnattendedTest, ExistingFilesAreKeptUnlessOverwriteIsGiven) {
   const fs::path mine = fs::path(dest) / gameFiles[0].name;
   const fs::path patched = fs::path(dest) / gameFiles[1].name;
   fs::create_directories(mine.parent_path());
-  WriteFile(mine, "mine");
+  WriteFileText(mine, "mine");
 
   EXPECT_EQ(Run(), kUnattendedFailed) << out.str();
-  EXPECT_EQ(ReadFile(mine), "mine");
-  EXPECT_EQ(ReadFile(patched), "patched");
+  EXPECT_EQ(ReadFileText(mine), "mine");
+  EXPECT_EQ(ReadFileText(patched), "patched");
   EXPECT_TRUE(Said("Kept existing file " + gameFiles[0].name)) << out.str();
 
   EXPECT_EQ(Run(true), kUnattendedComplete) << out.str();
-  EXPECT_EQ(ReadFile(mine), gameFiles[0].bytes);
-  EXPECT_EQ(ReadFile(patched), "patched");
+  EXPECT_EQ(ReadFileText(mine), gameFiles[0].bytes);
+  EXPECT_EQ(ReadFileText(patched), "patched");
 }
 
 // `text`, stored as it is in the archive, changed in one byte: the CRC check fails.
 void Damage(const fs::path& archive, const std::string& text) {
-  std::string bytes = ReadFile(archive);
+  std::string bytes = ReadFileText(archive);
   const size_t at = bytes.find(text);
   ASSERT_NE(at, std::string::npos) << archive;
   bytes[at + text.size() / 2] ^= 0x55;
-  WriteFile(archive, bytes);
+  WriteFileText(archive, bytes);
 }
 
 TEST_F(UnattendedTest, AnyFailedArchiveOfTheReleaseFailsTheRunAndIsNamed) {
@@ -111,7 +111,7 @@ TEST_F(UnattendedTest, AnyFailedArchiveOfTheReleaseFailsTheRunAndIsNamed) {
        },
        {"Failed: " + crackFiles[0].name + " in " + crack().string() + " (CRC-check error)"}},
       {"crack.ace is no archive",
-       [&] { WriteFile(crack(), std::string(4000, 'x')); },
+       [&] { WriteFileText(crack(), std::string(4000, 'x')); },
        {"file is not an ACE archive", "Failed: " + crack().string() + " was not extracted whole"}},
       {"an unsafe name in crack.ace",
        [&] {

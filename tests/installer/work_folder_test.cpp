@@ -74,8 +74,8 @@ TEST_F(WorkFolderTest, CleanupRemovesTheFolderWithEverythingInIt) {
   platform::SetEnvironment(kTempVariable, scratch);
   SetupLibraries();
   const std::string work = WorkDir;
-  WriteFile(fs::path(work) / "left.bmp", "x");
-  WriteFile(fs::path(work) / "sub" / "deeper.txt", "x");
+  WriteFileText(fs::path(work) / "left.bmp", "x");
+  WriteFileText(fs::path(work) / "sub" / "deeper.txt", "x");
   fs::permissions(fs::path(work) / "left.bmp", fs::perms::owner_read);
   CleanupInstaller();
   EXPECT_FALSE(fs::exists(work));
