@@ -141,8 +141,9 @@ void DrawDestination(TBumpRenderer& Scene) {
   // Redrawn on its black box every frame, so a newly chosen folder replaces the
   // old one at once.
   text.PrintBox(45, 170, FolderField(DestFolder), kBlack);
-  DrawSceneButton(Scene, kOkLeft, kOkRight, std::string(10, ' '), "OK", AreaColour(1, 2));
-  DrawSceneButton(Scene, kBrowseLeft, kBrowseRight, std::string(13, ' '), "Browse...", AreaColour(3, 4));
+  DrawSceneButton(Scene, kOkLeft, kOkRight, std::string(10, ' '), "OK", AreaColour(kAreaOkHovered, kAreaOkPressed));
+  DrawSceneButton(Scene, kBrowseLeft, kBrowseRight, std::string(13, ' '), "Browse...",
+                  AreaColour(kAreaBrowseHovered, kAreaBrowsePressed));
 }
 
 void DrawGameChoice(TBumpRenderer& Scene) {

@@ -105,7 +105,7 @@ TEST_F(GoldenRender, FramesMatchTheirRecordedChecksums) {
   };
   const char* out = std::getenv("VESK_GOLDEN_OUT");
   for (const Case& c : cases) {
-    NfoOpen = c.stage < 0 ? -1 : 0;
+    NfoOpen = c.stage < 0 ? kSwitchOn : kSwitchOff;
     InstallStage = uint8_t(c.stage < 0 ? 0 : c.stage);
     f->FormatBox.SetItemIndex(c.format);
     RandSeed = 1234567u + uint32_t(c.preset);

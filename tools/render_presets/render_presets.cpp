@@ -28,9 +28,9 @@ struct Scene {
 };
 
 constexpr Scene kScenes[] = {
-    {"intro", 0, false, 211, 150},
-    {"install", 1, false, 211, 170},
-    {"nfo", 0, true, 320, 200},
+    {"intro", kStageIntro, false, 211, 150},
+    {"install", kStageDestination, false, 211, 170},
+    {"nfo", kStageIntro, true, 320, 200},
 };
 
 void DrawSampleText(TBumpRenderer& renderer, const Scene& scene) {
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   }
   for (const Scene& scene : kScenes) {
     InstallStage = scene.stage;
-    NfoOpen = scene.nfo ? -1 : 0;
+    NfoOpen = scene.nfo ? kSwitchOn : kSwitchOff;
     for (int preset = 1; preset <= 25; ++preset) {
       PresetIndex = preset;
       form.ApplyPreset();
