@@ -53,6 +53,7 @@ void PressHovered() {
   else if (HoverArea == kAreaBrowseHovered) HoverArea = kAreaBrowsePressed;
 }
 
+// And back to the hovered look when it comes up.
 void ReleasePressed() {
   if (HoverButton >= kFirstImageButton + kButtonPressOffset && HoverButton <= kLastImageButton + kButtonPressOffset)
     HoverButton -= kButtonPressOffset;

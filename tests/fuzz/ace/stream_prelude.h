@@ -3,7 +3,7 @@
 // Builds the start of a method-2 stream that switches straight into one
 // block mode, so the fuzzer's bytes land in that mode's decoder.
 
-#include "../../ace/bit_stream_writer.h"
+#include "../../lib/bit_stream_writer.h"
 #include "ace/huffman.h"
 
 #include <cstdint>
