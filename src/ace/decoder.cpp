@@ -25,14 +25,27 @@ void Decoder::RaiseWindowLimit(unsigned bits) {
 // the start of the current history to the new end, or be at its limit (where
 // the dictionary size bounds every copy anyway).
 void Decoder::ReserveWindow(uint64_t reach) {
-  const uint64_t span = pos_ - historyStart_ + reach;
-  const size_t wanted =
-      span >= windowLimit_ ? windowLimit_ : std::max(std::bit_ceil(size_t(span)), size_t(1) << kMinWindowBits);
+  const uint64_t history = pos_ - historyStart_;
+  // (A member's size comes from its header: any 64-bit value.)
+  const size_t wanted = reach >= windowLimit_ || history + reach >= windowLimit_
+                            ? windowLimit_
+                            : std::max(std::bit_ceil(size_t(history + reach)), size_t(1) << kMinWindowBits);
   if (window_.size() >= wanted) return;
   ByteBuffer grown(wanted, decoding::kCopyOvershoot);
   const uint64_t newMask = wanted - 1;
   const uint64_t keep = std::min<uint64_t>(pos_, window_.size());
-  for (uint64_t p = pos_ - keep; p < pos_; ++p) grown[p & newMask] = window_[p & mask_];
+  if (reference_) {
+    for (uint64_t p = pos_ - keep; p < pos_; ++p) grown[p & newMask] = window_[p & mask_];
+  } else {
+    // The kept bytes wrap at most once in the old window and once in the new
+    // one: at most three runs.
+    for (uint64_t p = pos_ - keep; p < pos_;) {
+      const size_t from = size_t(p & mask_), to = size_t(p & newMask);
+      const size_t run = size_t(std::min<uint64_t>({pos_ - p, window_.size() - from, wanted - to}));
+      std::memcpy(&grown[to], &window_[from], run);
+      p += run;
+    }
+  }
   window_.swap(grown);
   mask_ = newMask;
 }
@@ -46,7 +59,11 @@ void Decoder::StartFile(ByteSource& packed, uint8_t method, unsigned dictionaryB
                    "dictionary of 2^" + std::to_string(dictionaryBits) + " bytes is beyond the limit");
   RaiseWindowLimit(method == uint8_t(Method::Stored) ? kMinWindowBits : dictionaryBits);
   if (!keepHistory) historyStart_ = pos_;
-  ReserveWindow(0);
+  // Room for the whole member at once: the window would grow to this size as
+  // it is decoded anyway, and growing it step by step means a copy of the
+  // window and fresh pages at every step (a 4 MB member doubled its way up
+  // from 64 KiB in six steps).
+  ReserveWindow(originalSize);
   dictionarySize_ = uint64_t(1) << dictionaryBits;
   source_ = &packed;
   method_ = method;
