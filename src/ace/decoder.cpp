@@ -2,6 +2,7 @@
 // and the switches between the modes of method 2.
 
 #include "ace/decoder_modes.h"
+#include "platform/memory.h"
 
 #include <algorithm>
 #include <bit>
@@ -21,6 +22,10 @@ void Decoder::RaiseWindowLimit(unsigned bits) {
   windowLimit_ = std::max(windowLimit_, size_t(1) << std::max(bits, kMinWindowBits));
 }
 
+// Windows from this size on come as fresh pages from the system, which are
+// asked for in one go rather than faulted in one by one.
+constexpr size_t kPrepareWindowBytes = size_t(1) << 20;
+
 // Makes room for `reach` more bytes: the window must then hold everything from
 // the start of the current history to the new end, or be at its limit (where
 // the dictionary size bounds every copy anyway).
@@ -34,6 +39,14 @@ void Decoder::ReserveWindow(uint64_t reach) {
   ByteBuffer grown(wanted, decoding::kCopyOvershoot);
   const uint64_t newMask = wanted - 1;
   const uint64_t keep = std::min<uint64_t>(pos_, window_.size());
+  if (wanted >= kPrepareWindowBytes) {
+    // The part that the kept history and the coming bytes will fill.
+    const uint64_t from = (pos_ - keep) & newMask,
+                   filled = std::min<uint64_t>(wanted, keep + std::min<uint64_t>(reach, wanted));
+    const uint64_t first = std::min<uint64_t>(filled, wanted - from);
+    platform::PrepareForWriting(grown.data() + from, size_t(first));
+    if (first < filled) platform::PrepareForWriting(grown.data(), size_t(filled - first));
+  }
   if (reference_) {
     for (uint64_t p = pos_ - keep; p < pos_; ++p) grown[p & newMask] = window_[p & mask_];
   } else {
