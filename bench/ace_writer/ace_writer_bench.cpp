@@ -2,10 +2,10 @@
 // prints, per file set, our archive size beside the original archiver's and
 // the speed, then the wall time of a non-solid archive written on two
 // threads over one. Usage: ace_writer_bench [threads] [REPEATS]
-// Speed is MB of original data per second of processor time of this process,
+// Speed is MB of original data per second of processor time of this thread,
 // the best of REPEATS batches of writes (a batch lasts at least kMinBatch, so
 // that small sets are not lost in the clock's noise). The sets are written on
-// one thread: the process's processor time would add up every worker's.
+// one thread (the calling one: threads = 1 starts no workers).
 // Writes after the first in a process find the match finder's memory ready
 // (as every file after the first of an archive does); the first archive of a
 // process also pays for mapping it.
@@ -28,6 +28,7 @@
 #include "ace/archive.h"
 #include "ace/decoder.h"
 #include "ace/writer/archive_writer.h"
+#include "bench_timing.h"
 
 namespace fs = std::filesystem;
 using namespace vesk::ace;
@@ -142,7 +143,7 @@ std::vector<Member> ManyFiles() {
 double WriteSeconds(const std::vector<Member>& files, unsigned threads, const std::string& out) {
   WriterOptions options;
   options.threads = threads;
-  const auto start = std::chrono::steady_clock::now();
+  const double start = vesk::bench::WallSeconds();
   ArchiveWriter writer;
   bool ok = writer.Create(out, options);
   for (const Member& m : files) {
@@ -153,7 +154,7 @@ double WriteSeconds(const std::vector<Member>& files, unsigned threads, const st
     std::fprintf(stderr, "writing the thread test set failed: %s\n", writer.Error().c_str());
     std::exit(1);
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = vesk::bench::WallSeconds() - start;
   fs::remove(out);
   return seconds;
 }
@@ -200,15 +201,15 @@ int main(int argc, char** argv) {
       double best = 1e30;
       uint64_t size = 0;
       for (int r = 0; r < repeats; ++r) {
-        // Processor time of this process: the figures stay meaningful
+        // Processor time of this thread: the figures stay meaningful
         // on a machine busy with other work.
-        const std::clock_t start = std::clock();
+        const double start = vesk::bench::ThreadSeconds();
         double seconds = 0;
         int writes = 0;
         do {
           size = Write(set, quality, out);
           ++writes;
-          seconds = static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+          seconds = vesk::bench::ThreadSeconds() - start;
         } while (seconds < kMinBatch);
         best = std::min(best, seconds / writes);
       }

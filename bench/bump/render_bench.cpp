@@ -3,13 +3,15 @@
 // the frame's format, and grey), with the light moving over the picture. The
 // floor reads the same inputs (slope, displaced light pixel, picture) and
 // writes the same frame, with the least work per pixel.
-//   render-vs-floor <format> <mode>: <render time / floor time>
+//   render-vs-floor <format> <mode>: <render time / floor time> (<min>-<max>)
+// Render and floor take turns in each round, timed in processor time of this
+// thread (bench/common/bench_timing.h); the ratio is the median round's.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "bench_timing.h"
 #include "bump/bump_render.h"
 #include "data/embedded_files.h"
 #include "gfx/effects.h"
@@ -43,22 +45,11 @@ void Emboss(const TFastDIB& picture, TFastDIB& bump) {
     }
 }
 
-template <class Fn>
-double BestNanosPerFrame(Fn&& frame, int frames) {
-  double best = 1e30;
-  for (int round = 0; round < 5; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) frame(i);
-    const auto stop = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double, std::nano>(stop - start).count() / frames);
-  }
-  return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int frames = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+  constexpr double kSampleSeconds = 0.02;
   const EmbeddedFile* file = FindEmbeddedFile("m00.bmp");
   TFastDIB source;
   if (!file || !source.LoadFromMemory(file->bytes.data(), file->bytes.size())) {
@@ -68,7 +59,7 @@ int main(int argc, char** argv) {
   TFastDIB bump;
   Emboss(source, bump);
   const int w = source.Width, h = source.AbsHeight;
-  std::printf("frames of %d x %d, best of 5 rounds of %d frames\n", w, h, frames);
+  std::printf("frames of %d x %d; thread processor time, %d rounds, median (min-max)\n", w, h, rounds);
 
   for (bool greyLight : {false, true}) {
     for (const Format& f : kFormats) {
@@ -82,13 +73,20 @@ int main(int argc, char** argv) {
       // The light circles the picture's centre.
       auto x = [&](int i) { return w / 2 + (i * 7) % 160 - 80; };
       auto y = [&](int i) { return h / 2 + (i * 5) % 120 - 60; };
-      const double floor =
-          BestNanosPerFrame([&](int i) { CopyFloorFrame(frame, image, bump, light, x(i), y(i)); }, frames);
+      int floorFrame = 0, renderFrame = 0;
       for (int mode = 0; mode < 7; ++mode) {
-        const double render =
-            BestNanosPerFrame([&](int i) { ComposeFrame(frame, image, bump, light, x(i), y(i), mode); }, frames);
-        std::printf("render-vs-floor %s %s%s: %.2f  (%.0f fps, floor %.0f fps)\n", f.name, kModes[mode],
-                    greyLight ? " grey-light" : "", render / floor, 1e9 / render, 1e9 / floor);
+        const vesk::bench::Comparison c = vesk::bench::Compare(
+            [&] {
+              ComposeFrame(frame, image, bump, light, x(renderFrame), y(renderFrame), mode);
+              ++renderFrame;
+            },
+            [&] {
+              CopyFloorFrame(frame, image, bump, light, x(floorFrame), y(floorFrame));
+              ++floorFrame;
+            },
+            rounds, kSampleSeconds);
+        std::printf("render-vs-floor %s %s%s: %s  (%.0f fps, floor %.0f fps)\n", f.name, kModes[mode],
+                    greyLight ? " grey-light" : "", vesk::bench::Show(c.ratio).c_str(), 1 / c.a.median, 1 / c.b.median);
       }
     }
   }

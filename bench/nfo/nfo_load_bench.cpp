@@ -1,11 +1,12 @@
 // Time from a file to the viewer's lines, for an ordinary NFO and for the
 // files that must not slow the viewer down: 50 MB of one line, 4 MiB of line
-// ends, binary garbage, a large UTF-8 file. Prints the median of 7 loads as
-// `nfo-load <case>: <ms> ms, <lines> lines, +<MiB> MiB resident`.
+// ends, binary garbage, a large UTF-8 file. Prints the median of 7 loads in
+// processor time of this thread (reading the file included), with their
+// spread, as `nfo-load <case>: <ms> (<min>-<max>) ms, <lines> lines, +<MiB> MiB
+// resident`.
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_timing.h"
 #include "nfo/nfo_text.h"
 
 namespace fs = std::filesystem;
@@ -72,16 +74,15 @@ int main() {
     long grown = 0;
     for (int round = 0; round < 7; ++round) {
       const long before = ResidentKiB();
-      const auto start = std::chrono::steady_clock::now();
+      const double start = vesk::bench::ThreadSeconds();
       const nfo::TNfoText text = nfo::LoadNfoFile(path.string());
-      const auto end = std::chrono::steady_clock::now();
+      const double end = vesk::bench::ThreadSeconds();
       grown = std::max(grown, ResidentKiB() - before);
       lines = text.Count();
-      ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+      ms.push_back((end - start) * 1e3);
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf("nfo-load %s: %.2f ms, %d lines, +%.1f MiB resident\n", c.name, ms[ms.size() / 2], lines,
-                grown / 1024.0);
+    std::printf("nfo-load %s: %s ms, %d lines, +%.1f MiB resident\n", c.name,
+                vesk::bench::Show(vesk::bench::SpreadOf(ms)).c_str(), lines, grown / 1024.0);
   }
   std::error_code ec;
   fs::remove(path, ec);

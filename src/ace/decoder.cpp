@@ -2,6 +2,7 @@
 // and the switches between the modes of method 2.
 
 #include "ace/decoder_modes.h"
+#include "platform/memory.h"
 
 #include <algorithm>
 #include <bit>
@@ -21,18 +22,43 @@ void Decoder::RaiseWindowLimit(unsigned bits) {
   windowLimit_ = std::max(windowLimit_, size_t(1) << std::max(bits, kMinWindowBits));
 }
 
+// Windows from this size on come as fresh pages from the system, which are
+// asked for in one go rather than faulted in one by one.
+constexpr size_t kPrepareWindowBytes = size_t(1) << 20;
+
 // Makes room for `reach` more bytes: the window must then hold everything from
 // the start of the current history to the new end, or be at its limit (where
 // the dictionary size bounds every copy anyway).
 void Decoder::ReserveWindow(uint64_t reach) {
-  const uint64_t span = pos_ - historyStart_ + reach;
-  const size_t wanted =
-      span >= windowLimit_ ? windowLimit_ : std::max(std::bit_ceil(size_t(span)), size_t(1) << kMinWindowBits);
+  const uint64_t history = pos_ - historyStart_;
+  // (A member's size comes from its header: any 64-bit value.)
+  const size_t wanted = reach >= windowLimit_ || history + reach >= windowLimit_
+                            ? windowLimit_
+                            : std::max(std::bit_ceil(size_t(history + reach)), size_t(1) << kMinWindowBits);
   if (window_.size() >= wanted) return;
   ByteBuffer grown(wanted, decoding::kCopyOvershoot);
   const uint64_t newMask = wanted - 1;
   const uint64_t keep = std::min<uint64_t>(pos_, window_.size());
-  for (uint64_t p = pos_ - keep; p < pos_; ++p) grown[p & newMask] = window_[p & mask_];
+  if (wanted >= kPrepareWindowBytes) {
+    // The part that the kept history and the coming bytes will fill.
+    const uint64_t from = (pos_ - keep) & newMask,
+                   filled = std::min<uint64_t>(wanted, keep + std::min<uint64_t>(reach, wanted));
+    const uint64_t first = std::min<uint64_t>(filled, wanted - from);
+    platform::PrepareForWriting(grown.data() + from, size_t(first));
+    if (first < filled) platform::PrepareForWriting(grown.data(), size_t(filled - first));
+  }
+  if (reference_) {
+    for (uint64_t p = pos_ - keep; p < pos_; ++p) grown[p & newMask] = window_[p & mask_];
+  } else {
+    // The kept bytes wrap at most once in the old window and once in the new
+    // one: at most three runs.
+    for (uint64_t p = pos_ - keep; p < pos_;) {
+      const size_t from = size_t(p & mask_), to = size_t(p & newMask);
+      const size_t run = size_t(std::min<uint64_t>({pos_ - p, window_.size() - from, wanted - to}));
+      std::memcpy(&grown[to], &window_[from], run);
+      p += run;
+    }
+  }
   window_.swap(grown);
   mask_ = newMask;
 }
@@ -46,7 +72,11 @@ void Decoder::StartFile(ByteSource& packed, uint8_t method, unsigned dictionaryB
                    "dictionary of 2^" + std::to_string(dictionaryBits) + " bytes is beyond the limit");
   RaiseWindowLimit(method == uint8_t(Method::Stored) ? kMinWindowBits : dictionaryBits);
   if (!keepHistory) historyStart_ = pos_;
-  ReserveWindow(0);
+  // Room for the whole member at once: the window would grow to this size as
+  // it is decoded anyway, and growing it step by step means a copy of the
+  // window and fresh pages at every step (a 4 MB member doubled its way up
+  // from 64 KiB in six steps).
+  ReserveWindow(originalSize);
   dictionarySize_ = uint64_t(1) << dictionaryBits;
   source_ = &packed;
   method_ = method;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <map>
 #include <random>
@@ -168,6 +169,70 @@ TEST(AceDecoder, FastPathsEqualReferencePathsAcrossTheWindowWrap) {
     const auto plain = DecodeAll(path, "", true);
     ASSERT_EQ(fast.size(), 4u);
     EXPECT_TRUE(fast == plain) << "quality " << quality;
+  }
+}
+
+// A solid archive whose members outgrow the window one after another: each
+// growth moves the history into a larger window (where the kept bytes wrap
+// in the old one, the new one, or both), and later members copy from the
+// earlier ones across those moves.
+TEST(AceDecoder, WindowGrowthKeepsTheHistoryOfSolidMembers) {
+  TempDir dir;
+  std::mt19937 rng(5);
+  static const char* words[] = {"window ", "grows ", "history\n", "moves ", "a ", "copy ", "reaches ", "back\t"};
+  std::vector<std::vector<uint8_t>> members;
+  std::vector<uint8_t> all;
+  for (size_t size : {size_t(5000), size_t(70000), size_t(1), size_t(300000), size_t(700000)}) {
+    std::vector<uint8_t> m;
+    while (m.size() < size) {
+      if (!all.empty() && rng() % 4 == 0) {
+        // A stretch of an earlier member, from anywhere in the history.
+        const size_t from = rng() % all.size(), length = std::min<size_t>(200 + rng() % 2000, all.size() - from);
+        m.insert(m.end(), all.begin() + std::ptrdiff_t(from), all.begin() + std::ptrdiff_t(from + length));
+      } else {
+        const char* w = words[rng() % std::size(words)];
+        m.insert(m.end(), w, w + std::strlen(w));
+        if (rng() % 64 == 0) m.push_back(uint8_t(rng()));
+      }
+    }
+    m.resize(size);
+    all.insert(all.end(), m.begin(), m.end());
+    members.push_back(std::move(m));
+  }
+  const fs::path path = dir.path() / "growing.ace";
+  ArchiveWriter w;
+  WriterOptions options;
+  options.solid = true;
+  options.quality = kQualityFastest;
+  options.dictionaryBits = 22;
+  ASSERT_TRUE(w.Create(path.string(), options)) << w.Error();
+  for (size_t k = 0; k < members.size(); ++k) {
+    ASSERT_TRUE(w.BeginFile("m" + std::to_string(k), DosTimeFromUnix(1700000000)));
+    ASSERT_TRUE(w.Write(members[k].data(), members[k].size()));
+    ASSERT_TRUE(w.EndFile());
+  }
+  ASSERT_TRUE(w.Close()) << w.Error();
+
+  const auto plain = DecodeAll(path, "", true);
+  ASSERT_EQ(plain.size(), members.size());
+  for (size_t k = 0; k < members.size(); ++k) EXPECT_TRUE(plain.at("m" + std::to_string(k)) == members[k]) << k;
+  for (size_t chunk : {size_t(65536), size_t(4097), size_t(7)})
+    EXPECT_TRUE(DecodeAll(path, "", false, chunk) == plain) << chunk << " bytes a call";
+
+  // The window is sized for each member as it starts: no larger than the
+  // history so far needs (rounded up to a power of two), never smaller.
+  ArchiveReader reader(path.string());
+  reader.Open();
+  Decoder decoder;
+  Entry e;
+  uint64_t total = 0;
+  std::vector<uint8_t> out(65536);
+  while (reader.Next(e)) {
+    decoder.StartFile(reader.PackedData(), e.method, e.dictionaryBits, e.originalSize, true);
+    total += e.originalSize;
+    EXPECT_EQ(decoder.windowBytes(), std::max<size_t>(std::bit_ceil(total), 65536)) << e.name;
+    while (decoder.Read(out.data(), out.size()) > 0) {}
+    EXPECT_EQ(decoder.windowBytes(), std::max<size_t>(std::bit_ceil(total), 65536)) << e.name;
   }
 }
 
