@@ -6,6 +6,7 @@
 #include "ace/safe_path.h"
 #include "ace/unix_mode.h"
 #include "platform/file_system.h"
+#include "platform/paths.h"
 #include "platform/staged_file.h"
 
 #include <cerrno>
@@ -185,8 +186,9 @@ ExtractSummary Extraction::Run() {
 void Extraction::MakeDestination() {
   if (destinationMade_ || !WritesFiles() || options_.destination.empty()) return;
   std::error_code ec;
-  std::filesystem::create_directories(options_.destination, ec);
-  if (!std::filesystem::is_directory(options_.destination))
+  const std::filesystem::path destination = platform::PathFromUtf8(options_.destination);
+  std::filesystem::create_directories(destination, ec);
+  if (!std::filesystem::is_directory(destination, ec))
     throw AceError(ErrorKind::OpenForWriting, options_.destination + ": cannot create the folder");
   destinationMade_ = true;
 }

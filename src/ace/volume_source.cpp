@@ -3,24 +3,15 @@
 #include "ace/error.h"
 #include "ace/format.h"
 
+#include "platform/file_names.h"
 #include "platform/paths.h"
 #include "platform/readable_file.h"
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 
 namespace vesk::ace {
 namespace {
-
-namespace fs = std::filesystem;
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
 
 class FileBytes final : public VolumeBytes {
  public:
@@ -85,37 +76,18 @@ std::string WithoutExtension(const std::string& path) {
 
 }  // namespace
 
-std::string FindFileIgnoringCase(const std::string& path) {
-  std::error_code ec;
-  const fs::path wanted = platform::PathFromUtf8(path);
-  if (fs::exists(fs::symlink_status(wanted, ec))) return path;
-  const std::string name = platform::Utf8FromPath(wanted.filename());
-  if (name.empty()) return {};
-  const fs::path folder = wanted.has_parent_path() ? wanted.parent_path() : fs::path(".");
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string candidate = platform::Utf8FromPath(it->path().filename());
-    if (SameIgnoringCase(candidate, name))
-      return wanted.has_parent_path() ? platform::Utf8FromPath(folder / platform::PathFromUtf8(candidate)) : candidate;
-  }
-  return {};
-}
-
 bool PrefersUpperCaseVolumes(const std::string& firstVolume) { return ExtensionIsUpperCase(firstVolume); }
 
 DiskVolumes::DiskVolumes(std::string path) : given_(std::move(path)), first_(given_) {}
 
 std::string DiskVolumes::Name(unsigned index) const {
   if (index == givenIndex_) return given_;
-  if (index == 0) {
-    const std::string found = FindFileIgnoringCase(first_);
-    return found.empty() ? first_ : found;
-  }
+  if (index == 0) return platform::FindPathIgnoringCase(first_).value_or(first_);
   // Prefer the letter case of the set's extensions; the other case and any
   // mix are found too.
   const bool upper = ExtensionIsUpperCase(given_);
   const std::string preferred = VolumeFileName(first_, index, upper);
-  if (std::string found = FindFileIgnoringCase(preferred); !found.empty()) return found;
-  return preferred;
+  return platform::FindPathIgnoringCase(preferred).value_or(preferred);
 }
 
 std::unique_ptr<VolumeBytes> DiskVolumes::Open(unsigned index) {
@@ -123,7 +95,7 @@ std::unique_ptr<VolumeBytes> DiskVolumes::Open(unsigned index) {
   if (index == givenIndex_) {
     // The name as given, else the same name in another letter case: a file
     // that appears late may not match the case the caller expected.
-    if (std::string found = FindFileIgnoringCase(path); !found.empty()) path = found;
+    if (auto found = platform::FindPathIgnoringCase(path)) path = std::move(*found);
   }
   return OpenRegularFile(path);
 }

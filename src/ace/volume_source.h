@@ -80,9 +80,4 @@ class MemoryVolumes final : public VolumeSource {
 // looked for with upper-case extensions first (.C00 beside .ACE).
 bool PrefersUpperCaseVolumes(const std::string& firstVolume);
 
-// `path` itself when it exists, else a file in the same folder whose name
-// differs only in the letter case of ASCII letters, else "". Releases made on
-// systems that ignore case name their files in any case ("GAME.C00").
-std::string FindFileIgnoringCase(const std::string& path);
-
 }  // namespace vesk::ace

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/paths.h"
 #include "state/release_state.h"
 
 namespace {
@@ -31,7 +32,7 @@ std::string DataFolderFor(const std::string& WorkFolder) {
 
 void ExtractFile(const EmbeddedFile& File) {
   const std::string path = AppDir + std::string(File.name);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(platform::PathFromUtf8(path), std::ios::binary | std::ios::trunc);
   if (out) out.write(reinterpret_cast<const char*>(File.bytes.data()), static_cast<std::streamsize>(File.bytes.size()));
   if (out) out.flush();
   if (!out) {
@@ -47,7 +48,7 @@ void ExtractResources() {
 
 void DeleteExtracted(const std::string& FileName) {
   std::error_code ignored;
-  std::filesystem::remove(AppDir + FileName, ignored);
+  std::filesystem::remove(platform::PathFromUtf8(AppDir + FileName), ignored);
 }
 
 void DeleteResources() {

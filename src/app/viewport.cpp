@@ -9,10 +9,10 @@
 #include "bump/bump_form.h"
 #include "gfx/jpeg/jpeg_loader.h"
 #include "installer/installer.h"
-#include "installer/release_files.h"
 #include "music/music.h"
 #include "nfo/show_nfo.h"
 #include "overlay/install_screens.h"
+#include "platform/file_names.h"
 #include "platform/paths.h"
 #include "state/front_end_state.h"
 #include "state/nfo_state.h"
@@ -65,7 +65,7 @@ std::string ExecutableFolder() {
   const std::string exe = platform::ExecutablePath();
   return exe.empty()
              ? std::string()
-             : installer::WithTrailingSeparator(platform::Utf8FromPath(platform::PathFromUtf8(exe).parent_path()));
+             : platform::WithTrailingSeparator(platform::Utf8FromPath(platform::PathFromUtf8(exe).parent_path()));
 }
 
 }  // namespace
@@ -186,7 +186,7 @@ void TViewport::FormCreate(ui::TObject*) {
   LightX = 256;
   LightY = 256;
   if (AppDir.empty()) AppDir = ExecutableFolder();
-  ProgramFolder = installer::WithTrailingSeparator(AppDir);
+  ProgramFolder = platform::WithTrailingSeparator(AppDir);
   if (Links.PrepareInstaller) Links.PrepareInstaller();
   try {
     ExtractResources();
@@ -408,7 +408,10 @@ void TViewport::ChooseFolder() {
 
 void TViewport::ShowNfo() {
   nfo::TShowNfoHost host;
-  host.NfoExists = [this] { return installer::FileExistsNoCase(ProgramFolder + "vesk.nfo"); };
+  host.NfoExists = [this] {
+    const auto nfo = platform::FindPathIgnoringCase(ProgramFolder + "vesk.nfo");
+    return nfo && platform::IsFile(*nfo);
+  };
   host.ShowError = [](const std::string& Text) { ui::ShowError(Text); };
   host.SetHoverButton = [](int32_t Value) { HoverButton = Value; };
   host.SetNfoOpen = [](int32_t Value) { NfoOpen = Value; };

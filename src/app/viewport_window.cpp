@@ -9,9 +9,9 @@
 #include "bump/bump_form.h"
 #include "data/embedded_files.h"
 #include "gfx/fastdib.h"
-#include "installer/release_files.h"
 #include "nfo/nfo_text.h"
 #include "nfo/nfo_view.h"
+#include "platform/file_names.h"
 #include "ui/native_window.h"
 #include "ui/picture_dib.h"
 
@@ -74,8 +74,8 @@ std::uintptr_t TProgramWindows::MainWindowId() const { return main_->NativeId();
 
 void TProgramWindows::RunNfoViewer(const std::string& ProgramFolder) {
   const auto opened = std::chrono::steady_clock::now();
-  const auto path = installer::FindPathNoCase(ProgramFolder, "vesk.nfo");
-  TNfoView view(nfo::LoadNfoFile(path.value_or(ProgramFolder + "vesk.nfo")), NfoViewHost(settings_form_));
+  const std::string nfo = ProgramFolder + "vesk.nfo";
+  TNfoView view(nfo::LoadNfoFile(platform::FindPathIgnoringCase(nfo).value_or(nfo)), NfoViewHost(settings_form_));
   ui::native::FormWindow window(view, ui::native::WindowStyle{.Decorated = false});
   const ui::Picture shape = EmbeddedPicture("nfoview.bmp");
   if (!shape.Empty()) window.SetShape(shape, kNfoShapeKey);

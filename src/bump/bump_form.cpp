@@ -2,11 +2,10 @@
 #include "bump/bump_form.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 #include "bump/data_files.h"
 #include "gfx/jpeg/jpeg_loader.h"
+#include "platform/file_names.h"
 #include "platform/paths.h"
 #include "state/front_end_state.h"
 #include "state/nfo_state.h"
@@ -19,8 +18,6 @@
 TBumpForm* BumpForm = nullptr;
 
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string RunningProgramFolder() {
   const std::string exe = platform::ExecutablePath();
@@ -240,8 +237,7 @@ void TBumpForm::WireHandlers() {
 void TBumpForm::LoadNfoText() {
   NfoText.clear();
   const std::string nfo = FindInFolder(ExeDir, "vesk.nfo");
-  std::error_code ec;
-  if (fs::is_regular_file(nfo, ec)) {
+  if (platform::IsFile(nfo)) {
     ui::TStringList lines;
     if (lines.LoadFromFile(nfo)) NfoText = lines.Lines();
   }

@@ -2,8 +2,6 @@
 // and embossing into per-pixel slopes.
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <system_error>
 
 #include "bump/bump_renderer.h"
 #include "bump/data_files.h"
@@ -11,12 +9,14 @@
 #include "gfx/jpeg/jpeg_loader.h"
 #include "gfx/pixel_convert.h"
 #include "gfx/resize.h"
+#include "platform/file_names.h"
+#include "platform/paths.h"
 #include "state/render_state.h"
 
 namespace {
 
 std::string LowerExtension(const std::string& path) {
-  std::string ext = std::filesystem::path(path).extension().string();
+  std::string ext = platform::Utf8FromPath(platform::PathFromUtf8(path).extension());
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
   return ext;
 }
@@ -25,8 +25,7 @@ std::string LowerExtension(const std::string& path) {
 
 void TBumpRenderer::LoadPictureFile(const std::string& FileName, TFastDIB& T) {
   const std::string path = ResolveDataFile(FileName);
-  std::error_code ec;
-  if (std::filesystem::is_regular_file(path, ec)) {
+  if (platform::IsFile(path)) {
     const std::string ext = LowerExtension(path);
     if (ext == ".bmp") T.LoadFromFile(path);
     else if (ext == ".jpg") LoadJpgFile(T, path, 1);

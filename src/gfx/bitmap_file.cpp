@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gfx/fastdib.h"
+#include "platform/paths.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ bool TFastDIB::LoadFromMemory(const uint8_t* Data, size_t Length) {
 }
 
 bool TFastDIB::LoadFromFile(const std::string& FileName) {
-  std::ifstream in(FileName, std::ios::binary);
+  std::ifstream in(platform::PathFromUtf8(FileName), std::ios::binary);
   if (!in) return false;
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return LoadFromMemory(bytes.data(), bytes.size());

@@ -3,8 +3,7 @@
 #include <set>
 #include <string>
 
-#include "ace/volume_source.h"
-#include "installer/release_files.h"
+#include "platform/file_names.h"
 #include "state/package_password.h"
 #include "state/release_state.h"
 #include "ui/application.h"
@@ -104,7 +103,7 @@ bool PromptRetries(const CodeText& prompt, const std::string& archive) {
     if (prompt.code != unace::kErrorArchiveNotFound) return true;
     // The engine opens what this same lookup finds; a volume asked for
     // again (its file turned out unreadable) is not counted twice.
-    if (!vesk::ace::FindFileIgnoringCase(archive).empty()) {
+    if (platform::FindPathIgnoringCase(archive)) {
       if (CountedLateVolumes.insert(archive).second) VolumesTotal = VolumesTotal + 1;
       return true;
     }

@@ -7,6 +7,8 @@
 #include "installer/release_files.h"
 #include "installer/support_libraries.h"
 #include "music/music.h"
+#include "platform/file_names.h"
+#include "platform/paths.h"
 #include "state/front_end_state.h"
 #include "state/package_password.h"
 #include "state/release_state.h"
@@ -35,7 +37,7 @@ constexpr int kNfoNameLine = 16;  // the 17th line names the release
 
 void DeleteIgnoringFailure(const std::string& path) {
   std::error_code ec;
-  std::filesystem::remove(path, ec);
+  std::filesystem::remove(platform::PathFromUtf8(path), ec);
 }
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= ' '; }
@@ -51,8 +53,8 @@ std::string Trimmed(const std::string& text) {
 // the package's alone: a cancel or archive error reported while it is read must not
 // cancel the installation the user starts later, so the cancel flag is put back.
 bool UnpackPackage() {
-  const auto package = FindPathNoCase(ProgramDir, kPackageName);
-  if (!package || !FileExists(*package)) return true;
+  const auto package = platform::FindPathIgnoringCase(platform::JoinPath(ProgramDir, kPackageName));
+  if (!package || !platform::IsFile(*package)) return true;
   const bool cancel_before = CancelInstall;
   const int32_t result = ExtractArchive(*package, WorkDir, kPackagePassword, false);
   CancelInstall = cancel_before;
@@ -60,8 +62,8 @@ bool UnpackPackage() {
 }
 
 void ReadConfiguration(const std::string& folder) {
-  const auto config = FindPathNoCase(folder, kConfigName);
-  if (!config || !FileExists(*config)) return;
+  const auto config = platform::FindPathIgnoringCase(platform::JoinPath(folder, kConfigName));
+  if (!config || !platform::IsFile(*config)) return;
   {
     const ui::TIniFile ini(*config);
     AceName = ini.ReadString(kConfigSection, "AceName", AceName);
@@ -74,9 +76,9 @@ void ReadConfiguration(const std::string& folder) {
 }
 
 void FindModule(const std::string& folder) {
-  for (const std::string& name : ListFolder(folder)) {
-    const std::string path = JoinPath(folder, name);
-    if (EndsWithNoCase(name, ".mod") && FileExists(path)) {
+  for (const std::string& name : platform::FolderEntries(folder)) {
+    const std::string path = platform::JoinPath(folder, name);
+    if (platform::EndsWithIgnoringCase(name, ".mod") && platform::IsFile(path)) {
       ModFile = path;
       return;
     }
@@ -94,9 +96,9 @@ void StartPackageMusic() {
 // when it is the only one.
 std::string FindMainArchive() {
   std::string crack;
-  for (const std::string& name : ListFolder(ProgramDir)) {
-    if (!EndsWithNoCase(name, ".ace")) continue;
-    if (!EqualsNoCase(name, kCrackName)) return name;
+  for (const std::string& name : platform::FolderEntries(ProgramDir)) {
+    if (!platform::EndsWithIgnoringCase(name, ".ace")) continue;
+    if (!platform::SameNameIgnoringCase(name, kCrackName)) return name;
     if (crack.empty()) crack = name;
   }
   return crack;
@@ -120,7 +122,8 @@ bool ConfigurationComplete() { return Disks != 0 && !AppName.empty() && !DefFold
 void SearchReleaseFolder() {
   if (AceName.empty()) AceName = FindMainArchive();
   if (DefFolder.empty()) DefFolder = WithoutExtension(AsFolderName(AceName));
-  if (const auto nfo = FindPathNoCase(ProgramDir, kNfoName); nfo && FileExists(*nfo)) {
+  if (const auto nfo = platform::FindPathIgnoringCase(platform::JoinPath(ProgramDir, kNfoName));
+      nfo && platform::IsFile(*nfo)) {
     if (AppName.empty()) AppName = ReleaseNameFromNfo(*nfo);
   }
   if (Disks == 0) Disks = CountVolumes(AceName);
@@ -142,7 +145,7 @@ void PrepareInstaller() {
 }
 
 void DiscoverRelease() {
-  ProgramDir = WithTrailingSeparator(AppDir);
+  ProgramDir = platform::WithTrailingSeparator(AppDir);
   AceName.clear();
   AppName.clear();
   DefFolder.clear();
@@ -150,7 +153,7 @@ void DiscoverRelease() {
 
   // Without a private work folder the package has nowhere safe to go.
   if (!WorkDir.empty() && UnpackPackage()) {
-    const std::string folder = WithTrailingSeparator(WorkDir);
+    const std::string folder = platform::WithTrailingSeparator(WorkDir);
     ReadConfiguration(folder);
     FindModule(folder);
     StartPackageMusic();
@@ -178,8 +181,8 @@ int32_t CountVolumes(const std::string& ArchiveName) {
   // the folder's hidden files instead.
   if (prefix.empty()) return 0;
   int32_t count = 0;
-  for (const std::string& name : ListFolder(folder))
-    if (StartsWithNoCase(name, prefix + ".")) ++count;
+  for (const std::string& name : platform::FolderEntries(folder))
+    if (platform::StartsWithIgnoringCase(name, prefix + ".")) ++count;
   return count;
 }
 

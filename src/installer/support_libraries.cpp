@@ -3,7 +3,6 @@
 #include <array>
 
 #include "installer/extract_callbacks.h"
-#include "installer/release_files.h"
 #include "installer/unace_protocol.h"
 #include "music/music.h"
 #include "platform/file_system.h"

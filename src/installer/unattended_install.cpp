@@ -7,7 +7,6 @@
 #include "installer/extract_callbacks.h"
 #include "installer/install_run.h"
 #include "installer/release_discovery.h"
-#include "installer/release_files.h"
 #include "installer/support_libraries.h"
 #include "state/release_state.h"
 #include "ui/application.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "music/module_player.h"
+#include "platform/paths.h"
 #include "state/front_end_state.h"
 #include "state/release_state.h"
 
@@ -22,7 +23,7 @@ constexpr int kMixRate = 44100;
 
 // Reads the whole file; empty when it cannot be read.
 std::vector<char> ReadWholeFile(const std::string& Path) {
-  std::ifstream file(Path, std::ios::binary);
+  std::ifstream file(platform::PathFromUtf8(Path), std::ios::binary);
   if (!file) return {};
   return std::vector<char>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "nfo/code_page_437.h"
+#include "platform/paths.h"
 
 namespace nfo {
 
@@ -175,14 +176,14 @@ TNfoText SplitNfoText(std::string_view Bytes, bool Cut) {
 }
 
 TNfoText LoadNfoFile(const std::string& Path) {
-  std::ifstream in(Path, std::ios::binary);
+  std::ifstream in(platform::PathFromUtf8(Path), std::ios::binary);
   if (!in) return {};
   // Read in pieces, so a small file costs little; one byte more than is kept
   // tells whether the file goes on.
   constexpr size_t kPiece = size_t{1} << 16;
   std::string bytes;
   std::error_code ec;
-  const uintmax_t size = std::filesystem::file_size(Path, ec);
+  const uintmax_t size = std::filesystem::file_size(platform::PathFromUtf8(Path), ec);
   if (!ec) bytes.reserve(static_cast<size_t>(std::min<uintmax_t>(size, kMaxNfoBytes) + 1));
   while (bytes.size() <= kMaxNfoBytes) {
     const size_t have = bytes.size();

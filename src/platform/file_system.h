@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -10,6 +11,11 @@ namespace platform {
 // (symbolic link or junction) counts as one, since either can lead elsewhere.
 enum class FileKind { Missing, File, Directory, Link, Other };
 FileKind KindOf(const std::string& path);
+
+// How the folder spells the entry the system finds for `name` (a link too), or nothing
+// when there is none. POSIX: `name` itself. Windows, whose file systems ignore case: the
+// spelling stored, which may differ from `name` in case.
+std::optional<std::string> StoredName(const std::string& folder, const std::string& name);
 
 // Made: the folder is new. NameTaken: something (not necessarily a folder) already has
 // the name; callers that need a folder ask KindOf. Failed: why holds the system's reason.

@@ -21,6 +21,13 @@ FileKind KindOf(const std::string& path) {
   return FileKind::Other;
 }
 
+std::optional<std::string> StoredName(const std::string& folder, const std::string& name) {
+  const std::string path = folder.empty() || folder.back() == '/' ? folder + name : folder + '/' + name;
+  struct stat st {};
+  if (name.empty() || ::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  return name;
+}
+
 MakeFolderResult MakeFolder(const std::string& path, std::string& why) {
   if (::mkdir(path.c_str(), 0777) == 0) return MakeFolderResult::Made;
   if (errno == EEXIST) return MakeFolderResult::NameTaken;

@@ -18,6 +18,18 @@ FileKind KindOf(const std::string& path) {
   return FileKind::File;
 }
 
+std::optional<std::string> StoredName(const std::string& folder, const std::string& name) {
+  // Wildcards would match other names; the system allows none in a file name anyway.
+  if (name.empty() || name.find_first_of("*?") != std::string::npos) return std::nullopt;
+  const std::filesystem::path path =
+      (folder.empty() ? std::filesystem::path(L".") : PathFromUtf8(folder)) / PathFromUtf8(name);
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileExW(path.c_str(), FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+  FindClose(search);
+  return Utf8FromPath(std::filesystem::path(found.cFileName));
+}
+
 MakeFolderResult MakeFolder(const std::string& path, std::string& why) {
   if (CreateDirectoryW(PathFromUtf8(path).c_str(), nullptr)) return MakeFolderResult::Made;
   const DWORD error = GetLastError();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/file_names.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 
@@ -20,12 +21,8 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
-bool SameName(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
+// Sections and keys are names like a file's: the same regardless of case.
+bool SameName(const std::string& a, const std::string& b) { return platform::SameNameIgnoringCase(a, b); }
 
 // A line break inside a name or value would start a new line in the file and could
 // forge sections or keys; it is written as a space instead.

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/paths.h"
+
 namespace ui {
 
 namespace {
@@ -68,7 +70,7 @@ std::string TStringList::Text(const std::string& eol) const {
 
 bool TStringList::LoadFromFile(const std::string& file_name) {
   lines_.clear();
-  std::ifstream in(file_name, std::ios::binary);
+  std::ifstream in(platform::PathFromUtf8(file_name), std::ios::binary);
   if (!in) return false;
   std::ostringstream buffer;
   buffer << in.rdbuf();
@@ -78,7 +80,7 @@ bool TStringList::LoadFromFile(const std::string& file_name) {
 }
 
 bool TStringList::SaveToFile(const std::string& file_name, const std::string& eol) const {
-  std::ofstream out(file_name, std::ios::binary | std::ios::trunc);
+  std::ofstream out(platform::PathFromUtf8(file_name), std::ios::binary | std::ios::trunc);
   if (!out) return false;
   const std::string text = Text(eol);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));

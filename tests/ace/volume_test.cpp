@@ -5,6 +5,7 @@
 #include "ace/crc.h"
 #include "ace/extract.h"
 #include "ace/volume_source.h"
+#include "platform/file_names.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -199,13 +200,9 @@ TEST(AceVolumes, AnArchiveThatTurnsUpLateInAnotherCaseIsFound) {
   const ExtractSummary s = Extract((dir.path() / "late.ace").string(), options, cb);
   EXPECT_TRUE(s.ok()) << s.fatalMessage;
   EXPECT_EQ(cb.archiveErrors.size(), 1u);
-#ifdef _WIN32
-  // The file system itself ignores case there: the name asked for is the file's.
-  EXPECT_EQ(FindFileIgnoringCase((dir.path() / "late.ace").string()), (dir.path() / "late.ace").string());
-#else
-  EXPECT_EQ(FindFileIgnoringCase((dir.path() / "late.ace").string()), (dir.path() / "LATE.ACE").string());
-#endif
-  EXPECT_EQ(FindFileIgnoringCase((dir.path() / "other.ace").string()), "");
+  // Named as the folder spells it, also where the file system itself ignores case.
+  EXPECT_EQ(platform::FindPathIgnoringCase((dir.path() / "late.ace").string()), (dir.path() / "LATE.ACE").string());
+  EXPECT_EQ(platform::FindPathIgnoringCase((dir.path() / "other.ace").string()), std::nullopt);
 }
 
 // An archive whose first member continues a file from an earlier volume

@@ -1,13 +1,11 @@
 // Whole install runs over releases made with the archive writer.
 #include "../ace/test_support.h"
-#include "installer/release_files.h"
+#include "platform/file_names.h"
 #include "release_fixture.h"
 #include "state/package_password.h"
 
 namespace installer_test {
 namespace {
-
-using installer::EndsWithNoCase;
 
 class InstallRunTest : public ReleaseTest {};
 
@@ -166,7 +164,7 @@ TEST_F(InstallRunTest, MissingVolumeIsAskedForUntilItAppears) {
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(texts[i].rfind("Archive: \"", 0), 0u) << texts[i];
     EXPECT_NE(texts[i].find("\" not found!\r\nPress OK to retry or Cancel to abort."), std::string::npos);
-    EXPECT_TRUE(EndsWithNoCase(texts[i].substr(0, texts[i].find("\" not")), "game.c01")) << texts[i];
+    EXPECT_TRUE(platform::EndsWithIgnoringCase(texts[i].substr(0, texts[i].find("\" not")), "game.c01")) << texts[i];
   }
   EXPECT_EQ(texts[2], "Install complete");
   EXPECT_EQ(VolumesTotal, 4) << "the volume found on retry counts once more";

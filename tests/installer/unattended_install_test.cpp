@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "../ace/test_support.h"
-#include "installer/release_files.h"
 #include "installer/unattended_install.h"
+#include "platform/file_names.h"
 #include "release_fixture.h"
 
 namespace installer_test {
@@ -98,8 +98,8 @@ TEST_F(UnattendedTest, AnyFailedArchiveOfTheReleaseFailsTheRunAndIsNamed) {
   };
   // The lines name an archive the way the program joins its folder and name (on
   // Windows that is not how std::filesystem joins them).
-  const auto crack = [&] { return fs::path(installer::JoinPath(release, "crack.ace")); };
-  const std::string mainArchive = installer::JoinPath(release, "game.ace");
+  const auto crack = [&] { return fs::path(platform::JoinPath(release, "crack.ace")); };
+  const std::string mainArchive = platform::JoinPath(release, "game.ace");
   const ArchiveEntry& bigGameFile =
       *std::max_element(gameFiles.begin(), gameFiles.end(),
                         [](const ArchiveEntry& a, const ArchiveEntry& b) { return a.bytes.size() < b.bytes.size(); });

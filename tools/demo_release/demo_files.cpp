@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/paths.h"
+
 namespace vesk::demo {
 namespace fs = std::filesystem;
 
@@ -42,13 +44,13 @@ void WriteFile(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  if (!out) throw std::runtime_error("cannot write " + platform::Utf8FromPath(path));
 }
 
 void MakeFolder(const fs::path& path) {
   std::error_code ec;
   fs::create_directories(path, ec);
-  if (ec) throw std::runtime_error("cannot create " + path.string() + ": " + ec.message());
+  if (ec) throw std::runtime_error("cannot create " + platform::Utf8FromPath(path) + ": " + ec.message());
 }
 
 // Text files of the release use CR LF, as the platform it pretends to ship for.

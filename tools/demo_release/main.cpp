@@ -7,6 +7,8 @@
 #include <string>
 
 #include "demo_files.h"
+#include "platform/paths.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ int main(int argc, char** argv) {
     options.assetKiB = static_cast<uint32_t>(kib);
   }
   try {
-    WriteDemoFiles(argv[1], options);
+    WriteDemoFiles(platform::PathFromUtf8(platform::Utf8Arguments(argc, argv)[1]), options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "vesk-demo-files: %s\n", e.what());
     return 1;

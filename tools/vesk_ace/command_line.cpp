@@ -7,6 +7,7 @@
 
 #include "ace/writer/archive_writer.h"
 #include "ace/writer/comment_encoder.h"
+#include "platform/paths.h"
 #include "wildcard_match.h"
 
 namespace vesk::ace_tool {
@@ -210,8 +211,9 @@ std::optional<CommandLine> ParseCommandLine(int argc, const char* const* argv, s
 
 bool ReadListFile(const std::string& path, std::vector<std::string>& out, std::string& error) {
   std::error_code ec;
-  std::ifstream in(path, std::ios::binary);
-  if (!in.is_open() || std::filesystem::is_directory(path, ec)) {
+  const std::filesystem::path file = platform::PathFromUtf8(path);
+  std::ifstream in(file, std::ios::binary);
+  if (!in.is_open() || std::filesystem::is_directory(file, ec)) {
     error = "cannot read the list file '" + path + "'";
     return false;
   }

@@ -89,8 +89,8 @@ constexpr const char* kInstallerName = "Install";
 fs::path DefaultInstaller(const std::string& argv0) {
   std::error_code ec;
   const std::string executable = platform::ExecutablePath();
-  const fs::path self = executable.empty() ? fs::absolute(platform::PathFromUtf8(argv0), ec)
-                                           : platform::PathFromUtf8(executable);
+  const fs::path self =
+      executable.empty() ? fs::absolute(platform::PathFromUtf8(argv0), ec) : platform::PathFromUtf8(executable);
   const fs::path folder = self.parent_path();
   std::vector<fs::path> candidates;
 #ifdef VESK_INSTALLER_FROM_BIN
@@ -231,7 +231,8 @@ int main(int argc, char** argv) {
   if (!quiet || options.dryRun) {
     if (options.dryRun) std::printf("dry run: would write\n");
     for (const auto& f : result.written) {
-      std::printf("%12llu  %s\n", static_cast<unsigned long long>(f.size), Printable(f.path.string()).c_str());
+      std::printf("%12llu  %s\n", static_cast<unsigned long long>(f.size),
+                  Printable(platform::Utf8FromPath(f.path)).c_str());
     }
     std::printf("%s: %d volume(s), every archive read back OK\n", options.dryRun ? "release checked" : "release built",
                 result.disks);

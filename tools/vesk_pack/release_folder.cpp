@@ -53,19 +53,20 @@ FolderState InspectOutputFolder(const fs::path& dir, std::string& error) {
   if (!fs::exists(status)) return state;
   state.exists = true;
   if (!fs::is_directory(status)) {
-    error = dir.string() + " exists and is not a folder";
+    error = platform::Utf8FromPath(dir) + " exists and is not a folder";
     return state;
   }
   state.empty = fs::is_empty(dir, ec);
   if (ec) {
-    error = "cannot read " + dir.string() + ": " + ec.message();
+    error = "cannot read " + platform::Utf8FromPath(dir) + ": " + ec.message();
     return state;
   }
   std::ifstream in(dir / kManifestName, std::ios::binary);
   if (in) {
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     state.manifest = ParseManifest(text);
-    if (!state.manifest) error = (dir / kManifestName).string() + " is damaged; move the folder's files away first";
+    if (!state.manifest)
+      error = platform::Utf8FromPath(dir / kManifestName) + " is damaged; move the folder's files away first";
   }
   return state;
 }
@@ -132,8 +133,12 @@ bool StagingFolder::MoveInto(const fs::path& outDir, const FolderState& before, 
     return false;
   };
   const std::string out = platform::Utf8FromPath(outDir);
-  auto inStaging = [&](const std::string& name) { return platform::Utf8FromPath(path_ / platform::PathFromUtf8(name)); };
-  auto released = [&](const std::string& name) { return platform::Utf8FromPath(outDir / platform::PathFromUtf8(name)); };
+  auto inStaging = [&](const std::string& name) {
+    return platform::Utf8FromPath(path_ / platform::PathFromUtf8(name));
+  };
+  auto released = [&](const std::string& name) {
+    return platform::Utf8FromPath(outDir / platform::PathFromUtf8(name));
+  };
   if (!before.exists || before.empty) {
     // The move replaces an empty folder; the release appears at once.
     if (!platform::MoveFolder(platform::Utf8FromPath(path_), out, why))
@@ -145,7 +150,8 @@ bool StagingFolder::MoveInto(const fs::path& outDir, const FolderState& before, 
     return true;
   }
   std::set<std::string> staged;
-  for (const fs::directory_entry& e : fs::directory_iterator(path_)) staged.insert(platform::Utf8FromPath(e.path().filename()));
+  for (const fs::directory_entry& e : fs::directory_iterator(path_))
+    staged.insert(platform::Utf8FromPath(e.path().filename()));
   // The manifest goes last: until it is in place the old one still lists
   // every file an interrupted move may have left.
   for (const std::string& name : staged) {

@@ -11,6 +11,7 @@
 #include "ace/partial_files.h"
 #include "ace/writer/archive_writer.h"
 #include "ace/writer/disk_source.h"
+#include "platform/file_names.h"
 #include "platform/path_details.h"
 #include "platform/paths.h"
 #include "release_folder.h"
@@ -33,11 +34,6 @@ struct Failure {
 // install.ini values are single lines; a line break would start a new key.
 bool IsOneLine(const std::string& text) { return text.find_first_of("\r\n") == std::string::npos; }
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 // Everything the release is made of, walked and checked before writing.
 struct Plan {
   std::string archiveBase;
@@ -51,7 +47,7 @@ struct Plan {
 void RequireCleanWalk(const DiskWalk& walk, const char* what) {
   if (walk.problems.empty()) return;
   std::string message = std::string("cannot pack the ") + what + ":";
-  for (const DiskProblem& p : walk.problems) message += "\n  " + p.path.string() + ": " + p.message;
+  for (const DiskProblem& p : walk.problems) message += "\n  " + platform::Utf8FromPath(p.path) + ": " + p.message;
   throw Failure{message};
 }
 
@@ -73,15 +69,16 @@ void RequireOutsideInputs(const fs::path& outDir, const std::vector<fs::path>& i
     const fs::path in = fs::weakly_canonical(fs::absolute(input), ec);
     const auto [inEnd, outIt] = std::mismatch(in.begin(), in.end(), out.begin(), out.end());
     if (inEnd == in.end())
-      throw Failure{"the output folder " + outDir.string() + " is inside the input " + input.string()};
+      throw Failure{"the output folder " + platform::Utf8FromPath(outDir) + " is inside the input " +
+                    platform::Utf8FromPath(input)};
   }
 }
 
 // Output names compared without case: releases travel to file systems that ignore it.
 void RequireDistinctNames(const PackOptions& o, const std::string& base) {
-  std::map<std::string, std::string> names;  // lower-case -> what claims it
+  std::map<std::string, std::string> names;  // folded name -> what claims it
   auto claim = [&](const std::string& name, const std::string& what) {
-    const auto [it, fresh] = names.emplace(Lower(name), what);
+    const auto [it, fresh] = names.emplace(platform::FoldedName(name), what);
     if (!fresh) throw Failure{"the " + what + " and the " + it->second + " would both be named " + name};
   };
   claim(base + ".ace", "main archive");
@@ -90,10 +87,10 @@ void RequireDistinctNames(const PackOptions& o, const std::string& base) {
   if (!o.crackFiles.empty()) claim(kCrackArchive, "crack archive");
   if (!o.nfo.empty()) claim(kNfoName, "NFO");
   if (!o.installer.empty()) {
-    const std::string installer = o.installer.filename().string();
+    const std::string installer = platform::Utf8FromPath(o.installer.filename());
     claim(installer, "installer");
     // Volume names: base.c00 ... base.c99, base.100 ...
-    const std::string lower = Lower(installer), stem = Lower(base) + ".";
+    const std::string lower = platform::FoldedName(installer), stem = platform::FoldedName(base) + ".";
     if (lower.size() == stem.size() + 3 && lower.starts_with(stem) &&
         std::all_of(lower.end() - 2, lower.end(), ::isdigit) &&
         (lower[stem.size()] == 'c' || std::isdigit(static_cast<unsigned char>(lower[stem.size()])))) {
@@ -150,7 +147,8 @@ Plan MakePlan(const PackOptions& o) {
   plan.folder = InspectOutputFolder(o.outDir, error);
   if (!error.empty()) throw Failure{error};
   if (plan.folder.exists && !plan.folder.empty && !plan.folder.manifest) {
-    throw Failure{o.outDir.string() + " holds files but no release made by vesk-pack; choose a new or empty folder"};
+    throw Failure{platform::Utf8FromPath(o.outDir) +
+                  " holds files but no release made by vesk-pack; choose a new or empty folder"};
   }
   plan.epoch = SourceDateEpoch();
   const int64_t newest = NewestTime({&plan.main, &plan.crack}, {o.nfo, o.music});
@@ -161,15 +159,15 @@ Plan MakePlan(const PackOptions& o) {
 // Test-extracts an archive (every volume) and checks every file's CRC.
 void VerifyArchive(const fs::path& path, const std::optional<std::string>& password, size_t expectedFiles,
                    PackProgress& progress) {
-  progress.Stage("checking " + path.filename().string());
+  progress.Stage("checking " + platform::Utf8FromPath(path.filename()));
   ExtractCallbacks callbacks;
   ExtractOptions options;
   options.testOnly = true;
   options.password = password;
-  const ExtractSummary summary = Extract(path.string(), options, callbacks);
+  const ExtractSummary summary = Extract(platform::Utf8FromPath(path), options, callbacks);
   if (!summary.ok() || summary.filesOk != expectedFiles) {
     throw Failure{
-        "reading back " + path.filename().string() + " failed: " +
+        "reading back " + platform::Utf8FromPath(path.filename()) + " failed: " +
         (summary.fatalMessage.empty() ? std::to_string(summary.filesFailed) + " bad file(s)" : summary.fatalMessage)};
   }
 }
@@ -185,7 +183,8 @@ std::vector<std::string> WriteArchive(StagingFolder& staging, const std::string&
   progress.Stage("writing " + name);
   uint64_t done = 0;
   ArchiveWriter writer;
-  if (!writer.Create((staging.path() / name).string(), options)) throw Failure{writer.Error()};
+  if (!writer.Create(platform::Utf8FromPath(staging.path() / platform::PathFromUtf8(name)), options))
+    throw Failure{writer.Error()};
   for (const DiskEntry& entry : walk.entries) {
     std::string message;
     const AddResult r = AddDiskEntry(writer, entry, plan.epoch, &message, [&](uint64_t bytes) {
@@ -199,7 +198,8 @@ std::vector<std::string> WriteArchive(StagingFolder& staging, const std::string&
   {
     const TerminationSignalsHeld held;
     if (!writer.Commit()) throw Failure{writer.Error()};
-    for (const std::string& v : writer.Volumes()) staging.Track(fs::path(v).filename().string());
+    for (const std::string& v : writer.Volumes())
+      staging.Track(platform::Utf8FromPath(platform::PathFromUtf8(v).filename()));
   }
   progress.Bytes(walk.totalBytes, walk.totalBytes);
   return writer.Volumes();
@@ -214,12 +214,12 @@ void WritePackage(StagingFolder& staging, const PackOptions& o, const Plan& plan
   options.threads = o.threads;
   ArchiveWriter writer;
   const std::string ini = MakeInstallIni(plan.archiveBase + ".ace", o.introText, o.releaseName, o.defaultFolder, disks);
-  bool ok = writer.Create((staging.path() / kPackage).string(), options) && writer.BeginFile(kIniName, plan.time) &&
-            writer.Write(ini.data(), ini.size()) && writer.EndFile();
+  bool ok = writer.Create(platform::Utf8FromPath(staging.path() / kPackage), options) &&
+            writer.BeginFile(kIniName, plan.time) && writer.Write(ini.data(), ini.size()) && writer.EndFile();
   std::string error;
   if (ok && !o.music.empty()) {
     const DiskWalk music = WalkDiskInputs({o.music});
-    if (music.entries.size() != 1) throw Failure{"music module " + o.music.string() + " went away"};
+    if (music.entries.size() != 1) throw Failure{"music module " + platform::Utf8FromPath(o.music) + " went away"};
     ok = AddDiskEntry(writer, music.entries.front(), plan.epoch, &error) == AddResult::Added;
   }
   ok = ok && writer.Finish();
@@ -231,10 +231,10 @@ void WritePackage(StagingFolder& staging, const PackOptions& o, const Plan& plan
 
 void CopyInto(StagingFolder& staging, const fs::path& from, const std::string& name, bool executable) {
   staging.Track(name);
-  const fs::path to = staging.path() / name;
+  const fs::path to = staging.path() / platform::PathFromUtf8(name);
   std::error_code ec;
   fs::copy_file(from, to, ec);
-  if (ec) throw Failure{"cannot copy " + from.string() + ": " + ec.message()};
+  if (ec) throw Failure{"cannot copy " + platform::Utf8FromPath(from) + ": " + ec.message()};
   if (executable) {
     fs::permissions(to, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add,
                     ec);
@@ -264,7 +264,7 @@ void PackInto(const PackOptions& o, PackProgress& progress, PackResult& result) 
   std::vector<std::string> names;
   for (const std::string& v :
        WriteArchive(staging, plan.archiveBase + ".ace", mainOptions, plan.main, plan, progress)) {
-    names.push_back(fs::path(v).filename().string());
+    names.push_back(platform::Utf8FromPath(platform::PathFromUtf8(v).filename()));
   }
   result.disks = static_cast<int>(names.size());
   if (!o.crackFiles.empty()) {
@@ -282,12 +282,14 @@ void PackInto(const PackOptions& o, PackProgress& progress, PackResult& result) 
     names.push_back(kNfoName);
   }
   if (!o.installer.empty()) {
-    CopyInto(staging, o.installer, o.installer.filename().string(), true);
-    names.push_back(o.installer.filename().string());
+    const std::string installer = platform::Utf8FromPath(o.installer.filename());
+    CopyInto(staging, o.installer, installer, true);
+    names.push_back(installer);
   }
 
   // Nothing counts as built until the engine has read every archive back.
-  VerifyArchive(staging.path() / (plan.archiveBase + ".ace"), std::nullopt, FileCount(plan.main), progress);
+  VerifyArchive(staging.path() / platform::PathFromUtf8(plan.archiveBase + ".ace"), std::nullopt, FileCount(plan.main),
+                progress);
   if (!o.crackFiles.empty())
     VerifyArchive(staging.path() / kCrackArchive, std::nullopt, FileCount(plan.crack), progress);
   VerifyArchive(staging.path() / kPackage, o.packagePassword, o.music.empty() ? 1 : 2, progress);
@@ -296,7 +298,8 @@ void PackInto(const PackOptions& o, PackProgress& progress, PackResult& result) 
 
   for (const std::string& n : names) {
     std::error_code ec;
-    result.written.push_back({o.outDir / n, fs::file_size(staging.path() / n, ec)});
+    const fs::path name = platform::PathFromUtf8(n);
+    result.written.push_back({o.outDir / name, fs::file_size(staging.path() / name, ec)});
   }
   if (o.dryRun) return;  // the staging folder goes with `staging`
   std::string error;
@@ -306,7 +309,7 @@ void PackInto(const PackOptions& o, PackProgress& progress, PackResult& result) 
 }  // namespace
 
 std::string ArchiveBaseName(const std::string& given) {
-  if (given.size() > 4 && Lower(given.substr(given.size() - 4)) == ".ace") return given.substr(0, given.size() - 4);
+  if (given.size() > 4 && platform::EndsWithIgnoringCase(given, ".ace")) return given.substr(0, given.size() - 4);
   return given;
 }
 

@@ -23,6 +23,7 @@
 #include "ace/writer/registered_files.h"
 #include "ace/writer/whole_file_packer.h"
 #include "ace/writer/worker_pool.h"
+#include "platform/file_names.h"
 #include "platform/file_system.h"
 #include "platform/local_time.h"
 #include "platform/path_details.h"
@@ -1016,10 +1017,10 @@ bool ArchiveWriter::Impl::Replaceable(const std::string& path) const {
 // Whether volume `index` may take its name: nothing has it, in any letter
 // case, or a volume of the set being replaced.
 bool ArchiveWriter::Impl::VolumeNameFree(size_t index) {
-  const std::string taken = FindFileIgnoringCase(FinalName(index));
-  if (taken.empty() || Replaceable(taken)) return true;
+  const auto taken = platform::FindPathIgnoringCase(FinalName(index));
+  if (!taken || Replaceable(*taken)) return true;
   return Fail(ErrorKind::OpenForWriting,
-              taken + " exists and is not a volume of the archive being replaced; it is left alone");
+              *taken + " exists and is not a volume of the archive being replaced; it is left alone");
 }
 
 // Until Commit the owner keeps the right to write: headers in earlier volumes
@@ -1037,9 +1038,9 @@ bool ArchiveWriter::Impl::ApplyPermissions(const std::string& path, bool exact) 
 // are its or nothing, for the first of them) go; anything else stays.
 void ArchiveWriter::Impl::RemoveStaleVolumes() {
   for (size_t i = volumes_.size(); i < kMaxReaderVolumes; ++i) {
-    const std::string stale = FindFileIgnoringCase(FinalName(i));
-    if (stale.empty() || !Replaceable(stale)) return;
-    platform::RemoveFile(stale.c_str());
+    const auto stale = platform::FindPathIgnoringCase(FinalName(i));
+    if (!stale || !Replaceable(*stale)) return;
+    platform::RemoveFile(stale->c_str());
   }
 }
 

@@ -241,7 +241,7 @@ AddResult AddDiskEntry(ArchiveWriter& writer, const DiskEntry& entry, std::optio
       file.Open(platform::Utf8FromPath(entry.source), why, platform::ReadableFile::Links::Refuse);
   if (opened == platform::ReadableFile::Opened::Missing) why = std::strerror(ENOENT);
   if (opened != platform::ReadableFile::Opened::Yes) {
-    return result(AddResult::Skipped, entry.source.string() + ": " + why);
+    return result(AddResult::Skipped, platform::Utf8FromPath(entry.source) + ": " + why);
   }
   FileDetails details;
   details.expectedSize = file.size();
@@ -254,7 +254,7 @@ AddResult AddDiskEntry(ArchiveWriter& writer, const DiskEntry& entry, std::optio
   for (;;) {
     size_t got = 0;
     if (!file.ReadAt(offset, buffer.data(), buffer.size(), got, why)) {
-      return result(AddResult::Failed, "cannot read " + entry.source.string() + ": " + why);
+      return result(AddResult::Failed, "cannot read " + platform::Utf8FromPath(entry.source) + ": " + why);
     }
     if (got == 0) break;
     if (!writer.Write(buffer.data(), got)) return result(AddResult::Failed, writer.Error());
@@ -265,7 +265,7 @@ AddResult AddDiskEntry(ArchiveWriter& writer, const DiskEntry& entry, std::optio
   // A file cut or grown while it was read is stored as read, which is not the
   // file the user has (nor, when cut, the one walked).
   if (offset != entry.size) {
-    return result(AddResult::Changed, entry.source.string() + ": changed while it was read (" +
+    return result(AddResult::Changed, platform::Utf8FromPath(entry.source) + ": changed while it was read (" +
                                           std::to_string(entry.size) + " bytes when walked, " + std::to_string(offset) +
                                           " read)");
   }

@@ -9,6 +9,8 @@
 
 #include <jpeglib.h>
 
+#include "platform/paths.h"
+
 bool JpegLibraryLoaded = false;
 const char* const JpegMissingCaption = "IJL15.DLL";
 
@@ -155,7 +157,7 @@ bool LoadJpgMemory(TFastDIB& Surface, const uint8_t* Data, size_t Length) {
 
 void LoadJpgFile(TFastDIB& Surface, const std::string& FileName, uint8_t) {
   if (!JpegLibraryLoaded) return;
-  std::ifstream in(FileName, std::ios::binary);
+  std::ifstream in(platform::PathFromUtf8(FileName), std::ios::binary);
   if (!in) return;
   std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   LoadJpgMemory(Surface, data.data(), data.size());
