@@ -177,7 +177,7 @@ TEST(AceDecoder, FastPathsEqualReferencePathsAcrossTheWindowWrap) {
 // in the old one, the new one, or both), and later members copy from the
 // earlier ones across those moves.
 TEST(AceDecoder, WindowGrowthKeepsTheHistoryOfSolidMembers) {
-  TempDir dir;
+  ScratchDir dir;
   std::mt19937 rng(5);
   static const char* words[] = {"window ", "grows ", "history\n", "moves ", "a ", "copy ", "reaches ", "back\t"};
   std::vector<std::vector<uint8_t>> members;
