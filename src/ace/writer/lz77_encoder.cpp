@@ -30,8 +30,10 @@ constexpr int kOptimalSpan = 65536;
 constexpr int kOptimalPasses = 4;
 constexpr int kUnusedWidth = 12;
 // Where a small file's parse starts again from neutral prices, what copies
-// are made cheaper (negative: dearer) by, in bits.
-constexpr int kCopyDiscounts[] = {0, 2, -2, 4, -4, 6};
+// are made cheaper by, in bits. Each restart is another four passes over the
+// span; past the first two they seldom find a cheaper path (a few hundredths
+// of a percent on small files, for three times the time).
+constexpr int kCopyDiscounts[] = {0, 2};
 
 int BitLength(uint32_t value) { return value == 0 ? 0 : std::bit_width(value); }
 
@@ -49,7 +51,10 @@ Lz77Settings Lz77SettingsForQuality(int quality) {
     case 2: return {18, 8, 12, 32, 1, 16, 16384, 4};
     case 3: return {20, 16, 16, 64, 1, 32, 16384, 4};
     case 4: return {20, 64, 32, 128, 2, 64, 16384, 3};
-    default: return {22, 4096, 64, kMaxCopyLength, 2, kMaxCopyLength, 16384, 3, true};
+    // The best level's chain and nice length bound its work per position:
+    // longer chains and a nice length up to the longest copy found a little
+    // more, at many times the time on text with long repeats.
+    default: return {22, 128, 48, 128, 2, kMaxCopyLength, 16384, 3, true};
   }
 }
 
@@ -378,7 +383,10 @@ void Lz77Encoder::ParseSpan(int spanEnd, int dataEnd) {
                        [&](int length, int distance) {
                          candidates.push_back({length, distance});
                        });
-    if (longest.length >= settings_.niceLength && longest.length > span - i) {
+    // A match of the nice length is taken as it is, ending the span: it is
+    // rarely beaten, and pricing every position it covers would cost most on
+    // the data that compresses best.
+    if (longest.length >= settings_.niceLength) {
       span = i;
       candidates.resize(static_cast<size_t>(candidateStart.back()));
       candidateStart.pop_back();
