@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <thread>
 
 #include "ace/byte_source.h"
@@ -73,6 +74,30 @@ TEST(Lz77Encoder, ChoicesMadeBeforeACopyDoNotReuseStaleRecentDistances) {
     Decoder decoder;
     EXPECT_TRUE(Decode(decoder, Encode(encoder, data, false, 4096), settings.dictBits, data.size(), false) == data)
         << "quality " << quality;
+  }
+}
+
+// Numbered lines of the same words: the cheap parse copies from the few
+// distances between lines that differ in one digit, all kept in the
+// recent-distance cache. The lazy levels once put such repeat copies off for
+// a longer copy one byte on, or took a far copy instead, and came out up to
+// a fifth larger than the fastest level.
+TEST(Lz77Encoder, LazyLevelsKeepRepeatCopiesOnNumberedLines) {
+  std::vector<uint8_t> data;
+  for (int n = 0; data.size() < 1140000; ++n) {
+    const std::string line =
+        "line " + std::to_string(n) + " the quick brown fox jumps over the lazy dog " + std::to_string(n) + "\n";
+    data.insert(data.end(), line.begin(), line.end());
+  }
+  size_t fastest = 0;
+  for (int quality : {1, 2, 4}) {
+    Lz77Encoder encoder(Lz77SettingsForQuality(quality));
+    Decoder decoder;
+    const auto packed = Encode(encoder, data, false, 65536);
+    EXPECT_TRUE(Decode(decoder, packed, encoder.Settings().dictBits, data.size(), false) == data)
+        << "quality " << quality;
+    if (quality == 1) fastest = packed.size();
+    EXPECT_LE(packed.size(), fastest * 107 / 100) << "quality " << quality;
   }
 }
 
