@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <thread>
 
 #include "ace/byte_source.h"
@@ -76,6 +77,30 @@ TEST(Lz77Encoder, ChoicesMadeBeforeACopyDoNotReuseStaleRecentDistances) {
   }
 }
 
+// Numbered lines of the same words: the cheap parse copies from the few
+// distances between lines that differ in one digit, all kept in the
+// recent-distance cache. The lazy levels once put such repeat copies off for
+// a longer copy one byte on, or took a far copy instead, and came out up to
+// a fifth larger than the fastest level.
+TEST(Lz77Encoder, LazyLevelsKeepRepeatCopiesOnNumberedLines) {
+  std::vector<uint8_t> data;
+  for (int n = 0; data.size() < 1140000; ++n) {
+    const std::string line =
+        "line " + std::to_string(n) + " the quick brown fox jumps over the lazy dog " + std::to_string(n) + "\n";
+    data.insert(data.end(), line.begin(), line.end());
+  }
+  size_t fastest = 0;
+  for (int quality : {1, 2, 4}) {
+    Lz77Encoder encoder(Lz77SettingsForQuality(quality));
+    Decoder decoder;
+    const auto packed = Encode(encoder, data, false, 65536);
+    EXPECT_TRUE(Decode(decoder, packed, encoder.Settings().dictBits, data.size(), false) == data)
+        << "quality " << quality;
+    if (quality == 1) fastest = packed.size();
+    EXPECT_LE(packed.size(), fastest * 107 / 100) << "quality " << quality;
+  }
+}
+
 TEST(Lz77Encoder, OutputDoesNotDependOnHowTheInputIsCut) {
   const std::vector<uint8_t> data = test::TextData(300000, 13);
   Lz77Encoder whole(Lz77SettingsForQuality(3)), bytewise(Lz77SettingsForQuality(3));
@@ -124,6 +149,48 @@ TEST(Lz77Encoder, BestLevelWithSmallDictionariesSlidesAndDecodes) {
     Decoder decoder;
     EXPECT_TRUE(Decode(decoder, Encode(encoder, data, false, 20000), dictBits, data.size(), false) == data)
         << "dictionary bits " << dictBits;
+  }
+}
+
+// The best level takes a match of the nice length at once and ends its span
+// there. Inputs where that happens everywhere or almost: long runs broken
+// by single bytes, short periods (every earlier position an equal
+// candidate), matches of exactly the nice length one after another, and
+// runs across the span's edge. Each must decode, however the input is cut.
+TEST(Lz77Encoder, BestLevelTakesNiceMatchesOnAdversarialInputs) {
+  const int nice = Lz77SettingsForQuality(5).niceLength;
+  std::mt19937 rng(41);
+  std::vector<std::pair<const char*, std::vector<uint8_t>>> inputs;
+  std::vector<uint8_t> runs;
+  while (runs.size() < 300000) {
+    runs.insert(runs.end(), 1 + rng() % 3000, static_cast<uint8_t>(rng() % 3));
+    runs.push_back(static_cast<uint8_t>(rng()));
+  }
+  inputs.emplace_back("broken runs", std::move(runs));
+  for (size_t period : {1u, 2u, 3u, 7u}) {
+    std::vector<uint8_t> periodic(200000);
+    for (size_t i = 0; i < periodic.size(); ++i) periodic[i] = static_cast<uint8_t>(i % period * 37);
+    inputs.emplace_back("period", std::move(periodic));
+  }
+  std::vector<uint8_t> exact;
+  const std::vector<uint8_t> unit = test::TextData(static_cast<size_t>(nice), 42);
+  while (exact.size() < 150000) {
+    exact.insert(exact.end(), unit.begin(), unit.end());
+    exact.push_back(static_cast<uint8_t>(rng()));  // every repeat ends after exactly the nice length
+  }
+  inputs.emplace_back("nice-length repeats", std::move(exact));
+  std::vector<uint8_t> edge = test::TextData(65536 - 40, 43);
+  edge.insert(edge.end(), 5000, 'x');
+  const std::vector<uint8_t> tail = test::TextData(70000, 44);
+  edge.insert(edge.end(), tail.begin(), tail.end());
+  inputs.emplace_back("run across the span edge", std::move(edge));
+
+  for (const auto& [name, data] : inputs) {
+    Lz77Encoder whole(Lz77SettingsForQuality(5)), pieces(Lz77SettingsForQuality(5));
+    Decoder decoder;
+    const auto packed = Encode(whole, data, false, data.size());
+    EXPECT_TRUE(Decode(decoder, packed, whole.Settings().dictBits, data.size(), false) == data) << name;
+    EXPECT_TRUE(Encode(pieces, data, false, 777) == packed) << name;
   }
 }
 

@@ -30,8 +30,10 @@ constexpr int kOptimalSpan = 65536;
 constexpr int kOptimalPasses = 4;
 constexpr int kUnusedWidth = 12;
 // Where a small file's parse starts again from neutral prices, what copies
-// are made cheaper (negative: dearer) by, in bits.
-constexpr int kCopyDiscounts[] = {0, 2, -2, 4, -4, 6};
+// are made cheaper by, in bits. Each restart is another four passes over the
+// span; past the first two they seldom find a cheaper path (a few hundredths
+// of a percent on small files, for three times the time).
+constexpr int kCopyDiscounts[] = {0, 2};
 
 int BitLength(uint32_t value) { return value == 0 ? 0 : std::bit_width(value); }
 
@@ -49,7 +51,10 @@ Lz77Settings Lz77SettingsForQuality(int quality) {
     case 2: return {18, 8, 12, 32, 1, 16, 16384, 4};
     case 3: return {20, 16, 16, 64, 1, 32, 16384, 4};
     case 4: return {20, 64, 32, 128, 2, 64, 16384, 3};
-    default: return {22, 4096, 64, kMaxCopyLength, 2, kMaxCopyLength, 16384, 3, true};
+    // The best level's chain and nice length bound its work per position:
+    // longer chains and a nice length up to the longest copy found a little
+    // more, at many times the time on text with long repeats.
+    default: return {22, 128, 48, 128, 2, kMaxCopyLength, 16384, 3, true};
   }
 }
 
@@ -154,12 +159,31 @@ void Lz77Encoder::EncodeLazy(bool final) {
       continue;
     }
     bool deferred = false;
+    int laterGain = 0;
     if (current.length < settings_.lazyLength) {
       for (int step = 1; step <= settings_.lazySteps && pos_ + step < end; ++step) {
         const Choice later = choiceAt(pos_ + step, (pos_ + step) % 3);
         if (later.gain > current.gain) {
           deferred = true;
+          laterGain = later.gain;
           break;
+        }
+      }
+    }
+    // A short copy from a recent distance followed by the best copy where it
+    // ends may save more than a far copy here or a literal and a copy after
+    // it: on text of similar lines the far copy, or the literal's wait for a
+    // longer copy, pushes out distances that later lines would have reused.
+    if (settings_.lazySteps > 0 && (deferred || current.repSlot < 0)) {
+      const Choice repeat = RepeatChoiceAt(pos_, std::min(kMaxCopyLength, end - pos_));
+      if (repeat.length > 0 && pos_ + repeat.length < end && (deferred || repeat.length < current.length)) {
+        const int afterPos = pos_ + repeat.length;
+        const Choice after = BestChoiceAt(afterPos, std::min(kMaxCopyLength, end - afterPos));
+        if (repeat.gain + after.gain > (deferred ? laterGain : current.gain)) {
+          EmitCopy(repeat);
+          Skip(repeat.length);
+          nextPos[0] = nextPos[1] = nextPos[2] = -1;
+          continue;
         }
       }
     }
@@ -378,7 +402,10 @@ void Lz77Encoder::ParseSpan(int spanEnd, int dataEnd) {
                        [&](int length, int distance) {
                          candidates.push_back({length, distance});
                        });
-    if (longest.length >= settings_.niceLength && longest.length > span - i) {
+    // A match of the nice length is taken as it is, ending the span: it is
+    // rarely beaten, and pricing every position it covers would cost most on
+    // the data that compresses best.
+    if (longest.length >= settings_.niceLength) {
       span = i;
       candidates.resize(static_cast<size_t>(candidateStart.back()));
       candidateStart.pop_back();
@@ -453,25 +480,31 @@ int Lz77Encoder::CopyCost(int distanceValue, int length, int repSlot) const {
   return mainPrice_[kFirstDistanceSymbol + bits] + extra * kPriceScale + lengthPrice_[length - LengthOffsetFor(value)];
 }
 
-Lz77Encoder::Choice Lz77Encoder::BestChoiceAt(int pos, int maxLength) {
-  // The position itself must be in the chains before its own search.
-  const int insertLimit = std::min(pos + 1, finder_.End() - (finder_.HashBytes() - 1));
-  for (; inserted_ < insertLimit; ++inserted_) finder_.Insert(inserted_);
-
+Lz77Encoder::Choice Lz77Encoder::RepeatChoiceAt(int pos, int maxLength) const {
   Choice best;
-  auto consider = [&](int length, int distance, int repSlot) {
-    const int gain = length * literalPrice_ - CopyCost(distance - 1, length, repSlot);
-    if (gain > best.gain) best = {length, distance, repSlot, gain};
-  };
-
   const int lowest = std::max(floor_, pos - finder_.DictSize());
   for (int slot = 0; slot < 4; ++slot) {
     const int distance = static_cast<int>(recent_[slot]) + 1;
     if (pos - distance < lowest) continue;
     const int limit = std::min(maxLength, RepLengthOffset(slot) + 255);
     const int length = finder_.MatchLength(pos - distance, pos, limit);
-    if (length >= RepLengthOffset(slot)) consider(length, distance, slot);
+    if (length < RepLengthOffset(slot)) continue;
+    const int gain = length * literalPrice_ - CopyCost(distance - 1, length, slot);
+    if (gain > best.gain) best = {length, distance, slot, gain};
   }
+  return best;
+}
+
+Lz77Encoder::Choice Lz77Encoder::BestChoiceAt(int pos, int maxLength) {
+  // The position itself must be in the chains before its own search.
+  const int insertLimit = std::min(pos + 1, finder_.End() - (finder_.HashBytes() - 1));
+  for (; inserted_ < insertLimit; ++inserted_) finder_.Insert(inserted_);
+
+  Choice best = RepeatChoiceAt(pos, maxLength);
+  auto consider = [&](int length, int distance, int repSlot) {
+    const int gain = length * literalPrice_ - CopyCost(distance - 1, length, repSlot);
+    if (gain > best.gain) best = {length, distance, repSlot, gain};
+  };
 
   if (maxLength >= finder_.HashBytes() && pos < finder_.End() - (finder_.HashBytes() - 1)) {
     finder_.Search(

@@ -85,6 +85,8 @@ class Lz77Encoder {
   void EncodeOptimal(bool final);
   void Skip(int count);
   Choice BestChoiceAt(int pos, int maxLength);
+  // The copy from the recent-distance cache that saves the most here.
+  Choice RepeatChoiceAt(int pos, int maxLength) const;
   int CopyCost(int distanceValue, int length, int repSlot) const;
   void EmitLiteral(uint8_t byte);
   void EmitCopy(const Choice& choice);
