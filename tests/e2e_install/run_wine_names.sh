@@ -4,7 +4,7 @@
 #    "Données 日本/", an archive named "Relé", the output folder "Relé 日本/"), whose
 #    archives hold entries named beyond ASCII;
 #  - Install.exe --unattended, started in "Relé 日本/", installs it into a destination
-#    named "Zielordner Ü 日本" bit-exact (the default folder "Jeu 日本" inside it);
+#    named "Zielordner Ü 日本" bit-exact (the archives' own top folder inside it);
 #  - vesk-ace.exe packs and unpacks a folder given by such names bit-exact.
 # Every name reaches the programs as the wide command line Wine makes of it.
 #
@@ -85,9 +85,9 @@ cd "$release" || fail "no release folder"
 run ./Install.exe --unattended --dest "$(win "$dest")"
 ((rc == 0)) || fail "Install.exe --unattended: exit status $rc"
 grep -q '^Vesk Installer: Install complete$' "$work/out" || fail "no completion line"
-diff -r "$work/expected/$app_folder" "$dest/Jeu 日本" >"$work/diff.txt" 2>&1 ||
+diff -r "$work/expected/$app_folder" "$dest/$app_folder" >"$work/diff.txt" 2>&1 ||
   { cat "$work/diff.txt"; fail "the installed files differ from the release's"; }
-echo "ok: Install.exe --unattended installed bit-exact, $(find "$dest/Jeu 日本" | wc -l) files and folders"
+echo "ok: Install.exe --unattended installed bit-exact, $(find "$dest/$app_folder" | wc -l) files and folders"
 
 # vesk-ace.exe with such names on its command line: the archive, the folder packed and
 # the folder it is unpacked into.
