@@ -8,7 +8,7 @@
 # The format's dictionary is 4 MiB at most, against xz -6's 8 MiB and
 # zstd -19's 8 MiB window: on sets larger than 4 MiB that alone decides.
 set -eu
-build=${1:?usage: frontier.sh BUILD_DIR [WORK_DIR]}
+build=$(cd "${1:?usage: frontier.sh BUILD_DIR [WORK_DIR]}" && pwd)
 work=${2:-$(mktemp -d)}
 bench=$build/bench/ace_writer/ace_writer_bench
 ace=$build/tools/vesk_ace/vesk-ace
