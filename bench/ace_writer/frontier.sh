@@ -4,7 +4,8 @@
 # the compressed size and the processor time (user + system, one thread).
 # Usage: frontier.sh BUILD_DIR [WORK_DIR]
 # Programs that are not installed are left out. The external programs get a
-# tar of each set (one stream); ours archive the set's folder non-solid.
+# tar of each set (one stream); ours archive the set's folder, plain and solid
+# (solid is the one stream the others compress).
 # The format's dictionary is 4 MiB at most, against xz -6's 8 MiB and
 # zstd -19's 8 MiB window: on sets larger than 4 MiB that alone decides.
 set -eu
@@ -38,10 +39,12 @@ for dir in "$work"/sets/*/; do
     fi
     printf '%-11s %-10s %12s %12s %9s\n' "$set" "$program" "$original" "$size" "$seconds"
   done
-  for level in 1 2 3 4 5; do
-    rm -f "$work/set.ace"
-    seconds=$(cpu sh -c "cd '$dir' && '$ace' a -q -y -m$level -mt1 '$work/set.ace' .")
-    size=$(stat -c %s "$work/set.ace")
-    printf '%-11s %-10s %12s %12s %9s\n' "$set" "ours -m$level" "$original" "$size" "$seconds"
+  for solid in "" "-s"; do
+    for level in 1 2 3 4 5; do
+      rm -f "$work/set.ace"
+      seconds=$(cpu sh -c "cd '$dir' && '$ace' a -q -y -m$level $solid -mt1 '$work/set.ace' .")
+      size=$(stat -c %s "$work/set.ace")
+      printf '%-11s %-10s %12s %12s %9s\n' "$set" "ours -m$level$solid" "$original" "$size" "$seconds"
+    done
   done
 done
