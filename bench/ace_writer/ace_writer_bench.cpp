@@ -24,7 +24,6 @@
 // each, for frontier.sh.
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -370,7 +369,8 @@ double BestSeconds(const Member& file, unsigned threads, const std::string& out)
   WriterOptions options;
   options.quality = kQualityBest;
   options.threads = threads;
-  const auto start = std::chrono::steady_clock::now();
+  // Wall time: with two threads the work is spread, so its processor time says nothing.
+  const double start = vesk::bench::WallSeconds();
   ArchiveWriter writer;
   bool ok = writer.Create(out, options) && writer.BeginFile(file.name, file.time, file.attributes) &&
             writer.Write(file.data.data(), file.data.size()) && writer.EndFile();
@@ -378,7 +378,7 @@ double BestSeconds(const Member& file, unsigned threads, const std::string& out)
     std::fprintf(stderr, "writing the single file failed: %s\n", writer.Error().c_str());
     std::exit(1);
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = vesk::bench::WallSeconds() - start;
   fs::remove(out);
   return seconds;
 }
